@@ -1,0 +1,164 @@
+#include "link/Lacze.h"
+
+#include "link/Ramki.h"
+#include "link/Urzadzenia.h"
+#include "model/Dialogi.h"
+#include "model/Kodowanie.h"
+
+#include <QCoreApplication>
+
+const QByteArray ZnacznikBledu = DoCp1250(QStringLiteral("Błąd"));
+
+PortyZegary::PortyZegary(std::unique_ptr<PortSzeregowy> port, QObject* rodzic)
+    : QObject(rodzic), port_(std::move(port)) {
+    port_->setParent(nullptr);
+    CzasPytania.setInterval(1000);
+    CzasPytania.setSingleShot(false);
+}
+
+Lacze::Lacze(PortyZegary& porty, Zegar& zegar, Dialogi& dialogi, QString katalogProgramu,
+             QObject* rodzic)
+    : QObject(rodzic), porty_(porty), zegar_(zegar), dialogi_(dialogi),
+      katalog_(std::move(katalogProgramu)) {}
+
+void Lacze::PrzetworzZdarzenia() { QCoreApplication::processEvents(); }
+
+void Lacze::DodajDoSumy(int a) { ::DodajDoSumy(S.SumaKontrolna, a); }
+
+bool Lacze::Wyslij(const QByteArray& bajty) { return port().zapisz(bajty); }
+
+bool Lacze::WyslijRozkaz(quint8 rozkaz) {
+    // Anything the central sent before is lost.
+    const bool oproznione = port().oproznijBufory();
+    S.BuforWejsciowy.clear();
+    S.SumaKontrolna = 0;
+    const bool wyslane = oproznione && Wyslij(RamkaRozkazu(rozkaz, S.NrCentrali));
+    S.SumaKontrolna = 0;
+    return wyslane;
+}
+
+bool Lacze::WyslijBlok(quint8 rozkaz, const quint8* bajty, int n) {
+    const char naglowek[] = {static_cast<char>(StartRamki), static_cast<char>(rozkaz),
+                             static_cast<char>(S.NrCentrali)};
+    if (!Wyslij(QByteArray(naglowek, 3)))
+        return false;
+    S.SumaKontrolna = 0;
+    DodajDoSumy(S.NrCentrali + rozkaz);
+    for (int k = 0; k < n; ++k) {
+        PokazProcent(8);
+        if (!Wyslij(QByteArray(1, static_cast<char>(bajty[k]))))
+            return false;
+        DodajDoSumy(bajty[k]);
+    }
+    return Wyslij(QByteArray(1, static_cast<char>(S.SumaKontrolna)));
+}
+
+bool Lacze::WyslijTekst(const QByteArray& naglowek) {
+    if (!naglowek.isEmpty() && !Wyslij(naglowek))
+        return false;
+    if (S.TrybNadawania != TrybNazwyGrupIAlarmow && S.TrybNadawania != TrybNazwyStref)
+        return true;
+    const QByteArray pole = PoleNazwy(S.TekstNazwy);
+    for (char c : pole) {
+        // The window stays live while a long name run goes out, one character at a time.
+        PrzetworzZdarzenia();
+        if (!Wyslij(QByteArray(1, c)))
+            return false;
+        DodajDoSumy(static_cast<quint8>(c));
+    }
+    return Wyslij(QByteArray(1, static_cast<char>(S.SumaKontrolna)));
+}
+
+WynikOdbioru Lacze::Odbierz(int n) {
+    const qint64 termin = zegar_.teraz() + 1000;
+    S.Odebrane.clear();
+    for (bool pierwszy = true;; pierwszy = false) {
+        PrzetworzZdarzenia();
+        // The first pass never times out: data already buffered is always taken.
+        if (!pierwszy && zegar_.teraz() >= termin) {
+            S.Odebrane = ZnacznikBledu;
+            S.PierwszyBajt = 255;
+            S.DrugiBajt = 255;
+            return WynikOdbioru::CzasMinal;
+        }
+        if (!port().czytaj(S.BuforWejsciowy)) {
+            if (pierwszy)
+                return WynikOdbioru::BladPortu;
+            // The device vanished while we waited: the receive ends as a time-out.
+            S.Odebrane = ZnacznikBledu;
+            S.PierwszyBajt = 255;
+            S.DrugiBajt = 255;
+            return WynikOdbioru::CzasMinal;
+        }
+        if (S.BuforWejsciowy.size() >= n)
+            break;
+        zegar_.uspij(termin, &port());
+    }
+    // Surplus bytes stay for the next receive.
+    S.Odebrane = S.BuforWejsciowy.left(n);
+    S.BuforWejsciowy.remove(0, n);
+    const auto bajt = [this](int i) { return static_cast<quint8>(S.Odebrane[i]); };
+    S.PierwszyBajt = bajt(0);
+    if (n == 1) {
+        S.DrugiBajt = 255;
+        S.TrzeciBajt = 255;
+    } else {
+        S.DrugiBajt = bajt(1);
+        if (n >= 3)
+            S.TrzeciBajt = bajt(2);
+    }
+    return WynikOdbioru::Odebrano;
+}
+
+void Lacze::Czekaj(int sekundy) {
+    const qint64 termin = zegar_.teraz() + 1000LL * sekundy;
+    for (;;) {
+        PrzetworzZdarzenia();
+        if (zegar_.teraz() >= termin)
+            return;
+        zegar_.uspij(termin, nullptr);
+    }
+}
+
+void Lacze::PokazProcent(double dzielnik) {
+    ++S.LicznikPostepu;
+    emit procent(QStringLiteral(" %1%").arg(static_cast<int>(S.LicznikPostepu / dzielnik)));
+    PrzetworzZdarzenia();
+}
+
+void Lacze::OtworzPort() {
+    CzasPytania().stop();
+    if (port().otwarty())
+        port().zamknij();
+    // From here on a step that fails is skipped: with a port that cannot be opened every attempt
+    // below fails at once, without waiting.
+    port().otworz(UrzadzeniePortu(katalog_, S.NumerPortu), UstawieniaCentrali());
+    for (int proby = 0;;) {
+        WyslijRozkaz(RozkazPytanie);
+        Odbierz(2);
+        if (CzasMinal() || S.Odebrane.size() != 2) {
+            if (++proby < 10)
+                continue;
+            S.BrakPolaczenia = true;
+            return;
+        }
+        // The answer to the poll is four bytes; only the fourth is examined.
+        Odbierz(2);
+        if (S.DrugiBajt == RozkazOdczytKonfiguracji) {
+            dialogi_.Komunikat(QStringLiteral("Centrala jest w opcji Downloadingu"));
+            return;
+        }
+        // Identification: characters 2..5 of the seven-byte answer are the central's number.
+        WyslijRozkaz(RozkazNumerCentrali);
+        Odbierz(7);
+        QString numer;
+        for (int i = 1; i <= 4; ++i) {
+            const char c = i < S.Odebrane.size() ? S.Odebrane[i] : '\0';
+            numer += (c >= '0' && c <= '9') ? QChar::fromLatin1(c) : QLatin1Char('0');
+        }
+        S.NumerCentraliTekst = numer;
+        CzasPytania().start();
+        S.BrakPolaczenia = false;
+        return;
+    }
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The link to the central: the shared receive state, sending frames, receiving with the
+// one-second deadline, waiting, and opening and identifying the central.
+//
+// Everything runs on the user-interface thread. Every wait is a nested event loop woken by the
+// port's data or by its deadline, so the windows stay live and the process sleeps meanwhile;
+// handlers that run inside a wait (a click, a timer tick) share this state with the waiter.
+
+#include "link/Port.h"
+#include "link/Zegar.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+class Dialogi;
+
+// "Błąd" in Windows-1250: what Odebrane holds after a receive timed out. Callers compare it as a
+// whole; a real four-byte reply never comes where they look for it.
+extern const QByteArray ZnacznikBledu;
+
+// Transfer modes (TrybNadawania).
+enum TrybTransmisji {
+    TrybBezczynny = 0,
+    TrybNazwyGrupIAlarmow = 1,
+    TrybNazwyStref = 2,
+    TrybKonfiguracja = 3,
+    TrybNumeryZastepcze = 4,
+};
+
+struct StanLacza {
+    quint8 NrCentrali = 0;      // bus address put into every frame; 0 for the whole run
+    int SumaKontrolna = 0;      // running checksum of the frame being sent
+    QByteArray BuforWejsciowy;  // received and not yet taken by a receive
+    QByteArray Odebrane;        // taken by the last receive, or ZnacznikBledu
+    int PierwszyBajt = 0;
+    int DrugiBajt = 0;
+    quint8 TrzeciBajt = 0;
+    bool BrakPolaczenia = false; // the last OtworzPort got no answer
+    QString NumerCentraliTekst;  // four digits from the identification, empty until then
+    int TrybNadawania = TrybBezczynny;
+    QString TekstNazwy;          // the name carried by the next name frame
+    bool Przerwij = false;       // stop flag of the names window
+    bool CentralaGotowa = false; // the last poll found the central in download mode
+    bool NastawZegar = true;     // the date-and-time frame is still to be sent in this run
+    int LicznikPostepu = 1;      // progress counter of the configuration transfers
+    int NumerPortu = 0;          // serial port number (1 = the first port)
+};
+
+// Owner of the serial port and of the poll timer (1000 ms, created disabled).
+class PortyZegary : public QObject {
+    Q_OBJECT
+public:
+    explicit PortyZegary(std::unique_ptr<PortSzeregowy> port, QObject* rodzic = nullptr);
+    PortSzeregowy& Comm2() { return *port_; }
+    QTimer CzasPytania;
+
+private:
+    std::unique_ptr<PortSzeregowy> port_;
+};
+
+enum class WynikOdbioru {
+    Odebrano,  // n bytes taken
+    CzasMinal, // the deadline passed; Odebrane holds ZnacznikBledu
+    BladPortu, // the port is not open: nothing was waited for, Odebrane is empty
+};
+
+class Lacze : public QObject {
+    Q_OBJECT
+public:
+    Lacze(PortyZegary& porty, Zegar& zegar, Dialogi& dialogi, QString katalogProgramu,
+          QObject* rodzic = nullptr);
+
+    StanLacza S;
+
+    PortSzeregowy& port() { return porty_.Comm2(); }
+    QTimer& CzasPytania() { return porty_.CzasPytania; }
+    Zegar& zegar() { return zegar_; }
+    const QString& katalogProgramu() const { return katalog_; }
+
+    void DodajDoSumy(int a);
+    // Empties both port buffers and BuforWejsciowy, then sends 255, code, address, checksum.
+    bool WyslijRozkaz(quint8 rozkaz);
+    // 255, code, address, the bytes (one progress step each) and the checksum.
+    bool WyslijBlok(quint8 rozkaz, const quint8* bajty, int n);
+    // Writes the header as it is; in the name modes it adds the name field of TekstNazwy and the
+    // checksum. The caller has put the header bytes into SumaKontrolna.
+    bool WyslijTekst(const QByteArray& naglowek);
+    // Writes raw bytes (a byte of a frame that the caller builds step by step).
+    bool Wyslij(const QByteArray& bajty);
+
+    WynikOdbioru Odbierz(int n);
+    void Czekaj(int sekundy);
+    void OtworzPort();
+    bool CzasMinal() const { return S.Odebrane == ZnacznikBledu; }
+
+    void PokazStan(const QString& tekst) { emit stan(tekst); }
+    void PokazProcent(double dzielnik);
+    // Lets the user interface process its pending events once.
+    void PrzetworzZdarzenia();
+
+signals:
+    void stan(const QString& tekst);    // the editor's status line
+    void procent(const QString& tekst); // the editor's percent display
+
+private:
+    PortyZegary& porty_;
+    Zegar& zegar_;
+    Dialogi& dialogi_;
+    QString katalog_;
+};

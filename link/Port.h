@@ -1,0 +1,40 @@
+#pragma once
+// The serial line to the central (or to the REZO-16 terminal) as the link sees it: open with
+// given settings, empty both buffers, write, and take without blocking whatever has arrived.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+struct UstawieniaPortu {
+    qint32 predkosc = 2400;
+    bool parzystoscParzysta = true; // even parity (the central); false: no parity (the terminal)
+    int bityDanych = 8;
+    int bityStopu = 1;
+};
+
+// "2400,e,8,1": the central's line.
+inline UstawieniaPortu UstawieniaCentrali() { return {}; }
+
+class PortSzeregowy : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~PortSzeregowy() override = default;
+
+    // Configures and opens the device; the port counts as open only when both succeeded.
+    virtual bool otworz(const QString& urzadzenie, const UstawieniaPortu& ustawienia) = 0;
+    virtual void zamknij() = 0;
+    virtual bool otwarty() const = 0;
+    // Empties the receive and the transmit buffer; anything not yet sent or taken is lost.
+    virtual bool oproznijBufory() = 0;
+    virtual bool zapisz(const QByteArray& dane) = 0;
+    // Appends everything received so far to dane; never blocks. False when the port is unusable.
+    virtual bool czytaj(QByteArray& dane) = 0;
+    virtual qint64 dostepne() const = 0;
+
+signals:
+    void daneNadeszly();
+    // The device failed (cable pulled, adapter removed) and the port has been closed.
+    void zerwany();
+};

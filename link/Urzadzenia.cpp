@@ -1,0 +1,78 @@
+#include "link/Urzadzenia.h"
+
+#include "model/Kodowanie.h"
+#include "model/Pozycje.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <cmath>
+
+namespace {
+// Small files only: a port file or device map of more than this is not ours.
+constexpr qint64 NajwiekszyPlik = 64 * 1024;
+
+bool czytajMaly(const QString& sciezka, QByteArray& dane) {
+    QFile plik(sciezka);
+    if (!plik.open(QIODevice::ReadOnly))
+        return false;
+    dane = plik.read(NajwiekszyPlik);
+    return true;
+}
+
+// The port number an item gives, as the settings files read numbers; 0 when it gives none or
+// one that cannot be a port.
+int numerZPozycji(const QByteArray& pozycja) {
+    double liczba = 0;
+    if (!LiczbaWiodaca(pozycja, liczba) || liczba < 1 || liczba > 255)
+        return 0;
+    return static_cast<int>(std::floor(liczba));
+}
+} // namespace
+
+QString SciezkaPlikuPortu(const QString& katalog) {
+    return katalog + QStringLiteral("/konfiguracja/PortCOM.cfg");
+}
+
+QString SciezkaMapyUrzadzen(const QString& katalog) {
+    return katalog + QStringLiteral("/konfiguracja/UrzadzeniaCOM.cfg");
+}
+
+int CzytajPlikPortu(const QString& sciezka) {
+    QByteArray dane;
+    if (!czytajMaly(sciezka, dane))
+        return 0;
+    CzytnikPozycji czytnik(dane);
+    QByteArray pozycja;
+    if (!czytnik.nastepna(pozycja))
+        return 0;
+    return numerZPozycji(pozycja);
+}
+
+bool ZapiszPlikPortu(const QString& sciezka, QChar znak) {
+    QDir().mkpath(QFileInfo(sciezka).absolutePath());
+    QSaveFile plik(sciezka);
+    if (!plik.open(QIODevice::WriteOnly))
+        return false;
+    plik.write(PozycjaTekstowa(DoCp1250(QString(znak))) + "\r\n");
+    return plik.commit();
+}
+
+QString UrzadzeniePortu(const QString& katalog, int numer) {
+    if (numer < 1)
+        return {};
+    QByteArray dane;
+    if (czytajMaly(SciezkaMapyUrzadzen(katalog), dane)) {
+        // One port a line: its number, then the device's path. A line that says something
+        // else is passed over.
+        const QList<QByteArray> linie = dane.replace('\r', '\n').split('\n');
+        for (const QByteArray& linia : linie) {
+            CzytnikPozycji czytnik(linia);
+            QByteArray pozycja, urzadzenie;
+            if (czytnik.nastepna(pozycja) && czytnik.nastepna(urzadzenie) &&
+                numerZPozycji(pozycja) == numer && !urzadzenie.trimmed().isEmpty())
+                return QString::fromLocal8Bit(urzadzenie.trimmed());
+        }
+    }
+    return QStringLiteral("/dev/ttyS%1").arg(numer - 1);
+}

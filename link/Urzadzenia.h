@@ -1,0 +1,18 @@
+#pragma once
+// Serial port numbers and the devices behind them. Linux has no COM ports: port n is the device
+// that konfiguracja/UrzadzeniaCOM.cfg names for n (lines such as 3,"/dev/ttyUSB0"), or else
+// /dev/ttyS followed by n - 1. That is how a USB adapter or a pseudo-terminal is used.
+
+#include <QString>
+
+QString SciezkaPlikuPortu(const QString& katalogProgramu);      // konfiguracja/PortCOM.cfg
+QString SciezkaMapyUrzadzen(const QString& katalogProgramu);    // konfiguracja/UrzadzeniaCOM.cfg
+
+// The port number the port file gives: the leading decimal number of its first item; 0 when the
+// file is missing or unreadable or its item does not begin with a number.
+int CzytajPlikPortu(const QString& sciezka);
+// Writes the port file: the one character between double quotes, then CR LF.
+bool ZapiszPlikPortu(const QString& sciezka, QChar znak);
+
+// The device for port n; empty when n cannot name a port (below 1).
+QString UrzadzeniePortu(const QString& katalogProgramu, int numer);

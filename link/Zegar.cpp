@@ -1,0 +1,63 @@
+#include "link/Zegar.h"
+
+#include "link/Port.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+
+ZegarSystemowy::ZegarSystemowy() {
+    start_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::steady_clock::now().time_since_epoch())
+                 .count();
+}
+
+qint64 ZegarSystemowy::teraz() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+               .count() -
+           start_;
+}
+
+QDateTime ZegarSystemowy::czasLokalny() const { return QDateTime::currentDateTime(); }
+
+void ZegarSystemowy::uspij(qint64 termin, PortSzeregowy* port) {
+    const qint64 pozostalo = termin - teraz();
+    if (pozostalo <= 0)
+        return;
+    QEventLoop petla;
+    QTimer budzik;
+    budzik.setSingleShot(true);
+    budzik.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&budzik, &QTimer::timeout, &petla, &QEventLoop::quit);
+    if (port) {
+        if (port->dostepne() > 0 || !port->otwarty())
+            return;
+        QObject::connect(port, &PortSzeregowy::daneNadeszly, &petla, &QEventLoop::quit);
+        QObject::connect(port, &PortSzeregowy::zerwany, &petla, &QEventLoop::quit);
+    }
+    budzik.start(static_cast<int>(pozostalo));
+    petla.exec();
+}
+
+void ZegarTestowy::uspij(qint64 termin, PortSzeregowy* port) {
+    ++liczbaUspien;
+    QCoreApplication::processEvents();
+    if (port && (port->dostepne() > 0 || !port->otwarty()))
+        return;
+    if (!plan_.empty() && plan_.begin()->first <= termin) {
+        auto zdarzenie = plan_.begin();
+        ms_ = std::max(ms_, zdarzenie->first);
+        auto akcja = std::move(zdarzenie->second);
+        plan_.erase(zdarzenie);
+        akcja();
+        return;
+    }
+    ms_ = std::max(ms_, termin);
+}
+
+void ZegarTestowy::zaplanuj(qint64 kiedy, std::function<void()> akcja) {
+    plan_.emplace(kiedy, std::move(akcja));
+}

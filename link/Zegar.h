@@ -1,0 +1,50 @@
+#pragma once
+// Time for the link: a monotonic clock for deadlines, the local date and time for the central's
+// clock and the files, and the one way the link waits. Tests replace it so that a one-second
+// time-out costs no real second.
+
+#include <QDateTime>
+#include <functional>
+#include <map>
+
+class PortSzeregowy;
+
+class Zegar {
+public:
+    virtual ~Zegar() = default;
+    virtual qint64 teraz() const = 0; // milliseconds, monotonic
+    virtual QDateTime czasLokalny() const = 0;
+    // Sleeps in a nested event loop until the deadline, or until the port (when given) has
+    // received something or failed; the user interface is served meanwhile.
+    virtual void uspij(qint64 termin, PortSzeregowy* port) = 0;
+};
+
+class ZegarSystemowy : public Zegar {
+public:
+    ZegarSystemowy();
+    qint64 teraz() const override;
+    QDateTime czasLokalny() const override;
+    void uspij(qint64 termin, PortSzeregowy* port) override;
+
+private:
+    qint64 start_;
+};
+
+// A clock that moves only when the code waits: a sleep jumps straight to the deadline, or to the
+// next planned event when that comes first.
+class ZegarTestowy : public Zegar {
+public:
+    qint64 teraz() const override { return ms_; }
+    QDateTime czasLokalny() const override { return data_.addMSecs(ms_); }
+    void uspij(qint64 termin, PortSzeregowy* port) override;
+
+    // Runs the action when the clock reaches the given time (e.g. bytes arriving late).
+    void zaplanuj(qint64 kiedy, std::function<void()> akcja);
+    void ustawDate(const QDateTime& data) { data_ = data; }
+    int liczbaUspien = 0;
+
+private:
+    qint64 ms_ = 0;
+    QDateTime data_ = QDateTime(QDate(2005, 12, 30), QTime(14, 5));
+    std::multimap<qint64, std::function<void()>> plan_;
+};

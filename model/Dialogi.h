@@ -1,0 +1,27 @@
+#pragma once
+// The one seam through which the configurator asks the user something: message boxes, the text
+// input dialog and the open and save dialogs. The windows supply the real dialogs; tests supply
+// scripted answers, so no test ever waits on a modal window.
+
+#include <QString>
+
+enum class Odpowiedz { Ok, Anuluj };
+
+struct OpisDialoguPliku {
+    QString katalog; // initial folder
+    QString filtr;   // e.g. "Zapis ustawień (*.kwr)|*.kwr"
+    QString nazwa;   // proposed file name, may be empty
+};
+
+class Dialogi {
+public:
+    virtual ~Dialogi() = default;
+    // A message box with an OK button, or with OK and Cancel when okIAnuluj is set.
+    virtual Odpowiedz Komunikat(const QString& tekst, bool okIAnuluj = false) = 0;
+    // A text input dialog; false when the user cancelled.
+    virtual bool PodajTekst(const QString& pytanie, const QString& tytul, const QString& propozycja,
+                            QString& odpowiedz) = 0;
+    // Open and save dialogs; false when the user cancelled, otherwise the chosen path.
+    virtual bool PlikDoOdczytu(const OpisDialoguPliku& opis, QString& sciezka) = 0;
+    virtual bool PlikDoZapisu(const OpisDialoguPliku& opis, QString& sciezka) = 0;
+};

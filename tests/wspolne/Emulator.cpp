@@ -1,0 +1,83 @@
+#include "wspolne/Emulator.h"
+
+EmulatorCentrali::EmulatorCentrali(QObject* rodzic) : QObject(rodzic) {
+    connect(&pty_, &Pty::odebrano, this, &EmulatorCentrali::dane);
+}
+
+int EmulatorCentrali::dlugoscRamki(quint8 rozkaz) {
+    switch (rozkaz) {
+    case 19: return 9;
+    case 34: case 36: case 64: return 4;
+    case 48: case 49: case 57: return 21;
+    case 50: return 17;
+    case 51: return 8;
+    case 52: return 20;
+    case 53: case 54: case 55: return 21;
+    default: return 0;
+    }
+}
+
+void EmulatorCentrali::dane(const QByteArray& dane) {
+    bufor_ += dane;
+    for (;;) {
+        // A frame starts with 255; anything before it is line noise.
+        const qsizetype start = bufor_.indexOf(char(255));
+        if (start < 0) {
+            bufor_.clear();
+            return;
+        }
+        bufor_.remove(0, start);
+        if (bufor_.size() < 2)
+            return;
+        const int dlugosc = dlugoscRamki(static_cast<quint8>(bufor_[1]));
+        if (dlugosc == 0) {
+            bufor_.remove(0, 1);
+            continue;
+        }
+        if (bufor_.size() < dlugosc)
+            return;
+        const QByteArray ramka = bufor_.left(dlugosc);
+        bufor_.remove(0, dlugosc);
+        int suma = 0;
+        for (int i = 1; i < dlugosc - 1; ++i)
+            suma = (suma + static_cast<quint8>(ramka[i])) % 256;
+        if (suma != static_cast<quint8>(ramka[dlugosc - 1]))
+            ++bledneSumy;
+        ramki.append(ramka);
+        emit ramkaOdebrana(ramka);
+        odpowiedz(ramka);
+    }
+}
+
+void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
+    const int numerRamki = ramki.size() - 1;
+    if (milczy || (milczPoRamce >= 0 && numerRamki >= milczPoRamce))
+        return;
+    const quint8 rozkaz = static_cast<quint8>(ramka[1]);
+    QByteArray odp;
+    switch (rozkaz) {
+    case 19: // the clock is set without an answer
+        return;
+    case 34: {
+        const char stan = trybPobierania ? char(64) : char(32);
+        odp = QByteArray() + char(255) + stan + char(255) + stan;
+        break;
+    }
+    case 36: {
+        odp = QByteArray(1, char(255)) + numer.left(4).leftJustified(4, '0') + char(36);
+        int suma = 0;
+        for (char c : odp.mid(1))
+            suma = (suma + static_cast<quint8>(c)) % 256;
+        odp.append(char(suma));
+        break;
+    }
+    default:
+        if (rozkaz >= 48 && rozkaz <= 57) {
+            const char kod = numerRamki == odrzucRamke ? char(rozkaz + 1) : char(rozkaz);
+            odp = QByteArray() + char(255) + kod;
+        }
+        break;
+    }
+    if (!odp.isEmpty())
+        pty_.wyslij(smieciPrzedOdpowiedzia + odp);
+}

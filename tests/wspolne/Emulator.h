@@ -1,0 +1,48 @@
+#pragma once
+// The DIZ-256 central as the configurator sees it over the serial line, on a pseudo-terminal.
+// It takes the configurator's frames, checks their checksums, records them and answers as a
+// central would: the poll, the identification, and the acknowledgements of the configuration
+// and name frames. Named failure modes let a test make it silent, refuse a frame, or pull the
+// cable.
+
+#include "wspolne/Pty.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+class EmulatorCentrali : public QObject {
+    Q_OBJECT
+public:
+    explicit EmulatorCentrali(QObject* rodzic = nullptr);
+
+    QString sciezkaUrzadzenia() const { return pty_.sciezkaUrzadzenia(); }
+    bool dziala() const { return pty_.dziala(); }
+
+    // How it answers.
+    bool trybPobierania = false;   // the central is in download mode
+    bool milczy = false;           // answers nothing at all
+    QByteArray numer = "0127";     // four characters of the identification answer
+    int milczPoRamce = -1;         // answers nothing from the frame with this number on (0-based)
+    int odrzucRamke = -1;          // acknowledges the frame with this number with a wrong code
+    QByteArray smieciPrzedOdpowiedzia; // bytes sent before every answer
+
+    // What it got.
+    QList<QByteArray> ramki;       // every complete frame, in order
+    int bledneSumy = 0;            // frames whose checksum was wrong
+
+    void wyslij(const QByteArray& dane) { pty_.wyslij(dane); }
+    void zerwijPolaczenie() { pty_.zamknij(); }
+
+    // The length of a frame that starts with 255, this command; 0 for an unknown command.
+    static int dlugoscRamki(quint8 rozkaz);
+
+signals:
+    void ramkaOdebrana(const QByteArray& ramka);
+
+private:
+    void dane(const QByteArray& dane);
+    void odpowiedz(const QByteArray& ramka);
+    Pty pty_;
+    QByteArray bufor_;
+};
