@@ -1,6 +1,7 @@
 #include "model/Pozycje.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 bool koniecLinii(char c) { return c == '\r' || c == '\n'; }
@@ -79,10 +80,43 @@ bool LiczbaWiodaca(const QByteArray& pozycja, double& wynik) {
             cyfry = true;
         }
     }
-    if (!cyfry || !std::isfinite(wartosc))
+    if (!cyfry)
         return false;
+    if (!std::isfinite(wartosc))
+        wartosc = std::numeric_limits<double>::max();
     wynik = znak * wartosc;
     return true;
 }
 
-QByteArray PozycjaTekstowa(const QByteArray& tekst) { return '"' + tekst + '"'; }
+bool LiczbaCala(const QByteArray& pozycja, double& wynik) {
+    wynik = 0;
+    const QByteArray tekst = pozycja.trimmed();
+    qsizetype i = 0;
+    if (i < tekst.size() && (tekst[i] == '-' || tekst[i] == '+'))
+        ++i;
+    bool cyfry = false;
+    bool kropka = false;
+    for (; i < tekst.size(); ++i) {
+        if (tekst[i] >= '0' && tekst[i] <= '9')
+            cyfry = true;
+        else if (tekst[i] == '.' && !kropka)
+            kropka = true;
+        else
+            return false;
+    }
+    return cyfry && LiczbaWiodaca(tekst, wynik);
+}
+
+bool CalkowitaWZakresie(double liczba, int od, int do_, int& wynik) {
+    const double calkowita = std::nearbyint(liczba);
+    if (!(calkowita >= od && calkowita <= do_))
+        return false;
+    wynik = static_cast<int>(calkowita);
+    return true;
+}
+
+QByteArray PozycjaTekstowa(const QByteArray& tekst) {
+    QByteArray bezCudzyslowow = tekst;
+    bezCudzyslowow.replace('"', '\'');
+    return '"' + bezCudzyslowow + '"';
+}

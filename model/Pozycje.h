@@ -22,8 +22,19 @@ private:
 };
 
 // The decimal number at the start of an item, spaces ignored (an optional sign, digits, an
-// optional fraction). False, with 0 in wynik, when the item does not begin with a number.
+// optional fraction). False, with 0 in wynik, when the item does not begin with a number. A
+// number too long for a double gives the largest double of its sign, so that range checks reject
+// it like any other number that is too large.
 bool LiczbaWiodaca(const QByteArray& pozycja, double& wynik);
 
-// The item as written: a quoted text, or a number bare.
+// True when the item, spaces around it ignored, is a number and nothing else (an optional sign,
+// digits, an optional fraction); its value goes to wynik.
+bool LiczbaCala(const QByteArray& pozycja, double& wynik);
+
+// The whole number nearest to liczba (halves to even) when it lies within [od, do_]; false,
+// leaving wynik alone, otherwise. Files hold whole numbers; a fraction typed by hand rounds.
+bool CalkowitaWZakresie(double liczba, int od, int do_, int& wynik);
+
+// The item as written: a quoted text. A double quote inside the text would end the item early
+// when read back, so it is written as an apostrophe.
 QByteArray PozycjaTekstowa(const QByteArray& tekst);

@@ -1,1 +1,265 @@
+// Start-up in its order, the port prompt, the main window and its menu, and shutdown, with the
+// dialogs answered by the test, an in-memory serial line and a clock that never really waits.
+#include "editor/FKonfiguracja.h"
+#include "link/PortPamieciowy.h"
+#include "link/Ramki.h"
+#include "names/KwrNazwy.h"
+#include "shell/KWR.h"
+#include "shell/Start.h"
+#include "wspolne/DialogiTestowe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+namespace {
+
+enum class Centrala { Odpowiada, Milczy, WTrybiePobierania };
+
+class StartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(katalog.isValid());
+        QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
+    }
+
+    void zapiszPlikPortu(const QByteArray& tresc) {
+        QFile plik(katalog.path() + QStringLiteral("/konfiguracja/PortCOM.cfg"));
+        ASSERT_TRUE(plik.open(QIODevice::WriteOnly));
+        plik.write(tresc);
+    }
+
+    QByteArray plikPortu() {
+        QFile plik(katalog.path() + QStringLiteral("/konfiguracja/PortCOM.cfg"));
+        return plik.open(QIODevice::ReadOnly) ? plik.readAll() : QByteArray();
+    }
+
+    Srodowisko srodowisko() {
+        Srodowisko s;
+        s.KatalogProgramu = katalog.path();
+        s.dialogi = &dialogi;
+        s.zegar = &zegar;
+        s.nowyPort = [this] {
+            auto p = std::make_unique<PortPamieciowy>();
+            port = p.get();
+            p->otwieranieUdaSie = portDaSieOtworzyc;
+            p->naZapis = [this](const QByteArray& ramka) { odpowiedzCentrali(ramka); };
+            return p;
+        };
+        s.przygotujDrukarke = [this] {
+            zdarzenia << QStringLiteral("drukarka");
+            return jestDrukarka;
+        };
+        s.grajDzwiek = [this](const QString& sciezka) { dzwieki << sciezka; };
+        s.zakonczProces = [this] { ++zakonczenia; };
+        return s;
+    }
+
+    void odpowiedzCentrali(const QByteArray& ramka) {
+        zdarzenia << QStringLiteral("ramka %1").arg(static_cast<quint8>(ramka.size() > 1 ? ramka[1] : 0));
+        if (centrala == Centrala::Milczy)
+            return;
+        if (ramka == RamkaRozkazu(RozkazPytanie, 0)) {
+            const char stan = centrala == Centrala::WTrybiePobierania ? char(64) : char(32);
+            port->nadaj(QByteArray() + char(255) + stan + char(255) + stan);
+        } else if (ramka == RamkaRozkazu(RozkazNumerCentrali, 0)) {
+            port->nadaj(QByteArray("\xff" "0127" "\x24\x00", 7));
+        }
+    }
+
+    std::unique_ptr<Aplikacja> uruchom() {
+        auto aplikacja = std::make_unique<Aplikacja>(srodowisko());
+        aplikacja->Main();
+        return aplikacja;
+    }
+
+    QTemporaryDir katalog;
+    DialogiTestowe dialogi;
+    ZegarTestowy zegar;
+    PortPamieciowy* port = nullptr;
+    bool portDaSieOtworzyc = true;
+    bool jestDrukarka = true;
+    Centrala centrala = Centrala::Odpowiada;
+    QStringList zdarzenia, dzwieki;
+    int zakonczenia = 0;
+};
+
+TEST_F(StartTest, PortFromTheFileIsOpenedAt2400EvenWithoutAsking) {
+    zapiszPlikPortu("\"3\"\r\n");
+    auto a = uruchom();
+    EXPECT_TRUE(dialogi.pytania.isEmpty());
+    EXPECT_EQ(port->ostatnieUrzadzenie, QStringLiteral("/dev/ttyS2"));
+    EXPECT_EQ(port->ostatnieUstawienia.predkosc, 2400);
+    EXPECT_TRUE(port->ostatnieUstawienia.parzystoscParzysta);
+    EXPECT_EQ(a->lacze()->S.NumerPortu, 3);
+    EXPECT_EQ(a->lacze()->S.NumerCentraliTekst, QStringLiteral("0127"));
+    EXPECT_FALSE(a->lacze()->S.BrakPolaczenia);
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+}
+
+TEST_F(StartTest, PortPromptAnswersAsTable) {
+    struct Przypadek {
+        const char* opis;
+        QByteArray plik; // empty: no port file at all
+        QStringList odpowiedzi; // a null string cancels the dialog
+        int pytan;
+        QByteArray zapisany;
+        QString urzadzenie;
+    };
+    const QList<Przypadek> przypadki = {
+        {"no file, answer 3", {}, {"3"}, 1, "\"3\"\r\n", "/dev/ttyS2"},
+        {"answer 12 keeps its first character", {}, {"12"}, 1, "\"1\"\r\n", "/dev/ttyS0"},
+        {"file holding 0 asks", "\"0\"\r\n", {"4"}, 1, "\"4\"\r\n", "/dev/ttyS3"},
+        {"file holding x asks", "\"x\"\r\n", {"2"}, 1, "\"2\"\r\n", "/dev/ttyS1"},
+        {"empty answer and cancel ask again", {}, {"", QString(), "5"}, 3, "\"5\"\r\n", "/dev/ttyS4"},
+        {"a letter is stored but opens nothing", {}, {"a"}, 1, "\"a\"\r\n", ""},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        QFile::remove(katalog.path() + QStringLiteral("/konfiguracja/PortCOM.cfg"));
+        if (!p.plik.isEmpty())
+            zapiszPlikPortu(p.plik);
+        dialogi = DialogiTestowe();
+        for (const QString& o : p.odpowiedzi)
+            dialogi.odpowiedzi.enqueue(o);
+        auto a = uruchom();
+        EXPECT_EQ(dialogi.pytania.size(), p.pytan);
+        EXPECT_EQ(dialogi.bezOdpowiedzi, 0);
+        EXPECT_EQ(dialogi.pytania.value(0), QStringLiteral("Proszę podać numer portu."));
+        EXPECT_EQ(dialogi.tytuly.value(0), QStringLiteral("Numer portu szeregowego"));
+        EXPECT_EQ(dialogi.propozycje.value(0), QStringLiteral("2"));
+        EXPECT_EQ(plikPortu(), p.zapisany);
+        EXPECT_EQ(port->ostatnieUrzadzenie, p.urzadzenie);
+    }
+}
+
+TEST_F(StartTest, MissingPrinterIsReportedOnceBeforeThePortOpens) {
+    zapiszPlikPortu("\"1\"\r\n");
+    jestDrukarka = false;
+    int otwarcPrzyKomunikacie = -1;
+    dialogi.naKomunikat = [&](const QString& tekst) {
+        if (tekst == QStringLiteral("Program wymaga drukarki."))
+            otwarcPrzyKomunikacie = port ? port->liczbaOtwarc : 0;
+    };
+    auto a = uruchom();
+    EXPECT_EQ(dialogi.komunikaty.count(QStringLiteral("Program wymaga drukarki.")), 1);
+    EXPECT_EQ(otwarcPrzyKomunikacie, 0);
+    EXPECT_EQ(port->liczbaOtwarc, 1);
+}
+
+TEST_F(StartTest, SilentCentralGivesBrakUrzadzeniaAfterTenPolls) {
+    zapiszPlikPortu("\"1\"\r\n");
+    centrala = Centrala::Milczy;
+    auto a = uruchom();
+    EXPECT_EQ(zdarzenia.count(QStringLiteral("ramka 34")), 10);
+    EXPECT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Brak urządzenia")});
+    EXPECT_TRUE(a->lacze()->S.BrakPolaczenia);
+    EXPECT_FALSE(a->portyZegary()->CzasPytania.isActive());
+    // About ten seconds of attempts on the line, none of them real.
+    EXPECT_GE(zegar.teraz(), 10000);
+    EXPECT_LT(zegar.teraz(), 11000);
+    EXPECT_TRUE(a->fKonfiguracja()->isVisible());
+    EXPECT_FALSE(a->kwrNazwy()->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(a->fStart() == nullptr || !a->fStart()->isVisible());
+}
+
+TEST_F(StartTest, PortThatCannotBeOpenedIsNotReported) {
+    zapiszPlikPortu("\"7\"\r\n");
+    portDaSieOtworzyc = false;
+    auto a = uruchom();
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty());
+    EXPECT_TRUE(a->lacze()->S.BrakPolaczenia);
+    EXPECT_TRUE(a->lacze()->S.Odebrane.isEmpty());
+    EXPECT_EQ(zegar.teraz(), 0); // the attempts failed at once
+    EXPECT_TRUE(a->fKonfiguracja()->isVisible());
+}
+
+TEST_F(StartTest, CentralInDownloadModeIsReported) {
+    zapiszPlikPortu("\"1\"\r\n");
+    centrala = Centrala::WTrybiePobierania;
+    auto a = uruchom();
+    EXPECT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Centrala jest w opcji Downloadingu")});
+    EXPECT_FALSE(a->lacze()->S.BrakPolaczenia);
+    EXPECT_TRUE(a->lacze()->S.NumerCentraliTekst.isEmpty());
+}
+
+TEST_F(StartTest, StartSoundAndSplashComeFirst) {
+    zapiszPlikPortu("\"1\"\r\n");
+    auto a = uruchom();
+    ASSERT_EQ(dzwieki.size(), 1);
+    EXPECT_EQ(dzwieki[0], katalog.path() + QStringLiteral("/muzyka/start.wav"));
+    EXPECT_EQ(zdarzenia.value(0), QStringLiteral("drukarka"));
+    EXPECT_EQ(a->StartTekstu, QString(QChar(2)));
+    EXPECT_EQ(a->KoniecTekstu, QString(QChar(3)));
+    EXPECT_TRUE(a->lacze()->S.NastawZegar);
+    EXPECT_EQ(a->lacze()->S.LicznikPostepu, 1);
+    EXPECT_EQ(a->model.PlikNazw, katalog.path() + QStringLiteral("/konfiguracja/diz-256.naz"));
+}
+
+TEST_F(StartTest, MainWindowHasItsCaptionColourAndMenu) {
+    zapiszPlikPortu("\"1\"\r\n");
+    auto a = uruchom();
+    KWR* kwr = a->kwr();
+    EXPECT_EQ(kwr->windowTitle(), QStringLiteral("Brak operatora"));
+    EXPECT_TRUE(kwr->isMaximized());
+    EXPECT_EQ(kwr->obszar()->background().color(), QColor(0, 128, 128));
+    QStringList menu;
+    for (QAction* akcja : kwr->menuBar()->actions())
+        menu << akcja->text();
+    EXPECT_EQ(menu, (QStringList{QStringLiteral("Kon&figuracja"), QStringLiteral("&Nazwy "),
+                                 QStringLiteral("&Koniec Programu")}));
+    // Child windows at their designed size (twips / 15).
+    EXPECT_EQ(a->fKonfiguracja()->geometry(), QRect(70, 108, 674, 519));
+    EXPECT_EQ(a->kwrNazwy()->size(), QSize(667, 533));
+    EXPECT_EQ(a->kwrNazwy()->windowTitle(), QStringLiteral(" "));
+    EXPECT_EQ(a->kwrNazwy()->tlo()->palette().color(QPalette::Window), QColor(0x40, 0x40, 0x40));
+    EXPECT_EQ(a->fKonfiguracja()->tlo()->palette().color(QPalette::Window),
+              QColor(0xE0, 0xE0, 0xE0));
+    EXPECT_FALSE(a->fKonfiguracja()->ComOdczKonfig->isEnabled());
+    EXPECT_FALSE(a->fKonfiguracja()->ComWysKonfig->isEnabled());
+}
+
+TEST_F(StartTest, MenuSwitchesBetweenTheEditorAndTheNamesWindow) {
+    zapiszPlikPortu("\"1\"\r\n");
+    auto a = uruchom();
+    a->fKonfiguracja()->LTyt->setText(QStringLiteral("stan edytora"));
+    a->kwr()->MenuNazwy->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(a->kwrNazwy()->isVisible());
+    EXPECT_FALSE(a->fKonfiguracja()->isVisible());
+    a->kwr()->MenuKonfiguracja->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(a->fKonfiguracja()->isVisible());
+    EXPECT_EQ(a->kwr()->obszar()->activeSubWindow(), a->fKonfiguracja());
+    EXPECT_EQ(a->fKonfiguracja()->LTyt->text(), QStringLiteral("stan edytora"));
+}
+
+TEST_F(StartTest, EndingClosesThePortByMenuOrByClosingTheWindow) {
+    zapiszPlikPortu("\"1\"\r\n");
+    auto a = uruchom();
+    ASSERT_TRUE(port->otwarty());
+    a->kwr()->MenuKoniec->trigger();
+    EXPECT_FALSE(port->otwarty());
+    EXPECT_EQ(zakonczenia, 1);
+    a->kwr()->close();
+    EXPECT_EQ(zakonczenia, 2);
+    EXPECT_TRUE(a->kwr()->isVisible()); // the process ends; the window never closes by itself
+}
+
+TEST_F(StartTest, EditorCloseButtonHidesIt) {
+    zapiszPlikPortu("\"1\"\r\n");
+    auto a = uruchom();
+    QTest::mouseClick(a->fKonfiguracja()->ComZamknij, Qt::LeftButton);
+    EXPECT_FALSE(a->fKonfiguracja()->isVisible());
+    a->kwr()->MenuKonfiguracja->trigger();
+    EXPECT_TRUE(a->fKonfiguracja()->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#include "shell/KWR.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+KWR::KWR(const QString& katalog) {
+    setObjectName(QStringLiteral("KWR"));
+    setWindowTitle(QStringLiteral("Brak operatora"));
+    setWindowIcon(QIcon(katalog + QStringLiteral("/rysunki/ikona.png")));
+    obszar_ = new QMdiArea(this);
+    obszar_->setObjectName(QStringLiteral("obszar"));
+    obszar_->setBackground(QColor(0, 128, 128));
+    setCentralWidget(obszar_);
+
+    // Three commands straight on the menu bar, no sub-menus.
+    MenuKonfiguracja = menuBar()->addAction(QStringLiteral("Kon&figuracja"));
+    MenuNazwy = menuBar()->addAction(QStringLiteral("&Nazwy "));
+    MenuKoniec = menuBar()->addAction(QStringLiteral("&Koniec Programu"));
+    MenuKonfiguracja->setObjectName(QStringLiteral("MenuKonfiguracja"));
+    MenuNazwy->setObjectName(QStringLiteral("MenuNazwy"));
+    MenuKoniec->setObjectName(QStringLiteral("MenuKoniec"));
+    connect(MenuKoniec, &QAction::triggered, this, &KWR::koniec);
+}
+
+void KWR::dodajOkno(QMdiSubWindow* okno) {
+    // Each child window comes with its designed place and size; keep them.
+    const QRect miejsce = okno->geometry();
+    obszar_->addSubWindow(okno);
+    okno->setGeometry(miejsce);
+    okno->hide();
+}
+
+void KWR::pokazOkno(QMdiSubWindow* okno) {
+    okno->show();
+    okno->raise();
+    obszar_->setActiveSubWindow(okno);
+}
+
+void KWR::closeEvent(QCloseEvent* zdarzenie) {
+    // Closing the frame ends the configurator at once; nothing is saved on the way out.
+    zdarzenie->ignore();
+    emit koniec();
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <QMainWindow>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QAction;
+
+// The main window: a frame for the editor and the names window, with the menu that switches
+// between them and ends the configurator.
+class KWR : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit KWR(const QString& katalogProgramu);
+
+    QMdiArea* obszar() const { return obszar_; }
+    // Adds a child window; it stays hidden until shown and is never destroyed.
+    void dodajOkno(QMdiSubWindow* okno);
+    void pokazOkno(QMdiSubWindow* okno);
+
+    QAction* MenuKonfiguracja = nullptr;
+    QAction* MenuNazwy = nullptr;
+    QAction* MenuKoniec = nullptr;
+
+signals:
+    void koniec(); // "&Koniec Programu" or the window closed by any means
+
+protected:
+    void closeEvent(QCloseEvent* zdarzenie) override;
+
+private:
+    QMdiArea* obszar_;
+};
