@@ -17,7 +17,10 @@ QLabel* etykietaStanu(QWidget* rodzic, const char* nazwa, int x, int y, int szer
 }
 } // namespace
 
-FKonfiguracja::FKonfiguracja(QWidget* rodzic) : QMdiSubWindow(rodzic) {
+FKonfiguracja::FKonfiguracja(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi,
+                             QString katalogProgramu, QWidget* rodzic)
+    : QMdiSubWindow(rodzic), model_(model), lacze_(lacze), dialogi_(dialogi),
+      katalog_(std::move(katalogProgramu)) {
     setObjectName(QStringLiteral("FKonfiguracja"));
     setWindowTitle(QStringLiteral("Konfiguracja centrali DIZ-256"));
     // No control box: the window is closed with its own "Za&mknij".

@@ -5,13 +5,17 @@
 class QLabel;
 class QFrame;
 class QPushButton;
+class Dialogi;
+class Lacze;
+struct Konfiguracja;
 
 // The configuration editor: six panels of fields and switches over the model, the status line
 // and percent display of the link, and the buttons that start transfers, files and the report.
 class FKonfiguracja : public QMdiSubWindow {
     Q_OBJECT
 public:
-    explicit FKonfiguracja(QWidget* rodzic = nullptr);
+    FKonfiguracja(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi, QString katalogProgramu,
+                  QWidget* rodzic = nullptr);
 
     QWidget* tlo() const { return tlo_; }
 
@@ -32,4 +36,8 @@ public:
 private:
     QPushButton* przycisk(const char* nazwa, const QString& napis, int x, int y, int szer, int wys);
     QWidget* tlo_;
+    Konfiguracja& model_;
+    Lacze& lacze_;
+    Dialogi& dialogi_;
+    QString katalog_;
 };

@@ -5,7 +5,10 @@
 #include <QMdiArea>
 #include <QProgressBar>
 
-KwrNazwy::KwrNazwy(QWidget* rodzic) : QMdiSubWindow(rodzic) {
+KwrNazwy::KwrNazwy(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi, QString katalogProgramu,
+                   QWidget* rodzic)
+    : QMdiSubWindow(rodzic), model_(model), lacze_(lacze), dialogi_(dialogi),
+      katalog_(std::move(katalogProgramu)) {
     setObjectName(QStringLiteral("KwrNazwy"));
     setWindowTitle(QStringLiteral(" "));
     // No title-bar buttons: the window is left with its own exit button.

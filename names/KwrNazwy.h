@@ -2,13 +2,17 @@
 #include <QMdiSubWindow>
 
 class QProgressBar;
+class Dialogi;
+class Lacze;
+struct Konfiguracja;
 
 // The names window: zone, line, group and alarm-type names with their substitute numbers, the
 // names files and the transfers of names to the central and to the terminal.
 class KwrNazwy : public QMdiSubWindow {
     Q_OBJECT
 public:
-    explicit KwrNazwy(QWidget* rodzic = nullptr);
+    KwrNazwy(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi, QString katalogProgramu,
+             QWidget* rodzic = nullptr);
 
     QWidget* tlo() const { return tlo_; }
     QProgressBar* G1 = nullptr;
@@ -18,4 +22,8 @@ public:
 
 private:
     QWidget* tlo_;
+    Konfiguracja& model_;
+    Lacze& lacze_;
+    Dialogi& dialogi_;
+    QString katalog_;
 };

@@ -96,9 +96,10 @@ void Aplikacja::utworzOkna() {
     // The editor is a child of the main window: creating it brings the main window up, so its
     // menu is live during the waits for the central.
     kwr_ = std::make_unique<KWR>(srodowisko_.KatalogProgramu);
-    fKonfiguracja_ = new FKonfiguracja;
+    fKonfiguracja_ =
+        new FKonfiguracja(model, *lacze_, *srodowisko_.dialogi, srodowisko_.KatalogProgramu);
     kwr_->dodajOkno(fKonfiguracja_);
-    kwrNazwy_ = new KwrNazwy;
+    kwrNazwy_ = new KwrNazwy(model, *lacze_, *srodowisko_.dialogi, srodowisko_.KatalogProgramu);
     kwr_->dodajOkno(kwrNazwy_);
     polaczMenu();
     connect(lacze_.get(), &Lacze::stan, fKonfiguracja_, &FKonfiguracja::PokazStan);
