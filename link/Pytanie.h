@@ -1,0 +1,25 @@
+#pragma once
+// The poll: every second the configurator asks the central whether it is in its download mode,
+// shows the answer in the status line, and sets the central's clock at the first answer of a run
+// that does not report the download mode.
+
+#include <QByteArray>
+#include <QDateTime>
+
+class Lacze;
+
+enum class StanCentrali {
+    Gotowa,         // in download mode: "&Odczyt" and "&Nadaj" may be used
+    NieGotowa,      // answered, not in download mode
+    BrakOdpowiedzi, // three polls without an answer; the buttons keep their last state
+    BrakPortu,      // the port is closed or failed: the poll ends quietly
+};
+
+// One poll, with up to three tries. The poll timer is off while it runs and is started again at
+// its end, except when the port cannot be used.
+StanCentrali PytajCentrale(Lacze& lacze);
+
+// The nine-byte date-and-time frame for this moment (seconds are not sent).
+QByteArray RamkaZegara(const QDateTime& czas);
+// Sends it without waiting for an answer; the clock is set once per run.
+void WyslijZegar(Lacze& lacze);
