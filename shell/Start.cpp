@@ -9,11 +9,13 @@
 #include "shell/FStart.h"
 #include "shell/DialogiQt.h"
 #include "shell/KWR.h"
+#include "shell/Sterowanie.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QSoundEffect>
 #include <QUrl>
 #include <cstdlib>
@@ -86,6 +88,12 @@ void Aplikacja::Main() {
     if (fStart_)
         fStart_->close();
     kwr_->pokazOkno(fKonfiguracja_);
+    // The first poll; it starts the poll timer, which from then on asks every second.
+    sterowanie_->Pytaj();
+}
+
+void Aplikacja::PokazModel() {
+    // Filled in as the editor and the names window learn to show the whole model.
 }
 
 void Aplikacja::utworzOkna() {
@@ -102,6 +110,12 @@ void Aplikacja::utworzOkna() {
     kwrNazwy_ = new KwrNazwy(model, *lacze_, *srodowisko_.dialogi, srodowisko_.KatalogProgramu);
     kwr_->dodajOkno(kwrNazwy_);
     polaczMenu();
+    sterowanie_ = std::make_unique<Sterowanie>(*this);
+    connect(&portyZegary_->CzasPytania, &QTimer::timeout, sterowanie_.get(), &Sterowanie::Pytaj);
+    connect(fKonfiguracja_->ComWysKonfig, &QPushButton::clicked, sterowanie_.get(),
+            &Sterowanie::NadajKonfiguracje);
+    connect(fKonfiguracja_->ComOdczKonfig, &QPushButton::clicked, sterowanie_.get(),
+            &Sterowanie::OdczytajKonfiguracje);
     connect(lacze_.get(), &Lacze::stan, fKonfiguracja_, &FKonfiguracja::PokazStan);
     connect(lacze_.get(), &Lacze::procent, fKonfiguracja_, &FKonfiguracja::PokazProcent);
     kwr_->showMaximized();

@@ -16,6 +16,7 @@ class KwrNazwy;
 class KWR;
 class Zegar;
 class PortSzeregowy;
+class Sterowanie;
 
 // What start-up takes from outside the program: the real machine, or a test's stand-ins.
 struct Srodowisko {
@@ -50,6 +51,9 @@ public:
     // Asks for the serial port number until the answer is not empty and stores its first
     // character in the port file.
     void PodajNumerPortu();
+    // Shows the model as a whole after it was replaced (read from the central): the special
+    // modules, the editor's fields and switches, the names grids with the change flags kept.
+    void PokazModel();
 
     Konfiguracja model;
     QString sciezkaDzwieku;
@@ -62,6 +66,7 @@ public:
     KwrNazwy* kwrNazwy() const { return kwrNazwy_; }
     FStart* fStart() const { return fStart_; }
     const Srodowisko& srodowisko() const { return srodowisko_; }
+    Sterowanie* sterowanie() const { return sterowanie_.get(); }
 
 private:
     void utworzOkna();
@@ -73,4 +78,5 @@ private:
     QPointer<FStart> fStart_;
     FKonfiguracja* fKonfiguracja_ = nullptr;
     KwrNazwy* kwrNazwy_ = nullptr;
+    std::unique_ptr<Sterowanie> sterowanie_;
 };

@@ -156,14 +156,21 @@ TEST_F(StartTest, MissingPrinterIsReportedOnceBeforeThePortOpens) {
 TEST_F(StartTest, SilentCentralGivesBrakUrzadzeniaAfterTenPolls) {
     zapiszPlikPortu("\"1\"\r\n");
     centrala = Centrala::Milczy;
+    int pytanPrzyKomunikacie = -1;
+    dialogi.naKomunikat = [&](const QString&) {
+        pytanPrzyKomunikacie = int(zdarzenia.count(QStringLiteral("ramka 34")));
+    };
     auto a = uruchom();
-    EXPECT_EQ(zdarzenia.count(QStringLiteral("ramka 34")), 10);
+    // Ten attempts of the opening, the message, then the first poll's three tries.
+    EXPECT_EQ(pytanPrzyKomunikacie, 10);
+    EXPECT_EQ(zdarzenia.count(QStringLiteral("ramka 34")), 13);
     EXPECT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Brak urządzenia")});
     EXPECT_TRUE(a->lacze()->S.BrakPolaczenia);
-    EXPECT_FALSE(a->portyZegary()->CzasPytania.isActive());
-    // About ten seconds of attempts on the line, none of them real.
-    EXPECT_GE(zegar.teraz(), 10000);
-    EXPECT_LT(zegar.teraz(), 11000);
+    EXPECT_EQ(a->fKonfiguracja()->LTyt->text(), QStringLiteral("Brak łączności z centralą"));
+    EXPECT_TRUE(a->portyZegary()->CzasPytania.isActive());
+    // About thirteen seconds on the line, none of them real.
+    EXPECT_GE(zegar.teraz(), 13000);
+    EXPECT_LT(zegar.teraz(), 14000);
     EXPECT_TRUE(a->fKonfiguracja()->isVisible());
     EXPECT_FALSE(a->kwrNazwy()->isVisible());
     QCoreApplication::processEvents();
@@ -198,8 +205,12 @@ TEST_F(StartTest, StartSoundAndSplashComeFirst) {
     EXPECT_EQ(zdarzenia.value(0), QStringLiteral("drukarka"));
     EXPECT_EQ(a->StartTekstu, QString(QChar(2)));
     EXPECT_EQ(a->KoniecTekstu, QString(QChar(3)));
-    EXPECT_TRUE(a->lacze()->S.NastawZegar);
     EXPECT_EQ(a->lacze()->S.LicznikPostepu, 1);
+    // The first poll found the central out of download mode and set its clock, once.
+    EXPECT_FALSE(a->lacze()->S.NastawZegar);
+    EXPECT_EQ(zdarzenia.count(QStringLiteral("ramka 19")), 1);
+    EXPECT_EQ(a->fKonfiguracja()->LTyt->text(),
+              QStringLiteral("Centrala nr 0127 nie jest w opcji Downloadingu"));
     EXPECT_EQ(a->model.PlikNazw, katalog.path() + QStringLiteral("/konfiguracja/diz-256.naz"));
 }
 

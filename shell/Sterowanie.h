@@ -1,0 +1,29 @@
+#pragma once
+// The link's work seen from the windows: the poll timer's tick, and the editor's "&Nadaj" and
+// "&Odczyt". One conversation with the central at a time: an action asked for while another one
+// waits for the central runs as soon as that one ends.
+
+#include <QObject>
+#include <functional>
+
+class Aplikacja;
+
+class Sterowanie : public QObject {
+    Q_OBJECT
+public:
+    explicit Sterowanie(Aplikacja& aplikacja);
+
+    void Pytaj();             // one poll, with the editor's buttons following its answer
+    void NadajKonfiguracje(); // click of "&Nadaj"
+    void OdczytajKonfiguracje(); // click of "&Odczyt"
+
+    bool zajete() const { return zajete_; }
+
+private:
+    // Runs the action now, or when the conversation in progress has ended.
+    void gdyWolne(std::function<void()> akcja);
+    void zwolnij();
+    Aplikacja& a_;
+    bool zajete_ = false;
+    std::function<void()> oczekujace_;
+};
