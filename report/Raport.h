@@ -1,0 +1,39 @@
+#pragma once
+// The configuration report: a readable account of the whole configuration, line by line, from
+// the model and from the numbers the editor shows. The same lines go to the printer and to a
+// text file.
+
+#include "model/Model.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The editor's field texts the report quotes as they stand (an odd second in an alarm time
+// shows in the editor and in the report, though the model keeps two-second steps).
+struct PolaEdytora {
+    QString CzasStrGodz, CzasStrMin;
+    QString CzasALGMin, CzasALGSek;
+    QString CzasALDMin, CzasALDSek;
+    QString LiczStref, LiczAL, LiczModInf;
+};
+
+// The fields as the editor shows the model when it is loaded.
+PolaEdytora PolaZModelu(const Konfiguracja& k);
+
+struct NaglowekRaportu {
+    QString numerCentrali; // the number the status line shows; may be empty
+    QString data, czas;
+};
+
+QString OpisTakNie(int stan);
+QString OpisTak(int wartosc);
+QString OpisReakcji(const Konfiguracja& k, int zdarzenie);
+
+// Every line of the report, in order. A line may hold a line feed of its own (the report's
+// blank lines and continuation lines), as the printer and the file take it.
+QStringList LinieRaportu(const Konfiguracja& k, const PolaEdytora& pola,
+                         const NaglowekRaportu& naglowek);
+
+// The report file: Windows-1250, every line ended by CR LF.
+QByteArray TekstRaportu(const QStringList& linie);
