@@ -4,8 +4,7 @@
 
 bool ZapiszPlik(const QString& sciezka, const QByteArray& zawartosc) {
     QSaveFile plik(sciezka);
-    if (!plik.open(QIODevice::WriteOnly))
-        return false;
+    if (!plik.open(QIODevice::WriteOnly)) return false;
     if (plik.write(zawartosc) != zawartosc.size()) {
         plik.cancelWriting();
         return false;
