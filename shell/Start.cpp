@@ -5,6 +5,8 @@
 #include "link/Urzadzenia.h"
 #include "model/Dialogi.h"
 #include "model/Pozycje.h"
+#include "model/Ustawienia.h"
+#include "names/PlikNazw.h"
 #include "names/KwrNazwy.h"
 #include "shell/FStart.h"
 #include "shell/DialogiQt.h"
@@ -78,7 +80,9 @@ void Aplikacja::Main() {
         PodajNumerPortu();
     lacze_->OtworzPort();
 
+    WczytajUstawieniaZPliku(model, katalog + QStringLiteral("/konfiguracja/diz-256.kwr"));
     model.PlikNazw = katalog + QStringLiteral("/konfiguracja/diz-256.naz");
+    WczytajNazwyZPliku(model, model.PlikNazw);
 
     if (lacze_->CzasMinal()) {
         srodowisko_.dialogi->Komunikat(QStringLiteral("Brak urządzenia"));

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -212,6 +213,28 @@ TEST_F(StartTest, StartSoundAndSplashComeFirst) {
     EXPECT_EQ(a->fKonfiguracja()->LTyt->text(),
               QStringLiteral("Centrala nr 0127 nie jest w opcji Downloadingu"));
     EXPECT_EQ(a->model.PlikNazw, katalog.path() + QStringLiteral("/konfiguracja/diz-256.naz"));
+}
+
+TEST_F(StartTest, DefaultSettingsAndNamesFilesAreLoaded) {
+    zapiszPlikPortu("\"1\"\r\n");
+    const QString dane = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+                         QStringLiteral("/../konfiguracja/");
+    for (const char* plik : {"diz-256.kwr", "diz-256.naz"})
+        ASSERT_TRUE(QFile::copy(dane + QLatin1String(plik),
+                                katalog.path() + QStringLiteral("/konfiguracja/") + QLatin1String(plik)));
+    auto a = uruchom();
+    EXPECT_EQ(a->model.liczbaStref(), 16);
+    EXPECT_EQ(a->model.Grupy[1].NazwaGrupy.trimmed(), QStringLiteral("Grupa 1"));
+    EXPECT_EQ(a->model.NumeryZastepcze[11], 10);
+    EXPECT_EQ(a->model.ZnacznikiZmian.size(), 2316);
+}
+
+TEST_F(StartTest, MissingSettingsAndNamesFilesLeaveAnEmptyModel) {
+    zapiszPlikPortu("\"1\"\r\n");
+    auto a = uruchom();
+    EXPECT_EQ(a->model.liczbaStref(), 0);
+    EXPECT_TRUE(a->model.Grupy[1].NazwaGrupy.trimmed().isEmpty());
+    EXPECT_TRUE(a->fKonfiguracja()->isVisible());
 }
 
 TEST_F(StartTest, MainWindowHasItsCaptionColourAndMenu) {
