@@ -1,9 +1,27 @@
 #include "names/KwrNazwy.h"
 
+#include "link/Lacze.h"
+#include "model/Dialogi.h"
+#include "names/EdytorNazw.h"
+#include "names/IkonyNazw.h"
+#include "names/PlikNazw.h"
+#include "names/SiatkiNazw.h"
 #include "shell/Twipy.h"
 
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace {
+// The bar runs to 254 while the grids are filled: two zone records per block.
+constexpr int KoniecPaskaSiatek = 2 * (BlokiSiatkiStref - 1);
+constexpr double PunktyPrzyciskow = 8.25;
+} // namespace
 
 KwrNazwy::KwrNazwy(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi, QString katalogProgramu,
                    QWidget* rodzic)
@@ -23,12 +41,190 @@ KwrNazwy::KwrNazwy(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi, QString 
     G1->setObjectName(QStringLiteral("G1"));
     G1->setAccessibleName(QStringLiteral("Postęp"));
     G1->setTextVisible(false);
+    G1->setRange(0, KoniecPaskaSiatek);
+    G1->setValue(0);
     UstawTw(G1, 135, 45, 8790, 150);
+
+    // Made before the zone grid, so the grid covers it while it is shown.
+    Label1 = new QLabel(QStringLiteral("Proszę czekać"), tlo_);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAccessibleName(Label1->text());
+    Label1->setFont(Czcionka(24, true));
+    Label1->setAlignment(Qt::AlignCenter);
+    QPalette paleta = Label1->palette();
+    paleta.setColor(QPalette::WindowText, Qt::yellow);
+    Label1->setPalette(paleta);
+    // Its place was drawn for a narrower face: wherever the text needs more room, the label
+    // widens about the same centre so the whole text shows.
+    QRect miejsce = TwProstokat(870, 3210, 3645, 555);
+    const QSize potrzebne = Label1->sizeHint();
+    if (potrzebne.width() > miejsce.width() || potrzebne.height() > miejsce.height()) {
+        const QPoint srodek = miejsce.center();
+        miejsce.setSize(miejsce.size().expandedTo(potrzebne));
+        miejsce.moveCenter(srodek);
+    }
+    Label1->setGeometry(miejsce);
+
+    siatki_ = std::make_unique<SiatkiNazw>(tlo_);
+    GridNazwyStref = siatki_->GridNazwyStref;
+    GridNazwGrup = siatki_->GridNazwGrup;
+    GridAlarmow = siatki_->GridAlarmow;
+    edytor_ = new EdytorNazw(model_, *siatki_, tlo_);
+    Nazwa = edytor_->Nazwa;
+
+    Odczyt = przyciskObrazkowy("Odczyt", QStringLiteral("\"Otwórz plik nazw\""), IkonaOdczytu(),
+                               7050, 6900, 525, 510);
+    Zapisz = przyciskObrazkowy("Zapisz", QStringLiteral("Zapisz plik nazw"), IkonaZapisu(), 7620,
+                               6900, 525, 510);
+    Zatrrzymaj = przyciskObrazkowy("Zatrrzymaj", QStringLiteral("Przerwij nadawanie"),
+                                   IkonaZatrzymania(), 8190, 6900, 525, 525);
+    Wyjdz = przyciskObrazkowy("Wyjdz", QStringLiteral("Zamknij okno"), IkonaWyjscia(), 8760, 6900,
+                              555, 555);
+    // The transfers behind these two come with the central's and the terminal's name transfers.
+    NadajStrefy = przycisk("NadajStrefy", QStringLiteral("&KWR"),
+                           QStringLiteral("Nadawanie do centrali KWR"), 7020, 6330, 1125, 510);
+    NadajDoTerminala = przycisk("NadajDoTerminala", QStringLiteral("&TRM"),
+                                QStringLiteral("Nadawanie do terminala "), 8190, 6360, 1095, 495);
+
+    connect(Odczyt, &QToolButton::clicked, this, &KwrNazwy::Odczyt_Click);
+    connect(Zapisz, &QToolButton::clicked, this, &KwrNazwy::Zapisz_Click);
+    connect(Zatrrzymaj, &QToolButton::clicked, this, &KwrNazwy::Zatrrzymaj_Click);
+    connect(Wyjdz, &QToolButton::clicked, this, &KwrNazwy::Wyjdz_Click);
+}
+
+KwrNazwy::~KwrNazwy() {
+    // The editor follows the grids' signals: it goes before the grids' layout does.
+    delete edytor_;
+}
+
+QToolButton* KwrNazwy::przyciskObrazkowy(const char* nazwa, const QString& podpowiedz,
+                                         const QIcon& ikona, int x, int y, int szer, int wys) {
+    auto* p = new QToolButton(tlo_);
+    p->setObjectName(QLatin1String(nazwa));
+    p->setToolTip(podpowiedz);
+    p->setAccessibleName(podpowiedz);
+    p->setIcon(ikona);
+    UstawTw(p, x, y, szer, wys);
+    p->setIconSize(p->size() - QSize(8, 8));
+    return p;
+}
+
+QPushButton* KwrNazwy::przycisk(const char* nazwa, const QString& napis, const QString& podpowiedz,
+                                int x, int y, int szer, int wys) {
+    auto* p = new QPushButton(napis, tlo_);
+    p->setObjectName(QLatin1String(nazwa));
+    p->setToolTip(podpowiedz);
+    p->setAccessibleName(QString(napis).remove(QLatin1Char('&')));
+    p->setFont(Czcionka(PunktyPrzyciskow, true));
+    QPalette paleta = p->palette();
+    paleta.setColor(QPalette::Button, Qt::white);
+    p->setPalette(paleta);
+    UstawTw(p, x, y, szer, wys);
+    return p;
 }
 
 void KwrNazwy::wysrodkuj() {
     const QWidget* obszar = mdiArea() ? mdiArea()->viewport() : parentWidget();
-    if (!obszar)
-        return;
+    if (!obszar) return;
     move(qMax(0, (obszar->width() - width()) / 2), y());
+}
+
+void KwrNazwy::WypelnijSiatkiNazw(const QString& znacznikiZmian) {
+    ZastosujZnacznikiZmian(model_, znacznikiZmian);
+    // Several thousand cells: the grid is drawn once, at the end, and takes no clicks meanwhile.
+    GridNazwyStref->setEnabled(false);
+    GridNazwyStref->setUpdatesEnabled(false);
+    G1->resize(GridNazwyStref->width(), G1->height());
+    G1->setMaximum(KoniecPaskaSiatek);
+    for (int blok = 0; blok < BlokiSiatkiStref; ++blok) {
+        G1->setValue(2 * blok);
+        QCoreApplication::processEvents();
+        siatki_->wypelnijBlok(model_, blok);
+    }
+    GridNazwyStref->setUpdatesEnabled(true);
+    GridNazwyStref->setEnabled(true);
+    siatki_->wypelnijGrupyIAlarmy(model_);
+    OdswiezSiatkiNazw();
+}
+
+void KwrNazwy::WypelnijSiatkiZModelu() {
+    WypelnijSiatkiNazw(ZnacznikiZmianModelu(model_));
+}
+
+void KwrNazwy::OdswiezSiatkiNazw() {
+    setWindowTitle(QStringLiteral("UAKTALNIENIE EKRANU"));
+    GridNazwyStref->setEnabled(false);
+    GridNazwyStref->setUpdatesEnabled(false);
+    G1->setMaximum(KoniecPaskaSiatek);
+    for (int blok = 0; blok < BlokiSiatkiStref; ++blok) {
+        G1->setValue(2 * blok);
+        QCoreApplication::processEvents();
+        siatki_->pokolorujBlok(model_, blok);
+    }
+    GridNazwyStref->setUpdatesEnabled(true);
+    GridNazwyStref->setEnabled(true);
+    siatki_->pokolorujGrupyIAlarmy(model_);
+    GridNazwyStref->show();
+    setWindowTitle(QStringLiteral(" "));
+}
+
+bool KwrNazwy::WczytajPlikNazw(const QString& sciezka) {
+    G1->setValue(0);
+    QCoreApplication::processEvents();
+    // No zone or line name can be edited while the records are replaced under it.
+    GridNazwyStref->hide();
+    edytor_->ukryj();
+    const WynikWczytaniaNazw wynik = WczytajNazwyZPliku(model_, sciezka);
+    if (!wynik.rekordyKompletne) return false;
+    model_.PlikNazw = sciezka;
+    WypelnijSiatkiNazw(wynik.znacznikiZmian);
+    return true;
+}
+
+void KwrNazwy::ZapiszNazwy() {
+    QTimer& czasPytania = lacze_.CzasPytania();
+    czasPytania.stop();
+    const OpisDialoguPliku opis{katalog_ + QStringLiteral("/konfiguracja"),
+                                QStringLiteral("Zmiana nazw stref i grup (*.naz)|*.naz"),
+                                QStringLiteral("nazwystref.naz")};
+    QString sciezka;
+    if (dialogi_.PlikDoZapisu(opis, sciezka)) {
+        // The file is replaced only once it has been written whole.
+        if (ZapiszPlikNazw(model_, sciezka))
+            model_.PlikNazw = sciezka;
+        else
+            dialogi_.Komunikat(QStringLiteral("Nie udało się zapisać pliku nazw.\n") + sciezka);
+    }
+    czasPytania.start();
+}
+
+void KwrNazwy::OdczytajNazwy() {
+    const OpisDialoguPliku opis{katalog_ + QStringLiteral("/konfiguracja"),
+                                QStringLiteral("Odczyt nazw stref i grup (*.naz)|*.naz"),
+                                QString()};
+    QString sciezka;
+    if (dialogi_.PlikDoOdczytu(opis, sciezka)) WczytajPlikNazw(sciezka);
+}
+
+void KwrNazwy::Odczyt_Click() {
+    edytor_->ukryj();
+    OdczytajNazwy();
+}
+
+void KwrNazwy::Zapisz_Click() {
+    edytor_->ukryj();
+    ZapiszNazwy();
+}
+
+void KwrNazwy::Zatrrzymaj_Click() {
+    lacze_.S.Przerwij = true;
+}
+
+void KwrNazwy::Wyjdz_Click() {
+    hide();
+    // The main window may have been left disabled by a transfer: it is the way back.
+    if (QWidget* glowne = window(); glowne && glowne != this) {
+        glowne->setEnabled(true);
+        glowne->show();
+    }
 }

@@ -1,29 +1,80 @@
 #pragma once
 #include <QMdiSubWindow>
+#include <memory>
 
+class QLabel;
+class QLineEdit;
 class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
 class Dialogi;
+class EdytorNazw;
 class Lacze;
+class SiatkiNazw;
 struct Konfiguracja;
 
 // The names window: zone, line, group and alarm-type names with their substitute numbers, the
 // names files and the transfers of names to the central and to the terminal.
 class KwrNazwy : public QMdiSubWindow {
     Q_OBJECT
-public:
+  public:
     KwrNazwy(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi, QString katalogProgramu,
              QWidget* rodzic = nullptr);
+    ~KwrNazwy() override;
 
     QWidget* tlo() const { return tlo_; }
     QProgressBar* G1 = nullptr;
+    QLabel* Label1 = nullptr; // "Proszę czekać", seen while the zone grid is hidden
+    QTableWidget* GridNazwyStref = nullptr;
+    QTableWidget* GridNazwGrup = nullptr;
+    QTableWidget* GridAlarmow = nullptr;
+    QLineEdit* Nazwa = nullptr;
+    QToolButton* Odczyt = nullptr;
+    QToolButton* Zapisz = nullptr;
+    QToolButton* Zatrrzymaj = nullptr;
+    QToolButton* Wyjdz = nullptr;
+    QPushButton* NadajStrefy = nullptr;      // names and substitute numbers to the central
+    QPushButton* NadajDoTerminala = nullptr; // shows the terminal options panel
+    // The terminal options panel goes at 6480,3510 over the grids, hidden until "&TRM".
+
+    SiatkiNazw& siatki() const { return *siatki_; }
+    EdytorNazw& edytor() const { return *edytor_; }
 
     // Centred across the main window's working area, 100 twips from the top.
     void wysrodkuj();
 
-private:
+    // Fills the three grids from the model and sets every change flag from the change-flag text
+    // (one "A" or "Z" per name, in names-file order), then colours them.
+    void WypelnijSiatkiNazw(const QString& znacznikiZmian);
+    // The same with the change flags kept as they are (after a read from the central).
+    void WypelnijSiatkiZModelu();
+    // Recolours the name cells from the change flags; the texts stay.
+    void OdswiezSiatkiNazw();
+
+    // Reads a names file into the model and fills the grids. When the file cannot be read or
+    // ends among the zone or group records the zone grid stays hidden, "Proszę czekać" in its
+    // place, and the model keeps what was read; false then.
+    bool WczytajPlikNazw(const QString& sciezka);
+    // The names file the user chooses: written from the model, or read into it.
+    void ZapiszNazwy();
+    void OdczytajNazwy();
+
+  private:
+    void Odczyt_Click();
+    void Zapisz_Click();
+    void Zatrrzymaj_Click();
+    void Wyjdz_Click();
+    QToolButton* przyciskObrazkowy(const char* nazwa, const QString& podpowiedz, const QIcon& ikona,
+                                   int x, int y, int szer, int wys);
+    QPushButton* przycisk(const char* nazwa, const QString& napis, const QString& podpowiedz, int x,
+                          int y, int szer, int wys);
+
     QWidget* tlo_;
     Konfiguracja& model_;
     Lacze& lacze_;
     Dialogi& dialogi_;
     QString katalog_;
+    std::unique_ptr<SiatkiNazw> siatki_;
+    EdytorNazw* edytor_ = nullptr;
 };

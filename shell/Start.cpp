@@ -6,7 +6,6 @@
 #include "model/Dialogi.h"
 #include "model/Pozycje.h"
 #include "model/Ustawienia.h"
-#include "names/PlikNazw.h"
 #include "names/KwrNazwy.h"
 #include "shell/FStart.h"
 #include "shell/DialogiQt.h"
@@ -82,7 +81,7 @@ void Aplikacja::Main() {
 
     WczytajUstawieniaZPliku(model, katalog + QStringLiteral("/konfiguracja/diz-256.kwr"));
     model.PlikNazw = katalog + QStringLiteral("/konfiguracja/diz-256.naz");
-    WczytajNazwyZPliku(model, model.PlikNazw);
+    kwrNazwy_->WczytajPlikNazw(model.PlikNazw);
 
     if (lacze_->CzasMinal()) {
         srodowisko_.dialogi->Komunikat(QStringLiteral("Brak urządzenia"));
@@ -97,7 +96,7 @@ void Aplikacja::Main() {
 }
 
 void Aplikacja::PokazModel() {
-    // Filled in as the editor and the names window learn to show the whole model.
+    kwrNazwy_->WypelnijSiatkiZModelu();
 }
 
 void Aplikacja::utworzOkna() {
