@@ -72,6 +72,9 @@ bool Lacze::WyslijTekst(const QByteArray& naglowek) {
 WynikOdbioru Lacze::Odbierz(int n) {
     const qint64 termin = zegar_.teraz() + 1000;
     S.Odebrane.clear();
+    // Nothing to take: the byte codes below would have no character to come from.
+    if (n < 1)
+        return WynikOdbioru::Odebrano;
     for (bool pierwszy = true;; pierwszy = false) {
         PrzetworzZdarzenia();
         // The first pass never times out: data already buffered is always taken.

@@ -4,7 +4,8 @@ bool PortPamieciowy::otworz(const QString& urzadzenie, const UstawieniaPortu& us
     ostatnieUrzadzenie = urzadzenie;
     ostatnieUstawienia = ustawienia;
     ++liczbaOtwarc;
-    otwarty_ = otwieranieUdaSie;
+    // A port number that names no device opens nothing, as on the real line.
+    otwarty_ = otwieranieUdaSie && !urzadzenie.isEmpty();
     return otwarty_;
 }
 

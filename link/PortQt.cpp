@@ -1,5 +1,15 @@
 #include "link/PortQt.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+
+namespace {
+// Linux numbers the slave sides of pseudo-terminals with these majors (UNIX98 ptys).
+constexpr unsigned PierwszyMajorPts = 136;
+constexpr unsigned OstatniMajorPts = 143;
+} // namespace
+
 PortQt::PortQt(QObject* rodzic) : PortSzeregowy(rodzic) {
     connect(&port_, &QSerialPort::readyRead, this, &PortSzeregowy::daneNadeszly);
     connect(&port_, &QSerialPort::errorOccurred, this, &PortQt::bladPortu);
@@ -11,19 +21,45 @@ bool PortQt::otworz(const QString& urzadzenie, const UstawieniaPortu& u) {
     if (urzadzenie.isEmpty())
         return false;
     port_.setPortName(urzadzenie);
+    // Qt opens with the settings it holds, and one the device refuses fails the open as a whole.
+    // Open without parity, then set the line up one setting at a time, so that a refused setting
+    // can be told apart from a device that cannot be opened.
+    port_.setParity(QSerialPort::NoParity);
     if (!port_.open(QIODevice::ReadWrite))
         return false;
-    const bool ustawione =
-        port_.setBaudRate(u.predkosc) &&
-        port_.setParity(u.parzystoscParzysta ? QSerialPort::EvenParity : QSerialPort::NoParity) &&
-        port_.setDataBits(static_cast<QSerialPort::DataBits>(u.bityDanych)) &&
-        port_.setStopBits(u.bityStopu == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
-        port_.setFlowControl(QSerialPort::NoFlowControl) && port_.clear(QSerialPort::AllDirections);
-    if (!ustawione) {
+    if (!ustawLinie(u) || !port_.clear(QSerialPort::AllDirections)) {
         port_.close();
         return false;
     }
+    port_.clearError();
     return true;
+}
+
+bool PortQt::ustawLinie(const UstawieniaPortu& u) {
+    if (!port_.setBaudRate(u.predkosc) ||
+        !port_.setDataBits(static_cast<QSerialPort::DataBits>(u.bityDanych)) ||
+        !port_.setStopBits(u.bityStopu == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) ||
+        !port_.setFlowControl(QSerialPort::NoFlowControl))
+        return false;
+    if (port_.setParity(u.parzystoscParzysta ? QSerialPort::EvenParity : QSerialPort::NoParity))
+        return true;
+    // A pseudo-terminal (the central's emulator, a serial-over-network bridge) has no wire to put
+    // a parity bit on: Linux clears PARENB on every pty and glibc then reports the change as
+    // EINVAL. The bytes still pass unchanged, so on a pty the refusal is no fault.
+    return pseudoterminal();
+}
+
+bool PortQt::pseudoterminal() const {
+    struct stat opis {};
+    if (port_.handle() < 0 || fstat(port_.handle(), &opis) != 0 || !S_ISCHR(opis.st_mode))
+        return false;
+    const unsigned glowny = major(opis.st_rdev);
+    return glowny >= PierwszyMajorPts && glowny <= OstatniMajorPts;
+}
+
+bool PortQt::urzadzenieZniknelo() const {
+    termios t{};
+    return port_.handle() < 0 || tcgetattr(port_.handle(), &t) != 0;
 }
 
 void PortQt::zamknij() {
@@ -43,7 +79,12 @@ bool PortQt::oproznijBufory() {
 bool PortQt::zapisz(const QByteArray& dane) {
     if (!port_.isOpen())
         return false;
-    return port_.write(dane) == dane.size();
+    if (port_.write(dane) != dane.size())
+        return false;
+    // Hand the bytes to the driver at once, as the line component of old did; Qt would otherwise
+    // hold them until the event loop next runs.
+    port_.flush();
+    return true;
 }
 
 bool PortQt::czytaj(QByteArray& dane) {
@@ -56,10 +97,16 @@ bool PortQt::czytaj(QByteArray& dane) {
 qint64 PortQt::dostepne() const { return port_.isOpen() ? port_.bytesAvailable() : 0; }
 
 void PortQt::bladPortu(QSerialPort::SerialPortError blad) {
-    // A device that vanished keeps signalling on its descriptor: close it at once so that a wait
-    // on the line sleeps until its deadline instead of waking again and again.
-    if (blad == QSerialPort::ResourceError && port_.isOpen()) {
-        port_.close();
-        emit zerwany();
-    }
+    // A device that vanished (adapter pulled, the far end of a pty closed) stays readable for
+    // ever and every read returns nothing. Qt calls that a resource error or, when errno happens
+    // to say something else, a read error, and then keeps its notifier on, waking the event loop
+    // again and again. Close the port at once so that a wait on the line sleeps instead.
+    if (!port_.isOpen())
+        return;
+    const bool zniknelo = blad == QSerialPort::ResourceError ||
+                          (blad == QSerialPort::ReadError && urzadzenieZniknelo());
+    if (!zniknelo)
+        return;
+    port_.close();
+    emit zerwany();
 }

@@ -17,6 +17,9 @@ public:
     qint64 dostepne() const override;
 
 private:
+    bool ustawLinie(const UstawieniaPortu& ustawienia);
+    bool pseudoterminal() const;
+    bool urzadzenieZniknelo() const;
     void bladPortu(QSerialPort::SerialPortError blad);
     QSerialPort port_;
 };

@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 ZegarSystemowy::ZegarSystemowy() {
     start_ = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -38,7 +40,8 @@ void ZegarSystemowy::uspij(qint64 termin, PortSzeregowy* port) {
         QObject::connect(port, &PortSzeregowy::daneNadeszly, &petla, &QEventLoop::quit);
         QObject::connect(port, &PortSzeregowy::zerwany, &petla, &QEventLoop::quit);
     }
-    budzik.start(static_cast<int>(pozostalo));
+    // QTimer counts in int milliseconds: a longer wait is served in turns by the caller's loop.
+    budzik.start(static_cast<int>(std::min<qint64>(pozostalo, std::numeric_limits<int>::max())));
     petla.exec();
 }
 

@@ -1,5 +1,7 @@
 #include "wspolne/Emulator.h"
 
+#include <QTimer>
+
 EmulatorCentrali::EmulatorCentrali(QObject* rodzic) : QObject(rodzic) {
     connect(&pty_, &Pty::odebrano, this, &EmulatorCentrali::dane);
 }
@@ -78,6 +80,11 @@ void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
         }
         break;
     }
-    if (!odp.isEmpty())
-        pty_.wyslij(smieciPrzedOdpowiedzia + odp);
+    if (odp.isEmpty())
+        return;
+    odp.prepend(smieciPrzedOdpowiedzia);
+    if (opoznienieMs <= 0)
+        pty_.wyslij(odp);
+    else
+        QTimer::singleShot(opoznienieMs, this, [this, odp] { pty_.wyslij(odp); });
 }

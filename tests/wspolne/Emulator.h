@@ -2,8 +2,8 @@
 // The DIZ-256 central as the configurator sees it over the serial line, on a pseudo-terminal.
 // It takes the configurator's frames, checks their checksums, records them and answers as a
 // central would: the poll, the identification, and the acknowledgements of the configuration
-// and name frames. Named failure modes let a test make it silent, refuse a frame, or pull the
-// cable.
+// and name frames. Named failure modes let a test make it silent, refuse a frame, answer late,
+// send garbage first, or pull the cable.
 
 #include "wspolne/Pty.h"
 
@@ -26,6 +26,7 @@ public:
     int milczPoRamce = -1;         // answers nothing from the frame with this number on (0-based)
     int odrzucRamke = -1;          // acknowledges the frame with this number with a wrong code
     QByteArray smieciPrzedOdpowiedzia; // bytes sent before every answer
+    int opoznienieMs = 0;          // every answer goes out this many milliseconds late
 
     // What it got.
     QList<QByteArray> ramki;       // every complete frame, in order
@@ -33,6 +34,8 @@ public:
 
     void wyslij(const QByteArray& dane) { pty_.wyslij(dane); }
     void zerwijPolaczenie() { pty_.zamknij(); }
+    // How the configurator has set the line up (only while it holds the port open).
+    bool ustawieniaLinii(termios& ustawienia) const { return pty_.ustawieniaLinii(ustawienia); }
 
     // The length of a frame that starts with 255, this command; 0 for an unknown command.
     static int dlugoscRamki(quint8 rozkaz);

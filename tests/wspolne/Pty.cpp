@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 Pty::Pty(QObject* rodzic) : QObject(rodzic) {
@@ -25,6 +24,9 @@ Pty::Pty(QObject* rodzic) : QObject(rodzic) {
     }
     notyfikator_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
     connect(notyfikator_.get(), &QSocketNotifier::activated, this, &Pty::czytaj);
+    notyfikatorZapisu_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Write);
+    notyfikatorZapisu_->setEnabled(false);
+    connect(notyfikatorZapisu_.get(), &QSocketNotifier::activated, this, &Pty::wypchnij);
 }
 
 Pty::~Pty() { zamknij(); }
@@ -32,20 +34,34 @@ Pty::~Pty() { zamknij(); }
 void Pty::wyslij(const QByteArray& dane) {
     if (master_ < 0)
         return;
-    qsizetype wyslano = 0;
-    while (wyslano < dane.size()) {
-        const ssize_t n = ::write(master_, dane.constData() + wyslano, dane.size() - wyslano);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EINTR)
-                continue;
+    doWyslania_ += dane;
+    wypchnij();
+}
+
+void Pty::wypchnij() {
+    while (master_ >= 0 && !doWyslania_.isEmpty()) {
+        const ssize_t n = ::write(master_, doWyslania_.constData(), doWyslania_.size());
+        if (n > 0) {
+            doWyslania_.remove(0, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            // The slave's input queue is full (nobody reads it): wait until it drains.
+            notyfikatorZapisu_->setEnabled(true);
             return;
         }
-        wyslano += n;
+        doWyslania_.clear();
     }
+    if (notyfikatorZapisu_)
+        notyfikatorZapisu_->setEnabled(false);
 }
 
 void Pty::zamknij() {
     notyfikator_.reset();
+    notyfikatorZapisu_.reset();
+    doWyslania_.clear();
     if (slaveTrzymany_ >= 0)
         ::close(slaveTrzymany_);
     slaveTrzymany_ = -1;
@@ -54,12 +70,19 @@ void Pty::zamknij() {
     master_ = -1;
 }
 
+bool Pty::ustawieniaLinii(termios& ustawienia) const {
+    return slaveTrzymany_ >= 0 && tcgetattr(slaveTrzymany_, &ustawienia) == 0;
+}
+
 void Pty::czytaj() {
     char bufor[4096];
     for (;;) {
         const ssize_t n = ::read(master_, bufor, sizeof bufor);
         if (n > 0) {
             emit odebrano(QByteArray(bufor, n));
+            // A handler may have pulled the cable.
+            if (master_ < 0)
+                return;
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
