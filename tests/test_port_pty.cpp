@@ -8,6 +8,7 @@
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/Emulator.h"
 #include "wspolne/Pty.h"
+#include "wspolne/StanowiskoPty.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,8 +22,6 @@
 #include <termios.h>
 
 namespace {
-
-constexpr int NumerPortu = 7;
 
 std::string Hex(const QByteArray& b) { return b.toHex(' ').toStdString(); }
 
@@ -56,30 +55,6 @@ template <typename Krok> Pomiar Zmierz(Krok krok) {
     krok();
     return {zegar.elapsed(), (CzasProcesora() - przed) * 1000};
 }
-
-// The configurator's side and the central's side of one line. Port 7 is mapped to the pty.
-struct Stanowisko {
-    Stanowisko() : porty(std::make_unique<PortQt>()), lacze(porty, zegar, dialogi, katalog.path()) {
-        QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
-        mapuj(centrala.sciezkaUrzadzenia());
-        lacze.S.NumerPortu = NumerPortu;
-        lacze.S.NumerCentraliTekst = QStringLiteral("4321");
-    }
-
-    void mapuj(const QString& urzadzenie) {
-        QFile mapa(SciezkaMapyUrzadzen(katalog.path()));
-        if (mapa.open(QIODevice::WriteOnly))
-            mapa.write(QByteArray::number(NumerPortu) + ",\"" + urzadzenie.toLocal8Bit() +
-                       "\"\r\n");
-    }
-
-    EmulatorCentrali centrala;
-    QTemporaryDir katalog;
-    ZegarSystemowy zegar;
-    DialogiTestowe dialogi;
-    PortyZegary porty;
-    Lacze lacze;
-};
 
 const QByteArray Pytanie = Bajty({255, 34, 0, 34});
 const QByteArray PytanieONumer = Bajty({255, 36, 0, 36});
@@ -136,7 +111,7 @@ TEST(PortPty, TheFarEndNeverBlocksOnAFullLine) {
 }
 
 TEST(PortPty, IdentifiesTheCentral) {
-    Stanowisko s;
+    StanowiskoPty s;
     ASSERT_TRUE(s.centrala.dziala());
     s.lacze.S.BrakPolaczenia = true;
     s.lacze.OtworzPort();
@@ -167,7 +142,7 @@ TEST(PortPty, IdentifiesTheCentral) {
 }
 
 TEST(PortPty, ALateCentralIsWaitedForAndTheWaitEndsWithItsAnswer) {
-    Stanowisko s;
+    StanowiskoPty s;
     s.centrala.opoznienieMs = 300;
     const Pomiar p = Zmierz([&] { s.lacze.OtworzPort(); });
 
@@ -180,7 +155,7 @@ TEST(PortPty, ALateCentralIsWaitedForAndTheWaitEndsWithItsAnswer) {
 }
 
 TEST(PortPty, ASilentCentralCostsTenSecondsOfSleep) {
-    Stanowisko s;
+    StanowiskoPty s;
     s.centrala.milczy = true;
     s.lacze.CzasPytania().start();
     const Pomiar p = Zmierz([&] { s.lacze.OtworzPort(); });
@@ -199,7 +174,7 @@ TEST(PortPty, ASilentCentralCostsTenSecondsOfSleep) {
 }
 
 TEST(PortPty, ACentralInDownloadModeIsReported) {
-    Stanowisko s;
+    StanowiskoPty s;
     s.centrala.trybPobierania = true;
     s.lacze.S.BrakPolaczenia = true;
     s.lacze.OtworzPort();
@@ -214,7 +189,7 @@ TEST(PortPty, ACentralInDownloadModeIsReported) {
 }
 
 TEST(PortPty, ADeviceThatDoesNotExistFailsAtOnceWithoutAWord) {
-    Stanowisko s;
+    StanowiskoPty s;
     s.mapuj(s.katalog.path() + QStringLiteral("/brak/ttyX"));
     s.lacze.S.Odebrane = "stare";
     const Pomiar p = Zmierz([&] { s.lacze.OtworzPort(); });
@@ -241,7 +216,7 @@ TEST(PortPty, PullingTheCableEndsTheReceiveAndNothingSpins) {
     };
     for (const Przypadek& pr : przypadki) {
         SCOPED_TRACE(pr.opis);
-        Stanowisko s;
+        StanowiskoPty s;
         s.lacze.OtworzPort();
         ASSERT_EQ(s.lacze.S.NumerCentraliTekst, QStringLiteral("0127"));
         s.lacze.CzasPytania().stop();
@@ -279,7 +254,7 @@ TEST(PortPty, PullingTheCableEndsTheReceiveAndNothingSpins) {
 }
 
 TEST(PortPty, GarbageBeforeAnAnswerIsJustBytes) {
-    Stanowisko s;
+    StanowiskoPty s;
     // 17 and 19 are XON and XOFF: a line with flow control would swallow them.
     s.centrala.smieciPrzedOdpowiedzia = Bajty({17, 19});
     s.lacze.OtworzPort();

@@ -162,7 +162,8 @@ TEST_F(TransferTest, DownloadStopsAtTheFirstFrameNotAcknowledged) {
         {"general parameters answered with 51", 0, -1, 1, "Błąd w nadawaniu parametrów ogólnych"},
         {"outputs refused", 1, -1, 2, "Błąd w nadawaniu definicji wyjść"},
         {"modules refused", 2, -1, 3, "Błąd w nadawaniu stref powielających alarm"},
-        {"silent after the eighth line frame", -1, 10, 11, "Błąd w nadawaniu definicji linii"},
+        // The eighth frame 53 is acknowledged, the ninth is not.
+        {"silent after the eighth line frame", -1, 11, 12, "Błąd w nadawaniu definicji linii"},
         {"membership frame refused", 30, -1, 31, "Błąd w nadawaniu definicji grup"},
     };
     for (const Przypadek& p : przypadki) {

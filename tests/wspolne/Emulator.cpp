@@ -3,7 +3,64 @@
 #include <QTimer>
 
 EmulatorCentrali::EmulatorCentrali(QObject* rodzic) : QObject(rodzic) {
-    connect(&pty_, &Pty::odebrano, this, &EmulatorCentrali::dane);
+    connect(&pty_, &Pty::odebrano, this, &EmulatorCentrali::odebrane);
+    budzik_.setSingleShot(true);
+    budzik_.setTimerType(Qt::PreciseTimer);
+    connect(&budzik_, &QTimer::timeout, this, &EmulatorCentrali::uplywCzasu);
+    czas_.start();
+}
+
+void EmulatorCentrali::ustawTempo(int predkosc) {
+    mikrosekundNaBajt_ = predkosc > 0 ? 11'000'000LL / predkosc : 0;
+}
+
+void EmulatorCentrali::odebrane(const QByteArray& dane) {
+    if (mikrosekundNaBajt_ == 0) {
+        this->dane(dane);
+        return;
+    }
+    const qint64 teraz = czas_.nsecsElapsed() / 1000;
+    for (char c : dane) {
+        wolneWejscie_ = std::max(teraz, wolneWejscie_) + mikrosekundNaBajt_;
+        wejscie_.emplace_back(wolneWejscie_, c);
+    }
+    uplywCzasu();
+}
+
+void EmulatorCentrali::nadaj(const QByteArray& dane) {
+    if (mikrosekundNaBajt_ == 0) {
+        pty_.wyslij(dane);
+        return;
+    }
+    const qint64 teraz = czas_.nsecsElapsed() / 1000;
+    for (char c : dane) {
+        wolneWyjscie_ = std::max(teraz, wolneWyjscie_) + mikrosekundNaBajt_;
+        wyjscie_.emplace_back(wolneWyjscie_, c);
+    }
+    uplywCzasu();
+}
+
+void EmulatorCentrali::uplywCzasu() {
+    const qint64 teraz = czas_.nsecsElapsed() / 1000;
+    QByteArray przyszlo, wychodzi;
+    while (!wejscie_.empty() && wejscie_.front().first <= teraz) {
+        przyszlo += wejscie_.front().second;
+        wejscie_.pop_front();
+    }
+    while (!wyjscie_.empty() && wyjscie_.front().first <= teraz) {
+        wychodzi += wyjscie_.front().second;
+        wyjscie_.pop_front();
+    }
+    if (!wychodzi.isEmpty())
+        pty_.wyslij(wychodzi);
+    if (!przyszlo.isEmpty())
+        dane(przyszlo);
+    qint64 nastepny = -1;
+    for (const auto* kolejka : {&wejscie_, &wyjscie_})
+        if (!kolejka->empty() && (nastepny < 0 || kolejka->front().first < nastepny))
+            nastepny = kolejka->front().first;
+    if (nastepny >= 0)
+        budzik_.start(int(std::max<qint64>(0, (nastepny - teraz + 999) / 1000)));
 }
 
 int EmulatorCentrali::dlugoscRamki(quint8 rozkaz) {
@@ -60,6 +117,9 @@ void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
     switch (rozkaz) {
     case 19: // the clock is set without an answer
         return;
+    case 64:
+        odp = zrzut;
+        break;
     case 34: {
         const char stan = trybPobierania ? char(64) : char(32);
         odp = QByteArray() + char(255) + stan + char(255) + stan;
@@ -84,7 +144,7 @@ void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
         return;
     odp.prepend(smieciPrzedOdpowiedzia);
     if (opoznienieMs <= 0)
-        pty_.wyslij(odp);
+        nadaj(odp);
     else
-        QTimer::singleShot(opoznienieMs, this, [this, odp] { pty_.wyslij(odp); });
+        QTimer::singleShot(opoznienieMs, this, [this, odp] { nadaj(odp); });
 }

@@ -8,8 +8,11 @@
 #include "wspolne/Pty.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QTimer>
+#include <deque>
 
 class EmulatorCentrali : public QObject {
     Q_OBJECT
@@ -27,6 +30,10 @@ public:
     int odrzucRamke = -1;          // acknowledges the frame with this number with a wrong code
     QByteArray smieciPrzedOdpowiedzia; // bytes sent before every answer
     int opoznienieMs = 0;          // every answer goes out this many milliseconds late
+    QByteArray zrzut;              // the configuration dump sent for command 64
+    // Bytes take their time on the line, both ways, as at this speed with 11 bits a byte
+    // (start, 8 data, parity, stop); 0 for an instant line.
+    void ustawTempo(int predkosc);
 
     // What it got.
     QList<QByteArray> ramki;       // every complete frame, in order
@@ -44,8 +51,18 @@ signals:
     void ramkaOdebrana(const QByteArray& ramka);
 
 private:
+    void odebrane(const QByteArray& dane);
     void dane(const QByteArray& dane);
     void odpowiedz(const QByteArray& ramka);
+    void nadaj(const QByteArray& dane);
+    void uplywCzasu();
     Pty pty_;
     QByteArray bufor_;
+
+    // The paced line: bytes with the moment (µs) they finish crossing it.
+    qint64 mikrosekundNaBajt_ = 0;
+    QElapsedTimer czas_;
+    qint64 wolneWejscie_ = 0, wolneWyjscie_ = 0;
+    std::deque<std::pair<qint64, char>> wejscie_, wyjscie_;
+    QTimer budzik_;
 };
