@@ -1,20 +1,43 @@
 #include "editor/FKonfiguracja.h"
 
+#include "editor/Napisy.h"
+#include "editor/PanelModulow.h"
+#include "editor/PanelOgolny.h"
+#include "editor/PanelStref.h"
+#include "editor/PanelePrzelacznikow.h"
+#include "link/Lacze.h"
+#include "model/Dialogi.h"
+#include "model/Edycja.h"
+#include "model/Model.h"
+#include "model/Przeliczenia.h"
+#include "model/Ustawienia.h"
 #include "shell/Twipy.h"
 
+#include <QFile>
 #include <QFrame>
+#include <QHideEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <memory>
 
 namespace {
 QLabel* etykietaStanu(QWidget* rodzic, const char* nazwa, int x, int y, int szer, int wys) {
     auto* l = new QLabel(rodzic);
     l->setObjectName(QLatin1String(nazwa));
     l->setFrameShape(QFrame::Box);
-    l->setFont(Czcionka(13.5, true));
+    l->setFont(CzcionkaEdytora(13.5, true));
     UstawTw(l, x, y, szer, wys);
     return l;
 }
+
+// Screen heights (pixels) of the displays the window was designed for.
+constexpr int EkranMaly = 480;
+constexpr int EkranSredni = 600;
+constexpr int EkranDuzy = 768;
 } // namespace
 
 FKonfiguracja::FKonfiguracja(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi,
@@ -30,6 +53,10 @@ FKonfiguracja::FKonfiguracja(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi
     UstawTlo(tlo_, QColor(0xE0, 0xE0, 0xE0));
     setWidget(tlo_);
     setGeometry(TwProstokat(1050, 1620, 10110, 7785));
+    rozmiarEkranu_ = [this] {
+        const QScreen* ekran = screen();
+        return ekran ? ekran->size() : QSize();
+    };
 
     auto* ramka = new QFrame(tlo_);
     ramka->setObjectName(QStringLiteral("ramka"));
@@ -42,49 +69,251 @@ FKonfiguracja::FKonfiguracja(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi
     LTyt->setAccessibleName(QStringLiteral("Stan łącza"));
     LProc->setAccessibleName(QStringLiteral("Postęp"));
 
-    struct OpisPanelu {
+    Ogolne = new PanelOgolny(model_, tlo_);
+    Moduly = new PanelModulow(
+        model_, [this] { return Ogolne->wybranaStrefa(); }, tlo_);
+    Kody = new PanelKodow(model_, tlo_);
+    Wyjscia = new PanelWyjsc(model_, tlo_);
+    Zdarzenia = new PanelZdarzen(model_, tlo_);
+    MapaStref = new PanelStref(
+        model_, [this] { return Ogolne->TLiczStref->liczba(); }, tlo_);
+    SSPanel = {Ogolne, Moduly, Kody, Wyjscia, Zdarzenia, MapaStref};
+    struct Miejsce {
         int x, y, szer, wys;
-        QColor kolor;
     };
-    const OpisPanelu panele[6] = {
-        {405, 720, 4020, 5010, QColor(0xC0, 0xC0, 0xC0)},
-        {405, 5805, 4020, 1050, QColor(0xFF, 0xE0, 0xC0)},
-        {4500, 720, 5280, 1185, QColor(0xC0, 0xC0, 0xC0)},
-        {4500, 1980, 5280, 1365, QColor(0xC0, 0xFF, 0xFF)},
-        {4500, 3420, 5280, 825, QColor(0xC0, 0xC0, 0xC0)},
-        {4500, 4320, 5280, 1635, QColor(0x80, 0x80, 0x80)},
+    const Miejsce miejsca[6] = {
+        {405, 720, 4020, 5010},   {405, 5805, 4020, 1050}, {4500, 720, 5280, 1185},
+        {4500, 1980, 5280, 1365}, {4500, 3420, 5280, 825}, {4500, 4320, 5280, 1635},
     };
-    for (int i = 0; i < 6; ++i) {
-        SSPanel[i] = new QFrame(tlo_);
-        SSPanel[i]->setObjectName(QStringLiteral("SSPanel%1").arg(i));
-        UstawTlo(SSPanel[i], panele[i].kolor);
-        UstawTw(SSPanel[i], panele[i].x, panele[i].y, panele[i].szer, panele[i].wys);
-    }
+    for (int i = 0; i < 6; ++i)
+        UstawTw(SSPanel[i], miejsca[i].x, miejsca[i].y, miejsca[i].szer, miejsca[i].wys);
+    connect(Moduly, &PanelModulow::wybranoStrefe, Ogolne, &PanelOgolny::WybierzStrefeModulu);
 
     ComOdczKonfig = przycisk("ComOdczKonfig", QStringLiteral("&Odczyt"), 4560, 6120, 900, 330);
     ComWysKonfig = przycisk("ComWysKonfig", QStringLiteral("&Nadaj"), 4560, 6510, 900, 330);
     ComWydruk = przycisk("ComWydruk", QStringLiteral("Wy&druk"), 5580, 6120, 885, 330);
     ZapisUstawien = przycisk("ZapisUstawien", QStringLiteral("Za&pisz"), 5580, 6510, 885, 315);
     ComUstInne = przycisk("ComUstInne", QStringLiteral(" Ustawienia &Inne"), 6570, 6120, 2205, 330);
-    ComUstFabryczne =
-        przycisk("ComUstFabryczne", QStringLiteral(" Ustawienia &Fabryczne"), 6570, 6510, 2205, 330);
+    ComUstFabryczne = przycisk("ComUstFabryczne", QStringLiteral(" Ustawienia &Fabryczne"), 6570,
+                               6510, 2205, 330);
     ComZamknij = przycisk("ComZamknij", QStringLiteral("Za&mknij"), 8880, 6120, 855, 705);
     // Enabled by the poll once the central is in download mode.
     ComOdczKonfig->setEnabled(false);
     ComWysKonfig->setEnabled(false);
-    connect(ComZamknij, &QPushButton::clicked, this, &QWidget::hide);
+    connect(ComZamknij, &QPushButton::clicked, this, [this] {
+        OdlaczUpDown();
+        hide();
+    });
+    connect(ComUstFabryczne, &QPushButton::clicked, this, &FKonfiguracja::UstawieniaFabryczne);
+    connect(ComUstInne, &QPushButton::clicked, this, &FKonfiguracja::UstawieniaInne);
+
+    connect(this, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates stary, Qt::WindowStates nowy) {
+                if (!(stary & Qt::WindowActive) && (nowy & Qt::WindowActive) && !aktywne_) {
+                    aktywne_ = true;
+                    aktywacja();
+                }
+            });
 }
 
-QPushButton* FKonfiguracja::przycisk(const char* nazwa, const QString& napis, int x, int y, int szer,
-                                     int wys) {
+// Activation runs when the editor becomes the active child window: taken over from another
+// child, or shown again after it was hidden (the area may still count a hidden window as its
+// active one, so showing it is then the only sign). The main window losing and regaining the
+// focus, or being minimised and restored, is no activation.
+void FKonfiguracja::showEvent(QShowEvent* zdarzenie) {
+    QMdiSubWindow::showEvent(zdarzenie);
+    if (QMdiArea* obszar = mdiArea(); obszar && obszar != obszar_) {
+        obszar_ = obszar;
+        connect(obszar, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* okno) {
+            if (okno && okno != this) aktywne_ = false;
+        });
+    }
+    if (!zdarzenie->spontaneous() && !aktywne_ && (windowState() & Qt::WindowActive)) {
+        aktywne_ = true;
+        aktywacja();
+    }
+}
+
+void FKonfiguracja::hideEvent(QHideEvent* zdarzenie) {
+    if (!zdarzenie->spontaneous()) aktywne_ = false;
+    QMdiSubWindow::hideEvent(zdarzenie);
+}
+
+QPushButton* FKonfiguracja::przycisk(const char* nazwa, const QString& napis, int x, int y,
+                                     int szer, int wys) {
     auto* p = new QPushButton(napis, tlo_);
     p->setObjectName(QLatin1String(nazwa));
-    p->setFont(Czcionka(8.25, true));
+    p->setFont(CzcionkaEdytora(8.25, true));
     p->setAccessibleName(QString(napis).remove(QLatin1Char('&')).trimmed());
     UstawTw(p, x, y, szer, wys);
     return p;
 }
 
-void FKonfiguracja::PokazStan(const QString& tekst) { LTyt->setText(tekst); }
+void FKonfiguracja::PokazStan(const QString& tekst) {
+    LTyt->setText(tekst);
+}
 
-void FKonfiguracja::PokazProcent(const QString& tekst) { LProc->setText(tekst); }
+void FKonfiguracja::PokazProcent(const QString& tekst) {
+    LProc->setText(tekst);
+}
+
+void FKonfiguracja::aktywacja() {
+    const QSize ekran = rozmiarEkranu_ ? rozmiarEkranu_() : QSize();
+    if (ekran.height() == EkranMaly) {
+        showMaximized();
+    } else if (ekran.height() == EkranSredni || ekran.height() == EkranDuzy) {
+        constexpr int Szerokosc = 10300;
+        showNormal();
+        setGeometry(
+            TwProstokat((ekran.width() * TwipowNaPiksel - Szerokosc) / 2, 500, Szerokosc, 7250));
+    }
+    Moduly->UstawRodzaj(RodzajModulow::Alarmowe);
+    ModulySpecjalne(TrybOdswiez);
+    PokazDefinicjeLinii();
+    for (QWidget* pole : Ogolne->polaCzasu())
+        pole->raise();
+}
+
+void FKonfiguracja::ModulySpecjalne(int tryb) {
+    Moduly->ModulySpecjalne(tryb);
+}
+
+void FKonfiguracja::OdlaczUpDown() {
+    Ogolne->OdlaczUpDown();
+}
+
+void FKonfiguracja::KontrolkiStref(int liczba) {
+    MapaStref->KontrolkiStref(liczba);
+}
+
+void FKonfiguracja::TNrGr_Change() {
+    MapaStref->TNrGr_Change();
+}
+
+void FKonfiguracja::PokazDefinicjeLinii() {
+    Ogolne->PokazDefinicjeLinii();
+}
+
+void FKonfiguracja::PokazParametr(int numer, quint8 wartosc, int wyjscie) {
+    const bool bitowy = numer == 1 || numer == 4 || numer == 5 || numer == 9 || numer == 10 ||
+                        numer == 12 || numer == 14;
+    if (bitowy) model_.CiagBitow = BityBajtu(wartosc);
+    const StanyPrzelacznikow bity = StanyZBajtu(wartosc);
+    switch (numer) {
+    case 1:
+        Ogolne->PokazUstawieniaInne(wartosc);
+        break;
+    case 2:
+        Ogolne->TCzasStrMin->ustawLiczbe(wartosc);
+        break;
+    case 3:
+        Ogolne->TCzasStrGodz->ustawLiczbe(wartosc);
+        break;
+    case 4:
+        UstawRzad(Kody->KodA, bity);
+        break;
+    case 5:
+        UstawRzad(Kody->KodB, bity);
+        break;
+    case 6: {
+        // A stored 0, which the editor never writes, shows as no time at all.
+        const CzasAlarmu t = CzasAlarmuGlosnego(wartosc);
+        Ogolne->TCzasALGMin->ustawLiczbe(t.minuty);
+        Ogolne->TCzasALGSek->ustawLiczbe(t.sekundy);
+        break;
+    }
+    case 7: {
+        const CzasAlarmu t = CzasAlarmuDyskretnego(wartosc);
+        Ogolne->TCzasALDMin->ustawLiczbe(t.minuty);
+        Ogolne->TCzasALDSek->ustawLiczbe(t.sekundy);
+        break;
+    }
+    case 8:
+        Ogolne->TLiczStref->ustawLiczbe(wartosc);
+        KontrolkiStref(wartosc);
+        break;
+    case 9:
+        UstawRzad(Zdarzenia->ALDys, bity);
+        break;
+    case 10:
+        UstawRzad(Zdarzenia->ALG, bity);
+        break;
+    case 11:
+        Ogolne->TLiczAL->ustawLiczbe(wartosc);
+        break;
+    case 12:
+        UstawRzad(Kody->KodBa, bity);
+        break;
+    case 13:
+        Ogolne->TLiczModInf->ustawLiczbe(wartosc);
+        break;
+    case 14:
+        Wyjscia->PokazWyjscie(wyjscie, wartosc);
+        break;
+    default:
+        break;
+    }
+}
+
+void FKonfiguracja::UstawieniaDoEdytora() {
+    for (int k = 1; k <= 13; ++k)
+        PokazParametr(k, model_.ParametryOgolne[k]);
+    // Output 4 is carried as loaded and never shown.
+    for (int o = 1; o <= 3; ++o)
+        PokazParametr(14, model_.DefinicjeWyjsc[o], o);
+    ModulySpecjalne(TrybOdswiez);
+    MapaStref->UpDownGrup->ustawWartosc(1);
+    Ogolne->TNumStref->setText(QStringLiteral("0"));
+    // The line-definition switches must show zone 0 at once: a click on one of them writes the
+    // whole byte into the selected zone, and the window may be active already (no activation
+    // follows a load from the buttons below).
+    Ogolne->PokazDefinicjeLinii();
+    Ogolne->PokazPodpisKodow();
+    // Setting the text shows group 1 when it changes the text; when the group was 1 already the
+    // map is refreshed here, so that a new load never leaves the cells blank.
+    if (MapaStref->TNrGr->text() == QStringLiteral("1"))
+        TNrGr_Change();
+    else
+        MapaStref->TNrGr->setText(QStringLiteral("1"));
+}
+
+void FKonfiguracja::UstawieniaFabryczne() {
+    OdlaczUpDown();
+    lacze_.CzasPytania().stop();
+    // The factory file is read whole or not at all: a copy takes it first, so a missing or
+    // damaged file leaves the editor's configuration as it was.
+    QFile plik(katalog_ + QStringLiteral("/konfiguracja/KonFabr.txt"));
+    bool wczytane = false;
+    if (plik.open(QIODevice::ReadOnly)) {
+        auto fabryczna = std::make_unique<Konfiguracja>(model_);
+        if (WczytajUstawienia(*fabryczna, plik.readAll()).pelny()) {
+            model_ = *fabryczna;
+            wczytane = true;
+        }
+    }
+    if (wczytane) {
+        UstawieniaDoEdytora();
+        TNrGr_Change();
+    } else {
+        dialogi_.Komunikat(QStringLiteral("Nie można odczytać ustawień fabrycznych."));
+    }
+    lacze_.CzasPytania().start();
+}
+
+void FKonfiguracja::UstawieniaInne() {
+    OdlaczUpDown();
+    lacze_.CzasPytania().stop();
+    QString sciezka;
+    const OpisDialoguPliku opis{katalog_, QStringLiteral("Ustawienia inne (*.kwr)|*.kwr"),
+                                QString()};
+    if (!dialogi_.PlikDoOdczytu(opis, sciezka)) {
+        lacze_.CzasPytania().start();
+        return;
+    }
+    // A file that cannot be opened leaves the model as it was; one that ends early is loaded as
+    // far as it goes. Either way the editor shows what the model now holds.
+    WczytajUstawieniaZPliku(model_, sciezka);
+    UstawieniaDoEdytora();
+    TNrGr_Change();
+    lacze_.CzasPytania().start();
+}

@@ -1,19 +1,29 @@
 #pragma once
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <array>
+#include <functional>
 
 class QLabel;
+class QMdiArea;
 class QFrame;
 class QPushButton;
 class Dialogi;
 class Lacze;
+class PanelOgolny;
+class PanelModulow;
+class PanelKodow;
+class PanelWyjsc;
+class PanelZdarzen;
+class PanelStref;
 struct Konfiguracja;
 
 // The configuration editor: six panels of fields and switches over the model, the status line
 // and percent display of the link, and the buttons that start transfers, files and the report.
+// Every edit writes the model at once; there is no apply or cancel.
 class FKonfiguracja : public QMdiSubWindow {
     Q_OBJECT
-public:
+  public:
     FKonfiguracja(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi, QString katalogProgramu,
                   QWidget* rodzic = nullptr);
 
@@ -30,14 +40,54 @@ public:
     QPushButton* ComUstFabryczne = nullptr; // " Ustawienia &Fabryczne"
     QPushButton* ComZamknij = nullptr;      // "Za&mknij"
 
+    // The panels, SSPanel(0..5) in that order.
+    PanelOgolny* Ogolne = nullptr;
+    PanelModulow* Moduly = nullptr;
+    PanelKodow* Kody = nullptr;
+    PanelWyjsc* Wyjscia = nullptr;
+    PanelZdarzen* Zdarzenia = nullptr;
+    PanelStref* MapaStref = nullptr;
+
     void PokazStan(const QString& tekst);
     void PokazProcent(const QString& tekst);
 
-private:
+    // Shows the whole model after it was replaced: general parameters, outputs 1..3 and the
+    // special modules; the group goes back to 1 and the selected zone to 0.
+    void UstawieniaDoEdytora();
+    // Shows general parameter 1..13, or with 14 output definition wyjscie (1..3).
+    void PokazParametr(int numer, quint8 wartosc, int wyjscie = 0);
+    // Mode 1 marks the selected zone as a module of the current kind, 0 unmarks it, 3 only
+    // rebuilds the module lists and labels.
+    void ModulySpecjalne(int tryb);
+    // The shared spinner serves no field any more and is hidden.
+    void OdlaczUpDown();
+    // Lays the zone map out for the zones 0..liczba.
+    void KontrolkiStref(int liczba);
+    // Puts the group number in 1..16 and shows that group's members on the zone map.
+    void TNrGr_Change();
+    // The line definitions of the selected zone on their switches.
+    void PokazDefinicjeLinii();
+
+    // " Ustawienia &Fabryczne" and " Ustawienia &Inne".
+    void UstawieniaFabryczne();
+    void UstawieniaInne();
+
+    // The screen's size in pixels, as activation sees it; tests put their own screen in.
+    void ustawRozmiarEkranu(std::function<QSize()> rozmiar) { rozmiarEkranu_ = std::move(rozmiar); }
+
+  protected:
+    void showEvent(QShowEvent* zdarzenie) override;
+    void hideEvent(QHideEvent* zdarzenie) override;
+
+  private:
     QPushButton* przycisk(const char* nazwa, const QString& napis, int x, int y, int szer, int wys);
+    void aktywacja();
     QWidget* tlo_;
     Konfiguracja& model_;
     Lacze& lacze_;
     Dialogi& dialogi_;
     QString katalog_;
+    std::function<QSize()> rozmiarEkranu_;
+    QPointer<QMdiArea> obszar_;
+    bool aktywne_ = false; // activation has run and the editor has stayed the active child since
 };

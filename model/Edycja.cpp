@@ -7,15 +7,18 @@
 namespace {
 constexpr int BitSygnalizacji = 4;
 
-bool grupaIstnieje(int grupa) { return grupa >= 1 && grupa <= LiczbaGrup; }
+bool grupaIstnieje(int grupa) {
+    return grupa >= 1 && grupa <= LiczbaGrup;
+}
 
 void dopiszDoListy(std::array<quint8, LiczbaModulow + 1>& lista, int& zajete, int adres) {
-    if (zajete < LiczbaModulow)
-        lista[++zajete] = static_cast<quint8>(adres);
+    if (zajete < LiczbaModulow) lista[++zajete] = static_cast<quint8>(adres);
 }
 } // namespace
 
-int IndeksStrefy(int adres) { return adres >= 0 && adres < LiczbaStref ? adres + 1 : 0; }
+int IndeksStrefy(int adres) {
+    return adres >= 0 && adres < LiczbaStref ? adres + 1 : 0;
+}
 
 int OstatniaStrefa(const Konfiguracja& k) {
     return std::min(k.liczbaStref(), NajwyzszyAdresStrefy);
@@ -41,15 +44,12 @@ QVector<int> ModulySpecjalne(Konfiguracja& k, int tryb, int wybranaStrefa, Rodza
     const int ostatnia = OstatniaStrefa(k);
     for (int adres = 0; adres <= ostatnia; ++adres) {
         const RekordStrefy& strefa = k.Strefy[adres + 1];
-        if (strefa.ModulAlarmowy)
-            dopiszDoListy(k.ModulyAlarmowe, alarmowe, adres);
-        if (strefa.ModulWykonawczy)
-            dopiszDoListy(k.ModulyWykonawcze, wykonawcze, adres);
+        if (strefa.ModulAlarmowy) dopiszDoListy(k.ModulyAlarmowe, alarmowe, adres);
+        if (strefa.ModulWykonawczy) dopiszDoListy(k.ModulyWykonawcze, wykonawcze, adres);
         if (strefa.ModulAlarmowy || strefa.ModulWykonawczy) {
             etykiety << adres;
             // The panel has 16 labels; zones flagged after them are left out without a word.
-            if (etykiety.size() == LiczbaEtykietModulow)
-                break;
+            if (etykiety.size() == LiczbaEtykietModulow) break;
         }
     }
     return etykiety;
@@ -66,8 +66,7 @@ StanyPrzelacznikow StanyZBajtu(quint8 bajt) {
 quint8 BajtZPrzelacznikow(const StanyPrzelacznikow& stany) {
     int bajt = 0;
     for (int bit = 0; bit < 8; ++bit)
-        if (stany[bit])
-            bajt |= 1 << bit;
+        if (stany[bit]) bajt |= 1 << bit;
     return static_cast<quint8>(bajt);
 }
 
@@ -91,8 +90,7 @@ quint8 BajtWyjscia(bool modulowane, bool dyskretny, bool czasowy) {
 
 bool UstawDefinicjeLinii(Konfiguracja& k, int adres, quint8 bajt) {
     const int z = IndeksStrefy(adres);
-    if (z == 0)
-        return false;
+    if (z == 0) return false;
     k.Strefy[z].DefinicjaLinii = bajt;
     return true;
 }
@@ -110,15 +108,13 @@ void DefinicjeLiniiWszystkichStref(Konfiguracja& k, quint8 bajt) {
 
 quint8 Czlonkostwo(const Konfiguracja& k, int adres, int grupa) {
     const int z = IndeksStrefy(adres);
-    if (z == 0 || !grupaIstnieje(grupa))
-        return 0;
+    if (z == 0 || !grupaIstnieje(grupa)) return 0;
     return k.GrupyStref[z].WGrupie[grupa];
 }
 
 bool UstawCzlonkostwo(Konfiguracja& k, int adres, int grupa, bool czlonek) {
     const int z = IndeksStrefy(adres);
-    if (z == 0 || !grupaIstnieje(grupa))
-        return false;
+    if (z == 0 || !grupaIstnieje(grupa)) return false;
     k.GrupyStref[z].WGrupie[grupa] = czlonek ? 1 : 0;
     return true;
 }

@@ -82,6 +82,7 @@ void Aplikacja::Main() {
     WczytajUstawieniaZPliku(model, katalog + QStringLiteral("/konfiguracja/diz-256.kwr"));
     model.PlikNazw = katalog + QStringLiteral("/konfiguracja/diz-256.naz");
     kwrNazwy_->WczytajPlikNazw(model.PlikNazw);
+    fKonfiguracja_->UstawieniaDoEdytora();
 
     if (lacze_->CzasMinal()) {
         srodowisko_.dialogi->Komunikat(QStringLiteral("Brak urządzenia"));
@@ -96,6 +97,8 @@ void Aplikacja::Main() {
 }
 
 void Aplikacja::PokazModel() {
+    fKonfiguracja_->ModulySpecjalne(3);
+    fKonfiguracja_->UstawieniaDoEdytora();
     kwrNazwy_->WypelnijSiatkiZModelu();
 }
 

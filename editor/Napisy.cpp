@@ -1,0 +1,42 @@
+#include "editor/Napisy.h"
+
+#include "shell/Twipy.h"
+
+QFont CzcionkaEdytora(double punkty, bool pogrubiona) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(punkty);
+    f.setBold(pogrubiona);
+    return f;
+}
+
+QFont CzcionkaNaglowka() {
+    QFont f;
+    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                   QStringLiteral("DejaVu Sans Mono")});
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    f.setPointSizeF(9.75);
+    f.setBold(true);
+    return f;
+}
+
+QLabel* NowyNapis(QWidget* rodzic, const QString& nazwa, const QString& tekst, int x, int y,
+                  int szer, int wys) {
+    auto* l = new QLabel(tekst, rodzic);
+    l->setObjectName(nazwa);
+    l->setFont(CzcionkaEdytora(8.25, false));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    UstawTw(l, x, y, szer, wys);
+    return l;
+}
+
+QLabel* NowyNaglowek(QWidget* rodzic, const QString& nazwa, const QString& tekst, int x, int y) {
+    constexpr int SzerokoscNaglowka = 5130;
+    constexpr int WysokoscNaglowka = 255;
+    QLabel* l = NowyNapis(rodzic, nazwa, tekst, x, y, SzerokoscNaglowka, WysokoscNaglowka);
+    l->setFont(CzcionkaNaglowka());
+    return l;
+}
