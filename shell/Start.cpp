@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QPushButton>
 #include <QSoundEffect>
 #include <QUrl>
@@ -59,6 +60,8 @@ void Aplikacja::Main() {
     KoniecTekstu = QString(QChar(3));
 
     fStart_ = new FStart(katalog);
+    if (const QScreen* ekran = QGuiApplication::primaryScreen())
+        fStart_->setGeometry(ekran->geometry());
     fStart_->showFullScreen();
     QCoreApplication::processEvents();
     srodowisko_.grajDzwiek(sciezkaDzwieku);
@@ -124,6 +127,9 @@ void Aplikacja::utworzOkna() {
             &Sterowanie::OdczytajKonfiguracje);
     connect(lacze_.get(), &Lacze::stan, fKonfiguracja_, &FKonfiguracja::PokazStan);
     connect(lacze_.get(), &Lacze::procent, fKonfiguracja_, &FKonfiguracja::PokazProcent);
+    // Maximised; without a window manager to do that, the window takes the screen's free area.
+    if (const QScreen* ekran = QGuiApplication::primaryScreen())
+        kwr_->setGeometry(ekran->availableGeometry());
     kwr_->showMaximized();
     if (srodowisko_.oknoGlowne)
         srodowisko_.oknoGlowne(kwr_.get());
