@@ -13,6 +13,7 @@
 #include "model/Ustawienia.h"
 #include "shell/Twipy.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFrame>
 #include <QHideEvent>
@@ -106,6 +107,7 @@ FKonfiguracja::FKonfiguracja(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi
     });
     connect(ComUstFabryczne, &QPushButton::clicked, this, &FKonfiguracja::UstawieniaFabryczne);
     connect(ComUstInne, &QPushButton::clicked, this, &FKonfiguracja::UstawieniaInne);
+    connect(ZapisUstawien, &QPushButton::clicked, this, &FKonfiguracja::ZapisUstawien_Click);
 
     connect(this, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates stary, Qt::WindowStates nowy) {
@@ -316,4 +318,27 @@ void FKonfiguracja::UstawieniaInne() {
     UstawieniaDoEdytora();
     TNrGr_Change();
     lacze_.CzasPytania().start();
+}
+
+void FKonfiguracja::ZapisUstawien_Click() {
+    OdlaczUpDown();
+    lacze_.CzasPytania().stop();
+    ZapisAktualnychUstawien();
+    lacze_.CzasPytania().start();
+}
+
+void FKonfiguracja::ZapisAktualnychUstawien() {
+    const OpisDialoguPliku opis{katalog_ + QStringLiteral("/konfiguracja"),
+                                QStringLiteral("Zapis ustawień (*.kwr)|*.kwr"),
+                                QStringLiteral("diz-256_%1").arg(lacze_.S.NrCentrali)};
+    QString sciezka;
+    if (!dialogi_.PlikDoZapisu(opis, sciezka))
+        return;
+    const WynikZapisuUstawien wynik = ZapiszUstawieniaZNazwami(model_, sciezka, katalog_);
+    if (!wynik.ustawienia)
+        dialogi_.Komunikat(QStringLiteral("Nie udało się zapisać pliku ustawień.\r\n") + sciezka);
+    else if (!wynik.nazwy)
+        dialogi_.Komunikat(QStringLiteral("Nie udało się zapisać pliku nazw.\r\n") +
+                           SciezkaNazwPrzyUstawieniach(katalog_));
+    QCoreApplication::processEvents();
 }

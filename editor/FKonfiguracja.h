@@ -72,6 +72,13 @@ class FKonfiguracja : public QMdiSubWindow {
     void UstawieniaFabryczne();
     void UstawieniaInne();
 
+    // "Za&pisz": the spinner detached and the poll held off while the user picks a file.
+    void ZapisUstawien_Click();
+    // Asks for a file and writes the model to it as a settings file, then the names file
+    // nazwystref_32.naz beside the program's settings. A file that cannot be written is reported
+    // and the file that was there before stays whole.
+    void ZapisAktualnychUstawien();
+
     // The screen's size in pixels, as activation sees it; tests put their own screen in.
     void ustawRozmiarEkranu(std::function<QSize()> rozmiar) { rozmiarEkranu_ = std::move(rozmiar); }
 

@@ -39,6 +39,8 @@ public:
     }
     bool PlikDoOdczytu(const OpisDialoguPliku& opis, QString& sciezka) override {
         dialogiPlikow << opis;
+        if (naDialogPliku)
+            naDialogPliku(opis);
         zdarzenia << QStringLiteral("otworz:") + opis.filtr;
         if (plikiDoOdczytu.isEmpty())
             return false;
@@ -47,6 +49,8 @@ public:
     }
     bool PlikDoZapisu(const OpisDialoguPliku& opis, QString& sciezka) override {
         dialogiPlikow << opis;
+        if (naDialogPliku)
+            naDialogPliku(opis);
         zdarzenia << QStringLiteral("zapisz:") + opis.filtr;
         if (plikiDoZapisu.isEmpty())
             return false;
@@ -61,4 +65,5 @@ public:
     QQueue<QString> plikiDoOdczytu, plikiDoZapisu;
     int bezOdpowiedzi = 0;
     std::function<void(const QString&)> naKomunikat;
+    std::function<void(const OpisDialoguPliku&)> naDialogPliku;
 };
