@@ -259,7 +259,7 @@ TEST(PortPty, GarbageBeforeAnAnswerIsJustBytes) {
     s.centrala.smieciPrzedOdpowiedzia = Bajty({17, 19});
     s.lacze.OtworzPort();
 
-    // The poll's first two bytes were the garbage, the next two 255 32: not download mode. The
+    // The poll's first two bytes were the garbage, then 255 34, and 255 32 is not download mode. The
     // identification's seven bytes start with the garbage too, so its number is what stands at
     // places 2 to 5: 19, 255, '0', '1'.
     EXPECT_EQ(Hex(s.lacze.S.Odebrane), Hex(Bajty({17, 19, 255, '0', '1', '2', '7'})));
@@ -268,7 +268,7 @@ TEST(PortPty, GarbageBeforeAnAnswerIsJustBytes) {
     s.lacze.CzasPytania().stop();
 
     s.lacze.WyslijRozkaz(RozkazPytanie);
-    const QList<QByteArray> oczekiwane = {Bajty({17, 19}), Bajty({255, 32}), Bajty({255, 32})};
+    const QList<QByteArray> oczekiwane = {Bajty({17, 19}), Bajty({255, 34}), Bajty({255, 32})};
     for (const QByteArray& para : oczekiwane) {
         ASSERT_EQ(s.lacze.Odbierz(2), WynikOdbioru::Odebrano);
         EXPECT_EQ(Hex(s.lacze.S.Odebrane), Hex(para));

@@ -68,7 +68,7 @@ protected:
             return;
         if (ramka == RamkaRozkazu(RozkazPytanie, 0)) {
             const char stan = centrala == Centrala::WTrybiePobierania ? char(64) : char(32);
-            port->nadaj(QByteArray() + char(255) + stan + char(255) + stan);
+            port->nadaj(QByteArray() + char(255) + char(34) + char(255) + stan);
         } else if (ramka == RamkaRozkazu(RozkazNumerCentrali, 0)) {
             port->nadaj(QByteArray("\xff" "0127" "\x24\x00", 7));
         }

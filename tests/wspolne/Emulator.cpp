@@ -122,7 +122,7 @@ void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
         break;
     case 34: {
         const char stan = trybPobierania ? char(64) : char(32);
-        odp = QByteArray() + char(255) + stan + char(255) + stan;
+        odp = QByteArray() + char(255) + char(34) + char(255) + stan;
         break;
     }
     case 36: {
