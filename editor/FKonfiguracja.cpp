@@ -11,9 +11,13 @@
 #include "model/Model.h"
 #include "model/Przeliczenia.h"
 #include "model/Ustawienia.h"
+#include "model/ZapisPliku.h"
+#include "report/Raport.h"
+#include "report/Wydruk.h"
 #include "shell/Twipy.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFrame>
 #include <QHideEvent>
@@ -108,6 +112,8 @@ FKonfiguracja::FKonfiguracja(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi
     connect(ComUstFabryczne, &QPushButton::clicked, this, &FKonfiguracja::UstawieniaFabryczne);
     connect(ComUstInne, &QPushButton::clicked, this, &FKonfiguracja::UstawieniaInne);
     connect(ZapisUstawien, &QPushButton::clicked, this, &FKonfiguracja::ZapisUstawien_Click);
+    connect(ComWydruk, &QPushButton::clicked, this, &FKonfiguracja::ComWydruk_Click);
+    nowaDrukarka_ = DrukarkaDomyslna;
 
     connect(this, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates stary, Qt::WindowStates nowy) {
@@ -117,6 +123,8 @@ FKonfiguracja::FKonfiguracja(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi
                 }
             });
 }
+
+FKonfiguracja::~FKonfiguracja() = default;
 
 // Activation runs when the editor becomes the active child window: taken over from another
 // child, or shown again after it was hidden (the area may still count a hidden window as its
@@ -341,4 +349,74 @@ void FKonfiguracja::ZapisAktualnychUstawien() {
         dialogi_.Komunikat(QStringLiteral("Nie udało się zapisać pliku nazw.\r\n") +
                            SciezkaNazwPrzyUstawieniach(katalog_));
     QCoreApplication::processEvents();
+}
+
+PolaEdytora FKonfiguracja::polaEdytora() const {
+    PolaEdytora pola;
+    pola.CzasStrGodz = Ogolne->TCzasStrGodz->text();
+    pola.CzasStrMin = Ogolne->TCzasStrMin->text();
+    pola.CzasALGMin = Ogolne->TCzasALGMin->text();
+    pola.CzasALGSek = Ogolne->TCzasALGSek->text();
+    pola.CzasALDMin = Ogolne->TCzasALDMin->text();
+    pola.CzasALDSek = Ogolne->TCzasALDSek->text();
+    pola.LiczStref = Ogolne->TLiczStref->text();
+    pola.LiczAL = Ogolne->TLiczAL->text();
+    pola.LiczModInf = Ogolne->TLiczModInf->text();
+    return pola;
+}
+
+void FKonfiguracja::ComWydruk_Click() {
+    // The report quotes the fields as they stand: no spinner step may move one meanwhile.
+    OdlaczUpDown();
+    PokazStan(QStringLiteral("Wydruk konfiguracji.Proszę czekać"));
+    ComWydruk->setEnabled(false);
+    ComUstFabryczne->setEnabled(false);
+    lacze_.CzasPytania().stop();
+    const auto wznow = [this] {
+        ComWydruk->setEnabled(true);
+        ComUstFabryczne->setEnabled(true);
+        lacze_.CzasPytania().start();
+    };
+
+    // The number the status line shows names the central in the title and in the file name.
+    const QString numer = lacze_.S.NumerCentraliTekst;
+    const OpisDialoguPliku opis{katalog_, QStringLiteral("Konfiguracja centrali (*.txt)|*.txt"),
+                                QStringLiteral("konfiguracja_") + numer};
+    QString sciezka;
+    if (!dialogi_.PlikDoZapisu(opis, sciezka)) {
+        wznow();
+        return;
+    }
+
+    // The lines go to paper one by one; the file takes them all at the end, so a report that
+    // cannot be saved leaves the file that was there before as it was.
+    const QStringList linie =
+        LinieRaportu(model_, polaEdytora(), NaglowekNa(numer, lacze_.zegar().czasLokalny()));
+    drukarka_ = nowaDrukarka_ ? nowaDrukarka_() : nullptr;
+    wydruk_.clear();
+    wydrukTrwa_ = true;
+    for (const QString& wiersz : linie) {
+        Drukuj(wiersz);
+        // The window keeps painting; clicks wait, the buttons that matter being off anyway.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    wydrukTrwa_ = false;
+    if (drukarka_)
+        drukarka_->EndDoc();
+    drukarka_.reset();
+    const bool zapisany = ZapiszPlik(sciezka, TekstRaportu(wydruk_));
+    wydruk_.clear();
+    if (!zapisany)
+        dialogi_.Komunikat(QStringLiteral("Nie udało się zapisać wydruku konfiguracji.\r\n") +
+                           sciezka);
+    wznow();
+    PokazStan(QStringLiteral("Wydruk zakończony"));
+}
+
+void FKonfiguracja::Drukuj(const QString& Wiersz) {
+    if (!wydrukTrwa_)
+        return;
+    if (drukarka_)
+        drukarka_->Drukuj(Wiersz);
+    wydruk_ << Wiersz;
 }

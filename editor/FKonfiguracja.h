@@ -1,14 +1,17 @@
 #pragma once
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QMdiArea;
 class QFrame;
 class QPushButton;
 class Dialogi;
+class Drukarka;
 class Lacze;
 class PanelOgolny;
 class PanelModulow;
@@ -17,6 +20,7 @@ class PanelWyjsc;
 class PanelZdarzen;
 class PanelStref;
 struct Konfiguracja;
+struct PolaEdytora;
 
 // The configuration editor: six panels of fields and switches over the model, the status line
 // and percent display of the link, and the buttons that start transfers, files and the report.
@@ -26,6 +30,7 @@ class FKonfiguracja : public QMdiSubWindow {
   public:
     FKonfiguracja(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi, QString katalogProgramu,
                   QWidget* rodzic = nullptr);
+    ~FKonfiguracja() override;
 
     QWidget* tlo() const { return tlo_; }
 
@@ -79,6 +84,21 @@ class FKonfiguracja : public QMdiSubWindow {
     // and the file that was there before stays whole.
     void ZapisAktualnychUstawien();
 
+    // "Wy&druk": the report of the whole configuration on the printer and in a text file the
+    // user names. The file is written whole at the end; one that cannot be written is reported
+    // and the file that was there before stays whole.
+    void ComWydruk_Click();
+    // One report line: on the printer, then into the report file. A line the printer refuses
+    // still reaches the file. Outside a report it does nothing.
+    void Drukuj(const QString& Wiersz);
+    // The numeric fields' texts as they stand, which the report quotes.
+    PolaEdytora polaEdytora() const;
+    // Where the report is printed: the system's default printer unless a test puts its own in.
+    // The function may give none; the report then goes to the file only.
+    void ustawDrukarke(std::function<std::unique_ptr<Drukarka>()> nowa) {
+        nowaDrukarka_ = std::move(nowa);
+    }
+
     // The screen's size in pixels, as activation sees it; tests put their own screen in.
     void ustawRozmiarEkranu(std::function<QSize()> rozmiar) { rozmiarEkranu_ = std::move(rozmiar); }
 
@@ -95,6 +115,10 @@ class FKonfiguracja : public QMdiSubWindow {
     Dialogi& dialogi_;
     QString katalog_;
     std::function<QSize()> rozmiarEkranu_;
+    std::function<std::unique_ptr<Drukarka>()> nowaDrukarka_;
+    std::unique_ptr<Drukarka> drukarka_; // the report's printer while a report runs
+    QStringList wydruk_;                 // the report's lines so far, for its file
+    bool wydrukTrwa_ = false;
     QPointer<QMdiArea> obszar_;
     bool aktywne_ = false; // activation has run and the editor has stayed the active child since
 };

@@ -2,15 +2,7 @@
 
 #include "shell/Twipy.h"
 
-QFont CzcionkaEdytora(double punkty, bool pogrubiona) {
-    QFont f;
-    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(punkty);
-    f.setBold(pogrubiona);
-    return f;
-}
+QFont CzcionkaEdytora(double punkty, bool pogrubiona) { return Czcionka(punkty, pogrubiona); }
 
 QFont CzcionkaNaglowka() {
     QFont f;

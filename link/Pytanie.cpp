@@ -19,9 +19,11 @@ QByteArray RamkaZegara(const QDateTime& czas) {
 void WyslijZegar(Lacze& lacze) {
     lacze.S.SumaKontrolna = 0;
     // The buffers are not emptied and no answer is read.
-    lacze.Wyslij(RamkaZegara(lacze.zegar().czasLokalny()));
+    const bool wyslany = lacze.Wyslij(RamkaZegara(lacze.zegar().czasLokalny()));
     lacze.S.SumaKontrolna = 0;
-    lacze.S.NastawZegar = false;
+    // A frame the port could not take has set no clock: the next answer of the run tries again.
+    if (wyslany)
+        lacze.S.NastawZegar = false;
 }
 
 StanCentrali PytajCentrale(Lacze& lacze) {

@@ -21,5 +21,6 @@ StanCentrali PytajCentrale(Lacze& lacze);
 
 // The nine-byte date-and-time frame for this moment (seconds are not sent).
 QByteArray RamkaZegara(const QDateTime& czas);
-// Sends it without waiting for an answer; the clock is set once per run.
+// Sends it without waiting for an answer; the clock is set once per run, so NastawZegar is cleared
+// once the frame has been written (a port that fails the write leaves it set).
 void WyslijZegar(Lacze& lacze);

@@ -9,5 +9,11 @@ bool ZapiszPlik(const QString& sciezka, const QByteArray& zawartosc) {
         plik.cancelWriting();
         return false;
     }
+    // The bytes may still sit in the buffer: a short write there (a full disk, a size limit) is
+    // seen only by flush, and commit would put the cut file in the target's place.
+    if (!plik.flush()) {
+        plik.cancelWriting();
+        return false;
+    }
     return plik.commit();
 }

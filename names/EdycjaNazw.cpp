@@ -35,29 +35,29 @@ std::optional<qint16> NumerZastepczyZTekstu(const QString& tekst) {
 bool ZapamietajNazwe(Konfiguracja& k, const CelEdycji& cel, const QString& tekst) {
     const QString nazwa = ObetnijSpacje(tekst);
     switch (cel.pole) {
-    case PoleNazwy::NumerZastepczy: {
+    case RodzajPolaNazwy::NumerZastepczy: {
         const std::optional<qint16> numer = NumerZastepczyZTekstu(tekst);
         if (!numer || cel.indeks < 1 || cel.indeks > LiczbaStref) return false;
         k.NumeryZastepcze[cel.indeks] = *numer;
         return true;
     }
-    case PoleNazwy::NazwaStrefy:
+    case RodzajPolaNazwy::NazwaStrefy:
         if (cel.indeks < 1 || cel.indeks > LiczbaStref) return false;
         k.NazwyStref[cel.indeks].NazwaStrefy = UstawDlugosc(nazwa, DlugoscNazwyStrefy);
         k.NazwyStref[cel.indeks].ZmianaStrefy = true;
         return true;
-    case PoleNazwy::NazwaLinii:
+    case RodzajPolaNazwy::NazwaLinii:
         if (cel.indeks < 1 || cel.indeks > LiczbaStref || cel.linia < 1 || cel.linia > LinieStrefy)
             return false;
         k.NazwyStref[cel.indeks].NazwyLinii[cel.linia] = UstawDlugosc(nazwa, DlugoscNazwyStrefy);
         k.NazwyStref[cel.indeks].ZmianaLinii[cel.linia] = true;
         return true;
-    case PoleNazwy::NazwaGrupy:
+    case RodzajPolaNazwy::NazwaGrupy:
         if (cel.indeks < 1 || cel.indeks > LiczbaGrup) return false;
         k.Grupy[cel.indeks].NazwaGrupy = UstawDlugosc(nazwa, DlugoscNazwyGrupy);
         k.Grupy[cel.indeks].ZmianaGrupy = true;
         return true;
-    case PoleNazwy::NazwaAlarmu:
+    case RodzajPolaNazwy::NazwaAlarmu:
         if (cel.indeks < PierwszyTypAlarmu || cel.indeks > OstatniTypAlarmu) return false;
         k.NazwyAlarmow[cel.indeks].NazwaAlarmu = nazwa;
         k.NazwyAlarmow[cel.indeks].ZmianaAlarmu = true;

@@ -124,7 +124,7 @@ void EdytorNazw::zatwierdz() {
         }
         // The cell shows the name as typed, spaces included, until the grids are next filled;
         // a number as it was stored.
-        komorka->setText(cel_.pole == PoleNazwy::NumerZastepczy
+        komorka->setText(cel_.pole == RodzajPolaNazwy::NumerZastepczy
                              ? QString::number(model_.NumeryZastepcze[cel_.indeks])
                              : tekst);
         komorka->setBackground(QColor(static_cast<QRgb>(KolorZmiany)));

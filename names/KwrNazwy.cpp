@@ -7,6 +7,10 @@
 #include "names/PlikNazw.h"
 #include "names/SiatkiNazw.h"
 #include "shell/Twipy.h"
+#include "terminal/NadajDoTerminala.h"
+#include "terminal/OpcjeTerminala.h"
+#include "transfer/NadajNazwy.h"
+#include "transfer/WidokNazw.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -21,6 +25,27 @@ namespace {
 // The bar runs to 254 while the grids are filled: two zone records per block.
 constexpr int KoniecPaskaSiatek = 2 * (BlokiSiatkiStref - 1);
 constexpr double PunktyPrzyciskow = 8.25;
+
+// A transfer button is red while its transfer runs.
+void kolorPrzycisku(QPushButton* p, const QColor& kolor) {
+    QPalette paleta = p->palette();
+    paleta.setColor(QPalette::Button, kolor);
+    p->setPalette(paleta);
+}
+
+// The names window as the transfers see it.
+class WidokOknaNazw : public WidokNazw {
+  public:
+    explicit WidokOknaNazw(KwrNazwy& okno) : okno_(okno) {}
+    void podpis(const QString& tekst) override { okno_.setWindowTitle(tekst); }
+    void maksimumPaska(int maksimum) override { okno_.G1->setMaximum(maksimum); }
+    void pasek(int wartosc) override { okno_.G1->setValue(wartosc); }
+    void pokazPasek(bool widoczny) override { okno_.G1->setVisible(widoczny); }
+    void odswiezSiatki() override { okno_.OdswiezSiatkiNazw(); }
+
+  private:
+    KwrNazwy& okno_;
+};
 } // namespace
 
 KwrNazwy::KwrNazwy(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi, QString katalogProgramu,
@@ -80,7 +105,6 @@ KwrNazwy::KwrNazwy(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi, QString 
                                    IkonaZatrzymania(), 8190, 6900, 525, 525);
     Wyjdz = przyciskObrazkowy("Wyjdz", QStringLiteral("Zamknij okno"), IkonaWyjscia(), 8760, 6900,
                               555, 555);
-    // The transfers behind these two come with the central's and the terminal's name transfers.
     NadajStrefy = przycisk("NadajStrefy", QStringLiteral("&KWR"),
                            QStringLiteral("Nadawanie do centrali KWR"), 7020, 6330, 1125, 510);
     NadajDoTerminala = przycisk("NadajDoTerminala", QStringLiteral("&TRM"),
@@ -90,6 +114,12 @@ KwrNazwy::KwrNazwy(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi, QString 
     connect(Zapisz, &QToolButton::clicked, this, &KwrNazwy::Zapisz_Click);
     connect(Zatrrzymaj, &QToolButton::clicked, this, &KwrNazwy::Zatrrzymaj_Click);
     connect(Wyjdz, &QToolButton::clicked, this, &KwrNazwy::Wyjdz_Click);
+
+    OpcjeTerminala = new PanelOpcjiTerminala(tlo_);
+    OpcjeTerminala->raise();
+    connect(NadajDoTerminala, &QPushButton::clicked, this, &KwrNazwy::NadajDoTerminala_Click);
+    connect(OpcjeTerminala->ZamknijOpcjeTerminala, &QPushButton::clicked, OpcjeTerminala,
+            &QWidget::hide);
 }
 
 KwrNazwy::~KwrNazwy() {
@@ -227,4 +257,36 @@ void KwrNazwy::Wyjdz_Click() {
         glowne->setEnabled(true);
         glowne->show();
     }
+}
+
+void KwrNazwy::NadajDoTerminala_Click() {
+    OpcjeTerminala->show();
+    OpcjeTerminala->raise();
+}
+
+void KwrNazwy::przyciskiPlikow(bool wlaczone) {
+    Odczyt->setEnabled(wlaczone);
+    Zapisz->setEnabled(wlaczone);
+}
+
+void KwrNazwy::NadajStrefy_Click() {
+    kolorPrzycisku(NadajStrefy, Qt::red);
+    przyciskiPlikow(false);
+    WidokOknaNazw widok(*this);
+    const WynikNazw w = NadajNazwy(lacze_, model_, dialogi_, widok);
+    przyciskiPlikow(true);
+    // A line found silent before the click ends it at once, the button left red.
+    if (w.koniec != KoniecNazw::BrakLacznosci)
+        kolorPrzycisku(NadajStrefy, Qt::white);
+}
+
+void KwrNazwy::StartNadawania_Click() {
+    const WyborTerminala wybor = OpcjeTerminala->wybor();
+    OpcjeTerminala->hide();
+    kolorPrzycisku(NadajDoTerminala, Qt::red);
+    przyciskiPlikow(false);
+    WidokOknaNazw widok(*this);
+    ::NadajDoTerminala(lacze_, model_, wybor, dialogi_, widok);
+    przyciskiPlikow(true);
+    kolorPrzycisku(NadajDoTerminala, Qt::white);
 }

@@ -11,6 +11,7 @@ class QToolButton;
 class Dialogi;
 class EdytorNazw;
 class Lacze;
+class PanelOpcjiTerminala;
 class SiatkiNazw;
 struct Konfiguracja;
 
@@ -36,7 +37,8 @@ class KwrNazwy : public QMdiSubWindow {
     QToolButton* Wyjdz = nullptr;
     QPushButton* NadajStrefy = nullptr;      // names and substitute numbers to the central
     QPushButton* NadajDoTerminala = nullptr; // shows the terminal options panel
-    // The terminal options panel goes at 6480,3510 over the grids, hidden until "&TRM".
+    // The terminal options at 6480,3510 over the grids, hidden until "&TRM".
+    PanelOpcjiTerminala* OpcjeTerminala = nullptr;
 
     SiatkiNazw& siatki() const { return *siatki_; }
     EdytorNazw& edytor() const { return *edytor_; }
@@ -60,11 +62,19 @@ class KwrNazwy : public QMdiSubWindow {
     void ZapiszNazwy();
     void OdczytajNazwy();
 
+    // The two transfers of names, as "&KWR" and "&START" of the terminal options run them. The
+    // caller keeps every other conversation with the central away meanwhile.
+    void NadajStrefy_Click();
+    void StartNadawania_Click();
+
   private:
     void Odczyt_Click();
     void Zapisz_Click();
     void Zatrrzymaj_Click();
     void Wyjdz_Click();
+    void NadajDoTerminala_Click();
+    // The names files stay as they are while names go out.
+    void przyciskiPlikow(bool wlaczone);
     QToolButton* przyciskObrazkowy(const char* nazwa, const QString& podpowiedz, const QIcon& ikona,
                                    int x, int y, int szer, int wys);
     QPushButton* przycisk(const char* nazwa, const QString& napis, const QString& podpowiedz, int x,

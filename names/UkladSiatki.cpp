@@ -155,21 +155,21 @@ std::optional<CelEdycji> CelKomorki(Siatka s, int wiersz, int kolumna) {
         const KomorkaStref opis = OpisKomorkiStref(wiersz, kolumna);
         switch (opis.rodzaj) {
         case RodzajKomorki::NumerZastepczy:
-            return CelEdycji{PoleNazwy::NumerZastepczy, opis.rekord, 0};
+            return CelEdycji{RodzajPolaNazwy::NumerZastepczy, opis.rekord, 0};
         case RodzajKomorki::NazwaStrefy:
-            return CelEdycji{PoleNazwy::NazwaStrefy, opis.rekord, 0};
+            return CelEdycji{RodzajPolaNazwy::NazwaStrefy, opis.rekord, 0};
         case RodzajKomorki::NazwaLinii:
-            return CelEdycji{PoleNazwy::NazwaLinii, opis.rekord, opis.linia};
+            return CelEdycji{RodzajPolaNazwy::NazwaLinii, opis.rekord, opis.linia};
         default:
             return std::nullopt;
         }
     }
     case Siatka::Grupy:
         if (!wierszGrupy(wiersz) || kolumna != 1) return std::nullopt;
-        return CelEdycji{PoleNazwy::NazwaGrupy, wiersz, 0};
+        return CelEdycji{RodzajPolaNazwy::NazwaGrupy, wiersz, 0};
     case Siatka::Alarmy:
         if (!wierszAlarmu(wiersz) || kolumna != 1) return std::nullopt;
-        return CelEdycji{PoleNazwy::NazwaAlarmu, typAlarmu(wiersz), 0};
+        return CelEdycji{RodzajPolaNazwy::NazwaAlarmu, typAlarmu(wiersz), 0};
     }
     return std::nullopt;
 }

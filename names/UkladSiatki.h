@@ -70,10 +70,10 @@ int WierszRekordu(int rekord);
 int KolumnaRekordu(int rekord);
 
 // The names record field behind an editable cell.
-enum class PoleNazwy { NazwaStrefy, NazwaLinii, NumerZastepczy, NazwaGrupy, NazwaAlarmu };
+enum class RodzajPolaNazwy { NazwaStrefy, NazwaLinii, NumerZastepczy, NazwaGrupy, NazwaAlarmu };
 
 struct CelEdycji {
-    PoleNazwy pole = PoleNazwy::NazwaStrefy;
+    RodzajPolaNazwy pole = RodzajPolaNazwy::NazwaStrefy;
     int indeks = 0; // zone record, group, or alarm type
     int linia = 0;  // line 1..8 for a line name
 };

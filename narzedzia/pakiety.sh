@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the configurator and its tests need, those that are missing only.
+#   narzedzia/pakiety.sh          building, running and the unit tests (g++, Qt, GoogleTest)
+#   narzedzia/pakiety.sh fuzz     also the fuzz targets: clang with libFuzzer and the sanitizer
+#                                 runtimes, and llvm-symbolizer for readable reports
 set -euo pipefail
 pakiety=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
-    qt6-qpa-plugins libqt6printsupport6 libqt6multimedia6
+    qt6-qpa-plugins libqt6printsupport6 libqt6multimedia6 fonts-liberation
     googletest libgtest-dev
 )
+if [ "${1:-}" = fuzz ]; then
+    pakiety+=(clang-14 libclang-rt-14-dev llvm-14)
+fi
 brakujace=()
 for p in "${pakiety[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || brakujace+=("$p")

@@ -3,6 +3,8 @@
 #include "model/Kodowanie.h"
 #include "model/Przeliczenia.h"
 
+#include <QLocale>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -10,7 +12,18 @@ namespace {
 const QString T = QStringLiteral("\t");
 const QString B = QStringLiteral("\n ");
 
-bool bit(int wartosc, int numer) { return (wartosc >> numer) & 1; }
+// Bit 0..7 of a byte; any other bit number reads as clear.
+bool bit(int wartosc, int numer) {
+    return numer >= 0 && numer <= 7 && ((wartosc >> numer) & 1);
+}
+
+constexpr int LiczbaZdarzen = 7; // event types 0..6: bits of general parameters 9 and 10
+constexpr int KolumnaTabulatora = 8;
+
+// The zone records the report reads end at the last one the model has, whatever N a file gave.
+int ostatniaStrefa(int z) {
+    return std::min(z, LiczbaStref);
+}
 
 // A number with the place of its sign: a space before a number that is not negative.
 QString Str(int n) { return n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n); }
@@ -51,7 +64,7 @@ void linieGrup(const Konfiguracja& k, QStringList& linie) {
         QString w = QStringLiteral("Grupa Nr ") + Str(g) + QStringLiteral(" - ") + T;
         int licznik = 0;
         bool czlonkowie = false;
-        for (int z = 1; z <= n + 1 && z <= LiczbaStref; ++z) {
+        for (int z = 1; z <= ostatniaStrefa(n + 1); ++z) {
             if (k.GrupyStref[z].WGrupie[g] != 1)
                 continue;
             czlonkowie = true;
@@ -76,9 +89,9 @@ void linieGrup(const Konfiguracja& k, QStringList& linie) {
 bool wspolnaDefinicja(const Konfiguracja& k, quint8& wspolna) {
     const int n = k.liczbaStref();
     std::map<quint8, int> ile;
-    for (int z = 1; z <= n; ++z)
+    for (int z = 1; z <= ostatniaStrefa(n); ++z)
         ++ile[k.Strefy[z].DefinicjaLinii];
-    for (int z = 1; z <= n + 1 && z <= LiczbaStref; ++z) {
+    for (int z = 1; z <= ostatniaStrefa(n + 1); ++z) {
         const quint8 d = k.Strefy[z].DefinicjaLinii;
         if (2 * ile[d] > n) {
             wspolna = d;
@@ -93,7 +106,7 @@ void tabelaLinii(const Konfiguracja& k, QStringList& linie) {
     quint8 wspolna = 0;
     const bool jest = wspolnaDefinicja(k, wspolna);
     // Without a common definition every zone is listed and no "other zones" line follows.
-    for (int z = 1; z <= n; ++z) {
+    for (int z = 1; z <= ostatniaStrefa(n); ++z) {
         const quint8 d = k.Strefy[z].DefinicjaLinii;
         if (jest && d == wspolna)
             continue;
@@ -105,7 +118,7 @@ void tabelaLinii(const Konfiguracja& k, QStringList& linie) {
 
 void numeryZastepcze(const Konfiguracja& k, QStringList& linie) {
     bool jakikolwiek = false;
-    for (int z = 1; z <= k.liczbaStref(); ++z) {
+    for (int z = 1; z <= ostatniaStrefa(k.liczbaStref()); ++z) {
         if (k.NumeryZastepcze[z] == z - 1)
             continue;
         jakikolwiek = true;
@@ -140,6 +153,8 @@ QString OpisTakNie(int stan) { return stan == 0 ? QStringLiteral("NIE") : QStrin
 QString OpisTak(int wartosc) { return wartosc == 2 ? QStringLiteral("Tak") : QStringLiteral(" - "); }
 
 QString OpisReakcji(const Konfiguracja& k, int e) {
+    if (e < 0 || e >= LiczbaZdarzen)
+        return {};
     const bool glosny = bit(k.ParametryOgolne[10], e);
     const bool dyskretny = bit(k.ParametryOgolne[9], e);
     if (glosny && dyskretny)
@@ -192,13 +207,13 @@ QStringList LinieRaportu(const Konfiguracja& k, const PolaEdytora& pola,
     l << wierszWyjsc(k, QStringLiteral(" Aktywne przy alarmie stałym------"), 2, true);
     l << B;
     l << QStringLiteral(" Reakcja centrali DIZ-256 na zdarzenia");
-    const QString zdarzenia[7] = {
+    const QString zdarzenia[LiczbaZdarzen] = {
         QStringLiteral("Czas kontroli strażnika-"), QStringLiteral("Włamanie----------------"),
         QStringLiteral("Pomoc lekarska----------"), QStringLiteral("Pożar-------------------"),
         QStringLiteral("Awaria zasilania--------"), QStringLiteral("Napad-------------------"),
         QStringLiteral("Sabotaż-----------------"),
     };
-    for (int e = 0; e < 7; ++e)
+    for (int e = 0; e < LiczbaZdarzen; ++e)
         l << zdarzenia[e] + OpisReakcji(k, e);
     l << B;
     l << QStringLiteral(" Definicje grup ");
@@ -219,4 +234,27 @@ QByteArray TekstRaportu(const QStringList& linie) {
     for (const QString& linia : linie)
         tekst += DoCp1250(linia) + "\r\n";
     return tekst;
+}
+
+NaglowekRaportu NaglowekNa(const QString& numerCentrali, const QDateTime& chwila) {
+    return {numerCentrali, QLocale::system().toString(chwila.date(), QLocale::ShortFormat),
+            chwila.time().toString(QStringLiteral("HH:mm:ss"))};
+}
+
+QStringList WierszeNaPapierze(const QString& wiersz) {
+    QStringList wiersze;
+    for (const QString& kawalek : wiersz.split(QLatin1Char('\n'))) {
+        QString papier;
+        for (const QChar znak : kawalek) {
+            if (znak == QLatin1Char('\t')) {
+                const qsizetype kolumna = papier.size();
+                papier +=
+                    QString(KolumnaTabulatora - kolumna % KolumnaTabulatora, QLatin1Char(' '));
+            } else {
+                papier += znak;
+            }
+        }
+        wiersze << papier;
+    }
+    return wiersze;
 }

@@ -6,6 +6,7 @@
 #include "model/Model.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -26,8 +27,16 @@ struct NaglowekRaportu {
     QString data, czas;
 };
 
+// The header at a moment: the date in the system's short format, the time as hours, minutes and
+// seconds, as the settings file dates itself.
+NaglowekRaportu NaglowekNa(const QString& numerCentrali, const QDateTime& chwila);
+
+// "NIE" for 0, "TAK" otherwise.
 QString OpisTakNie(int stan);
+// "Tak" for 2 (a set bit plus one), " - " otherwise.
 QString OpisTak(int wartosc);
+// What event type 0..6 raises, from general parameters 10 (loud) and 9 (discreet); empty for
+// neither and for any other event number.
 QString OpisReakcji(const Konfiguracja& k, int zdarzenie);
 
 // Every line of the report, in order. A line may hold a line feed of its own (the report's
@@ -37,3 +46,7 @@ QStringList LinieRaportu(const Konfiguracja& k, const PolaEdytora& pola,
 
 // The report file: Windows-1250, every line ended by CR LF.
 QByteArray TekstRaportu(const QStringList& linie);
+
+// A report line as it stands on paper: tabs expanded to stops every eight columns, and a paper
+// line of its own after every line feed. The file keeps the line as it is.
+QStringList WierszeNaPapierze(const QString& wiersz);

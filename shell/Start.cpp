@@ -11,6 +11,7 @@
 #include "shell/DialogiQt.h"
 #include "shell/KWR.h"
 #include "shell/Sterowanie.h"
+#include "terminal/OpcjeTerminala.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -125,6 +126,10 @@ void Aplikacja::utworzOkna() {
             &Sterowanie::NadajKonfiguracje);
     connect(fKonfiguracja_->ComOdczKonfig, &QPushButton::clicked, sterowanie_.get(),
             &Sterowanie::OdczytajKonfiguracje);
+    connect(kwrNazwy_->NadajStrefy, &QPushButton::clicked, sterowanie_.get(),
+            &Sterowanie::NadajNazwy);
+    connect(kwrNazwy_->OpcjeTerminala->StartNadawania, &QPushButton::clicked, sterowanie_.get(),
+            &Sterowanie::NadajDoTerminala);
     connect(lacze_.get(), &Lacze::stan, fKonfiguracja_, &FKonfiguracja::PokazStan);
     connect(lacze_.get(), &Lacze::procent, fKonfiguracja_, &FKonfiguracja::PokazProcent);
     // Maximised; without a window manager to do that, the window takes the screen's free area.

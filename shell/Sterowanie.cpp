@@ -2,6 +2,7 @@
 
 #include "editor/FKonfiguracja.h"
 #include "link/Pytanie.h"
+#include "names/KwrNazwy.h"
 #include "shell/Start.h"
 #include "transfer/NadajDoCentrali.h"
 #include "transfer/OdczytKonfiguracji.h"
@@ -81,4 +82,26 @@ void Sterowanie::OdczytajKonfiguracje() {
         lacze.CzasPytania().start();
         zwolnij();
     });
+}
+
+void Sterowanie::przebiegNazw(std::function<void()> przebieg) {
+    if (nazwyTrwaja_)
+        return;
+    gdyWolne([this, przebieg] {
+        zajete_ = true;
+        nazwyTrwaja_ = true;
+        // The transfer keeps the poll timer off itself; a tick that comes anyway finds the link
+        // busy and passes.
+        przebieg();
+        nazwyTrwaja_ = false;
+        zwolnij();
+    });
+}
+
+void Sterowanie::NadajNazwy() {
+    przebiegNazw([this] { a_.kwrNazwy()->NadajStrefy_Click(); });
+}
+
+void Sterowanie::NadajDoTerminala() {
+    przebiegNazw([this] { a_.kwrNazwy()->StartNadawania_Click(); });
 }

@@ -19,5 +19,6 @@ inline void UstawTw(QWidget* w, int x, int y, int szerokosc, int wysokosc) {
 
 // Background colour of a widget, painted whatever the style.
 void UstawTlo(QWidget* w, const QColor& kolor);
-// A font of the given size in points, bold or not, on the system's sans-serif face.
+// A font of the given size in points, bold or not, with the widths of Arial where the system has
+// such a face.
 QFont Czcionka(double punkty, bool pogrubiona);

@@ -8,6 +8,7 @@
 #include "names/PlikNazw.h"
 #include "names/SiatkiNazw.h"
 #include "shell/Twipy.h"
+#include "terminal/OpcjeTerminala.h"
 #include "wspolne/DialogiTestowe.h"
 
 #include <QApplication>
@@ -851,10 +852,12 @@ TEST_F(OknoNazw, ZatrzymajUstawiaPrzerwij) {
     EXPECT_TRUE(lacze.S.Przerwij);
 }
 
-TEST_F(OknoNazw, PrzyciskiNadawaniaJeszczeNicNieRobia) {
+TEST_F(OknoNazw, TrmTylkoPokazujeOpcjeTerminala) {
+    // The transfers themselves are wired by the configurator's shell (test_nazwy_okno).
     const QByteArray przed = static_cast<PortPamieciowy&>(porty.Comm2()).zapisane;
-    QTest::mouseClick(okno->NadajStrefy, Qt::LeftButton);
+    EXPECT_FALSE(okno->OpcjeTerminala->isVisible());
     QTest::mouseClick(okno->NadajDoTerminala, Qt::LeftButton);
+    EXPECT_TRUE(okno->OpcjeTerminala->isVisible());
     EXPECT_EQ(static_cast<PortPamieciowy&>(porty.Comm2()).zapisane, przed);
     EXPECT_TRUE(dialogi.zdarzenia.isEmpty());
 }

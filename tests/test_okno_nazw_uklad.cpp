@@ -67,24 +67,24 @@ TEST(UkladSiatki, CelKlikniecia) {
         int wiersz, kolumna;
         bool otwiera;
         int doKolumny;
-        PoleNazwy pole;
+        RodzajPolaNazwy pole;
         int indeks, linia;
     } przypadki[] = {
-        {Siatka::Strefy, 10, 4, true, 4, PoleNazwy::NumerZastepczy, 4, 0},
-        {Siatka::Strefy, 10, 0, true, 1, PoleNazwy::NumerZastepczy, 3, 0},
+        {Siatka::Strefy, 10, 4, true, 4, RodzajPolaNazwy::NumerZastepczy, 4, 0},
+        {Siatka::Strefy, 10, 0, true, 1, RodzajPolaNazwy::NumerZastepczy, 3, 0},
         {Siatka::Strefy, 11, 4, false, 0, {}, 0, 0},
         {Siatka::Strefy, 11, 0, false, 0, {}, 0, 0},
         {Siatka::Strefy, 10, 3, false, 0, {}, 0, 0},
-        {Siatka::Strefy, 1150, 5, true, 5, PoleNazwy::NazwaLinii, 256, 6},
-        {Siatka::Strefy, 1, 2, true, 2, PoleNazwy::NazwaStrefy, 1, 0},
+        {Siatka::Strefy, 1150, 5, true, 5, RodzajPolaNazwy::NazwaLinii, 256, 6},
+        {Siatka::Strefy, 1, 2, true, 2, RodzajPolaNazwy::NazwaStrefy, 1, 0},
         {Siatka::Strefy, 1153, 2, false, 0, {}, 0, 0},
         {Siatka::Strefy, 0, 2, false, 0, {}, 0, 0},
-        {Siatka::Grupy, 1, 0, true, 1, PoleNazwy::NazwaGrupy, 1, 0},
-        {Siatka::Grupy, 16, 1, true, 1, PoleNazwy::NazwaGrupy, 16, 0},
+        {Siatka::Grupy, 1, 0, true, 1, RodzajPolaNazwy::NazwaGrupy, 1, 0},
+        {Siatka::Grupy, 16, 1, true, 1, RodzajPolaNazwy::NazwaGrupy, 16, 0},
         {Siatka::Grupy, 17, 1, false, 0, {}, 0, 0},
         {Siatka::Grupy, 0, 1, false, 0, {}, 0, 0},
-        {Siatka::Alarmy, 1, 1, true, 1, PoleNazwy::NazwaAlarmu, 3, 0},
-        {Siatka::Alarmy, 5, 0, true, 1, PoleNazwy::NazwaAlarmu, 7, 0},
+        {Siatka::Alarmy, 1, 1, true, 1, RodzajPolaNazwy::NazwaAlarmu, 3, 0},
+        {Siatka::Alarmy, 5, 0, true, 1, RodzajPolaNazwy::NazwaAlarmu, 7, 0},
         {Siatka::Alarmy, 6, 1, false, 0, {}, 0, 0},
         {Siatka::Alarmy, 0, 1, false, 0, {}, 0, 0},
     };
@@ -220,13 +220,13 @@ TEST(EdycjaNazw, ZapamietanieTrafiaWSwojePoleIUstawiaFlage) {
     const QString obciety = ObetnijSpacje(tekst);
     {
         Konfiguracja k;
-        ASSERT_TRUE(ZapamietajNazwe(k, {PoleNazwy::NazwaStrefy, 256, 0}, tekst));
+        ASSERT_TRUE(ZapamietajNazwe(k, {RodzajPolaNazwy::NazwaStrefy, 256, 0}, tekst));
         EXPECT_EQ(k.NazwyStref[256].NazwaStrefy, obciety.left(40));
         EXPECT_TRUE(k.NazwyStref[256].ZmianaStrefy);
     }
     {
         Konfiguracja k;
-        ASSERT_TRUE(ZapamietajNazwe(k, {PoleNazwy::NazwaLinii, 4, 8}, QStringLiteral(" Okno ")));
+        ASSERT_TRUE(ZapamietajNazwe(k, {RodzajPolaNazwy::NazwaLinii, 4, 8}, QStringLiteral(" Okno ")));
         EXPECT_EQ(k.NazwyStref[4].NazwyLinii[8], UstawDlugosc(QStringLiteral("Okno"), 40));
         EXPECT_TRUE(k.NazwyStref[4].ZmianaLinii[8]);
         EXPECT_FALSE(k.NazwyStref[4].ZmianaStrefy);
@@ -234,19 +234,19 @@ TEST(EdycjaNazw, ZapamietanieTrafiaWSwojePoleIUstawiaFlage) {
     }
     {
         Konfiguracja k;
-        ASSERT_TRUE(ZapamietajNazwe(k, {PoleNazwy::NazwaGrupy, 16, 0}, tekst));
+        ASSERT_TRUE(ZapamietajNazwe(k, {RodzajPolaNazwy::NazwaGrupy, 16, 0}, tekst));
         EXPECT_EQ(k.Grupy[16].NazwaGrupy, obciety.left(16));
         EXPECT_TRUE(k.Grupy[16].ZmianaGrupy);
     }
     {
         Konfiguracja k;
-        ASSERT_TRUE(ZapamietajNazwe(k, {PoleNazwy::NazwaAlarmu, 3, 0}, tekst));
+        ASSERT_TRUE(ZapamietajNazwe(k, {RodzajPolaNazwy::NazwaAlarmu, 3, 0}, tekst));
         EXPECT_EQ(k.NazwyAlarmow[3].NazwaAlarmu, obciety);
         EXPECT_TRUE(k.NazwyAlarmow[3].ZmianaAlarmu);
     }
     {
         Konfiguracja k;
-        ASSERT_TRUE(ZapamietajNazwe(k, {PoleNazwy::NumerZastepczy, 4, 0}, QStringLiteral("17")));
+        ASSERT_TRUE(ZapamietajNazwe(k, {RodzajPolaNazwy::NumerZastepczy, 4, 0}, QStringLiteral("17")));
         EXPECT_EQ(k.NumeryZastepcze[4], 17);
         EXPECT_FALSE(k.NazwyStref[4].ZmianaStrefy);
         EXPECT_EQ(ObetnijSpacje(k.NazwyStref[4].NazwaStrefy), QString());
@@ -259,17 +259,17 @@ TEST(EdycjaNazw, OdmowaNicNieZmienia) {
         CelEdycji cel;
         const char* tekst;
     } przypadki[] = {
-        {"numer 300", {PoleNazwy::NumerZastepczy, 4, 0}, "300"},
-        {"numer abc", {PoleNazwy::NumerZastepczy, 4, 0}, "abc"},
-        {"rekord 0", {PoleNazwy::NazwaStrefy, 0, 0}, "x"},
-        {"rekord 257", {PoleNazwy::NazwaStrefy, 257, 0}, "x"},
-        {"numer rekordu 257", {PoleNazwy::NumerZastepczy, 257, 0}, "5"},
-        {"linia 0", {PoleNazwy::NazwaLinii, 4, 0}, "x"},
-        {"linia 9", {PoleNazwy::NazwaLinii, 4, 9}, "x"},
-        {"grupa 17", {PoleNazwy::NazwaGrupy, 17, 0}, "x"},
-        {"grupa 0", {PoleNazwy::NazwaGrupy, 0, 0}, "x"},
-        {"alarm 2", {PoleNazwy::NazwaAlarmu, 2, 0}, "x"},
-        {"alarm 8", {PoleNazwy::NazwaAlarmu, 8, 0}, "x"},
+        {"numer 300", {RodzajPolaNazwy::NumerZastepczy, 4, 0}, "300"},
+        {"numer abc", {RodzajPolaNazwy::NumerZastepczy, 4, 0}, "abc"},
+        {"rekord 0", {RodzajPolaNazwy::NazwaStrefy, 0, 0}, "x"},
+        {"rekord 257", {RodzajPolaNazwy::NazwaStrefy, 257, 0}, "x"},
+        {"numer rekordu 257", {RodzajPolaNazwy::NumerZastepczy, 257, 0}, "5"},
+        {"linia 0", {RodzajPolaNazwy::NazwaLinii, 4, 0}, "x"},
+        {"linia 9", {RodzajPolaNazwy::NazwaLinii, 4, 9}, "x"},
+        {"grupa 17", {RodzajPolaNazwy::NazwaGrupy, 17, 0}, "x"},
+        {"grupa 0", {RodzajPolaNazwy::NazwaGrupy, 0, 0}, "x"},
+        {"alarm 2", {RodzajPolaNazwy::NazwaAlarmu, 2, 0}, "x"},
+        {"alarm 8", {RodzajPolaNazwy::NazwaAlarmu, 8, 0}, "x"},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.opis);

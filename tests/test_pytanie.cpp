@@ -81,6 +81,23 @@ TEST_F(PytanieTest, ClockGoesOutOnceAtTheFirstAnswerThatIsNotDownloadMode) {
     EXPECT_EQ(ramekZegara(), 1);
 }
 
+TEST_F(PytanieTest, ClockStaysPendingWhenTheLineDropsBeforeItsFrame) {
+    // The central answers 255 and the line is cut while the configurator waits for the next
+    // byte: the answer counts as not in download mode, the clock frame cannot be written, and
+    // the next answer of the run has to set the clock.
+    odpowiedzi = {QByteArray("\xff", 1)};
+    zegar.zaplanuj(200, [this] { port().zerwij(); });
+    EXPECT_EQ(PytajCentrale(lacze), StanCentrali::NieGotowa);
+    EXPECT_EQ(ramekZegara(), 0);
+    EXPECT_TRUE(lacze.S.NastawZegar);
+
+    port().otworz(QStringLiteral("/dev/null"), UstawieniaCentrali());
+    odpowiedzi = {QByteArray("\xff\x20", 2)};
+    EXPECT_EQ(PytajCentrale(lacze), StanCentrali::NieGotowa);
+    EXPECT_EQ(ramekZegara(), 1);
+    EXPECT_FALSE(lacze.S.NastawZegar);
+}
+
 TEST_F(PytanieTest, SilenceTriesThreeTimesAndKeepsTheLastState) {
     lacze.S.CentralaGotowa = true;
     const qint64 start = zegar.teraz();

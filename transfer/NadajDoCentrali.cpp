@@ -3,6 +3,8 @@
 #include "link/Lacze.h"
 #include "link/Ramki.h"
 #include "model/Przeliczenia.h"
+#include "model/Teksty.h"
+#include "transfer/WidokNazw.h"
 
 #include <array>
 
@@ -54,7 +56,167 @@ WynikNadawania wynik(Lacze& lacze, Potwierdzenie p, const QString& blad) {
     return w;
 }
 
+// How one frame of the names run went. Its answer is not examined: that it came is what counts.
+enum class Odpowiedz { Jest, Brak, BladPortu };
+
+Odpowiedz czekajNaOdpowiedz(Lacze& lacze) {
+    switch (lacze.Odbierz(2)) {
+    case WynikOdbioru::Odebrano:
+        return Odpowiedz::Jest;
+    case WynikOdbioru::CzasMinal:
+        return Odpowiedz::Brak;
+    case WynikOdbioru::BladPortu:
+        break;
+    }
+    return Odpowiedz::BladPortu;
+}
+
+// Whatever is still on its way in (the second half of the poll's answer, an answer that came
+// after its frame's second was up) would pass for the next frame's answer: a frame's answer is
+// what comes after it.
+bool oproznijWejscie(Lacze& lacze) {
+    lacze.S.BuforWejsciowy.clear();
+    return lacze.port().oproznijBufory();
+}
+
+// A name frame: 255, command, address, index, the name field of TekstNazwy, the checksum.
+Odpowiedz wyslijNazwe(Lacze& lacze, quint8 rozkaz, quint8 indeks) {
+    StanLacza& S = lacze.S;
+    if (!oproznijWejscie(lacze))
+        return Odpowiedz::BladPortu;
+    S.SumaKontrolna = 0;
+    lacze.DodajDoSumy(S.NrCentrali + rozkaz);
+    lacze.DodajDoSumy(indeks);
+    const char naglowek[] = {char(StartRamki), char(rozkaz), char(S.NrCentrali), char(indeks)};
+    if (!lacze.WyslijTekst(QByteArray(naglowek, 4)))
+        return Odpowiedz::BladPortu;
+    return czekajNaOdpowiedz(lacze);
+}
+
+// Mode 1: the group KrokNazw, or from step 17 on the alarm type KrokNazw - 14.
+void krokGrupyLubAlarmu(Lacze& lacze, Konfiguracja& k, PrzebiegNazw& p, WidokNazw& widok) {
+    const int s = p.KrokNazw;
+    if (s < 1 || s > OstatniKrokNazw) {
+        lacze.S.TrybNadawania = TrybNazwyStref;
+        return;
+    }
+    const bool grupa = s <= OstatniKrokGrup;
+    const int indeks = grupa ? s : s - PrzesuniecieKrokuAlarmu;
+    lacze.S.TekstNazwy =
+        ObetnijSpacje(grupa ? k.Grupy[indeks].NazwaGrupy : k.NazwyAlarmow[indeks].NazwaAlarmu);
+    widok.pokazPasek(true);
+    const Odpowiedz o =
+        wyslijNazwe(lacze, grupa ? RozkazNazwaGrupy : RozkazNazwaAlarmu, quint8(indeks));
+    if (o == Odpowiedz::BladPortu) {
+        p.bladPortu = true;
+        return;
+    }
+    if (o == Odpowiedz::Jest) {
+        if (grupa)
+            k.Grupy[indeks].ZmianaGrupy = false;
+        else
+            k.NazwyAlarmow[indeks].ZmianaAlarmu = false;
+    } else {
+        ++p.nazwBezOdpowiedzi;
+    }
+    p.KrokNazw = s + 1;
+    widok.pasek(p.KrokNazw);
+    if (p.KrokNazw == OstatniKrokNazw + 1)
+        lacze.S.TrybNadawania = TrybNazwyStref;
+}
+
+// Mode 2: the zone record IndeksStrefy, as the zone index one below it.
+void krokStrefy(Lacze& lacze, Konfiguracja& k, PrzebiegNazw& p, WidokNazw& widok) {
+    const int x = p.IndeksStrefy;
+    if (x < 1 || x > OstatniaStrefaNazw) {
+        p.IndeksStrefy = KoniecStrefNazw;
+        return;
+    }
+    widok.pasek(x + OstatniKrokNazw);
+    lacze.S.TekstNazwy = ObetnijSpacje(k.NazwyStref[x].NazwaStrefy);
+    const Odpowiedz o = wyslijNazwe(lacze, RozkazNazwaStrefy, quint8(x - 1));
+    if (o == Odpowiedz::BladPortu) {
+        p.bladPortu = true;
+        return;
+    }
+    if (o == Odpowiedz::Jest)
+        k.NazwyStref[x].ZmianaStrefy = false;
+    else
+        ++p.nazwBezOdpowiedzi;
+    p.IndeksStrefy = x + 1;
+    // The last zone name goes out with the bar hidden.
+    if (p.IndeksStrefy == OstatniaStrefaNazw)
+        widok.pokazPasek(false);
+}
+
+// Mode 4: the 256 substitute numbers, 16 to a frame.
+void krokNumerow(Lacze& lacze, const Konfiguracja& k, PrzebiegNazw& p, WidokNazw& widok) {
+    StanLacza& S = lacze.S;
+    p.IndeksStrefy = 0;
+    widok.pasek(0);
+    widok.pokazPasek(true);
+    for (int i = 0; i < RamkiNumerowZastepczych; ++i) {
+        if (!oproznijWejscie(lacze)) {
+            p.bladPortu = true;
+            return;
+        }
+        S.SumaKontrolna = 0;
+        lacze.DodajDoSumy(S.NrCentrali + RozkazNumeryZastepcze);
+        lacze.DodajDoSumy(i);
+        const char naglowek[] = {char(StartRamki), char(RozkazNumeryZastepcze), char(S.NrCentrali),
+                                 char(i)};
+        if (!lacze.Wyslij(QByteArray(naglowek, 4))) {
+            p.bladPortu = true;
+            return;
+        }
+        for (int kk = 1; kk <= 16; ++kk) {
+            const quint8 v = BajtNumeruZastepczego(k, 16 * i + kk);
+            lacze.DodajDoSumy(v);
+            if (!lacze.Wyslij(QByteArray(1, char(v)))) {
+                p.bladPortu = true;
+                return;
+            }
+        }
+        if (!lacze.Wyslij(QByteArray(1, char(S.SumaKontrolna)))) {
+            p.bladPortu = true;
+            return;
+        }
+        const Odpowiedz o = czekajNaOdpowiedz(lacze);
+        if (o == Odpowiedz::BladPortu) {
+            p.bladPortu = true;
+            return;
+        }
+        if (o == Odpowiedz::Brak)
+            ++p.ramekNumerowBezOdpowiedzi;
+        ++p.IndeksStrefy;
+        widok.pasek(p.IndeksStrefy);
+    }
+}
+
 } // namespace
+
+quint8 BajtNumeruZastepczego(const Konfiguracja& k, int rekord) {
+    if (rekord < 1 || rekord > LiczbaStref)
+        return 0;
+    const int numer = k.NumeryZastepcze[rekord];
+    return numer >= 0 && numer <= 255 ? quint8(numer) : quint8(rekord - 1);
+}
+
+void NadajDoCentrali(Lacze& lacze, Konfiguracja& k, PrzebiegNazw& p, WidokNazw& widok) {
+    switch (lacze.S.TrybNadawania) {
+    case TrybNazwyGrupIAlarmow:
+        krokGrupyLubAlarmu(lacze, k, p, widok);
+        break;
+    case TrybNazwyStref:
+        krokStrefy(lacze, k, p, widok);
+        break;
+    case TrybNumeryZastepcze:
+        krokNumerow(lacze, k, p, widok);
+        break;
+    default: // the configuration download has its own entry, NadajKonfiguracje
+        break;
+    }
+}
 
 WynikNadawania NadajKonfiguracje(Lacze& lacze, const Konfiguracja& k) {
     StanLacza& S = lacze.S;

@@ -1,13 +1,14 @@
 #pragma once
 // Sending to the central, one routine for every kind of run; S.TrybNadawania says which:
 // the configuration download (51 frames of commands 50..54, each acknowledged), and the names
-// and substitute numbers.
+// and substitute numbers (commands 49, 57, 48 and 55, one step at a time).
 
 #include "model/Model.h"
 
 #include <QString>
 
 class Lacze;
+class WidokNazw;
 
 struct WynikNadawania {
     bool pomyslnie = false;
@@ -18,3 +19,34 @@ struct WynikNadawania {
 // with its own command code, naming what failed; the frames already acknowledged stay in the
 // central. Shows its messages in the status line and its progress in the percent display.
 WynikNadawania NadajKonfiguracje(Lacze& lacze, const Konfiguracja& k);
+
+// The names run: 16 group names (command 49), the alarm types 3..7 (57), the zone records
+// 1..254 (48), then 16 frames of substitute numbers (55). The bar G1 counts the 275 names.
+constexpr int OstatniKrokGrup = LiczbaGrup; // KrokNazw 1..16: the group with that number
+constexpr int OstatniKrokNazw = 21;         // KrokNazw 17..21: the alarm type KrokNazw - 14
+constexpr int PrzesuniecieKrokuAlarmu = 14;
+constexpr int OstatniaStrefaNazw = 254;     // zone records 1..254 (zone indices 0..253)
+constexpr int KoniecStrefNazw = 255;        // IndeksStrefy after the last zone name
+constexpr int RamkiNumerowZastepczych = 16; // of 16 numbers each
+constexpr int MaksimumPaskaNazw = 275;
+
+// Where the names run stands between two of its steps.
+struct PrzebiegNazw {
+    int KrokNazw = 1;     // next step of mode 1
+    int IndeksStrefy = 1; // next zone record of mode 2; 255 when done; mode 4 counts frames here
+    // Frames whose answer never came: their names keep their change flags.
+    int nazwBezOdpowiedzi = 0;
+    int ramekNumerowBezOdpowiedzi = 0;
+    bool bladPortu = false; // a write or a read failed: the run goes no further
+};
+
+// One step in the mode S.TrybNadawania names: mode 1 one group or alarm-type name, mode 2 one
+// zone name, mode 4 all 16 frames of substitute numbers. Each frame waits up to a second for
+// its two-byte answer, whose bytes are not examined; a name's change flag is cleared only when
+// the answer came. Mode 1 passes to mode 2 after its 21st step.
+void NadajDoCentrali(Lacze& lacze, Konfiguracja& k, PrzebiegNazw& p, WidokNazw& widok);
+
+// The byte a substitute number travels as: the number itself, or, for one outside 0..255 (the
+// model holds 16-bit numbers), the zone's own address, so a zone never shows under a number
+// nobody chose. The names run refuses to start while such a number is in the model.
+quint8 BajtNumeruZastepczego(const Konfiguracja& k, int rekord);

@@ -1,0 +1,206 @@
+#include "terminal/NadajDoTerminala.h"
+
+#include "link/Lacze.h"
+#include "link/Urzadzenia.h"
+#include "model/Dialogi.h"
+#include "model/Teksty.h"
+#include "terminal/RamkaTerminala.h"
+#include "transfer/WidokNazw.h"
+
+#include <QTimer>
+
+const QString PodpisStrefTerminala = QStringLiteral("NADAWANIE NAZW STREF DO TERMINALA");
+const QString PodpisLiniiTerminala = QStringLiteral("NADAWANIE NAZW LINII DO TERMINALA");
+const QString PodpisGrupTerminala = QStringLiteral("NADAWANIE NAZW GRUP DO TERMINALA");
+const QString PodpisAlarmowTerminala = QStringLiteral("NADAWANIE NAZW ALARMÓW DO TERMINALA");
+
+WynikRamki WyslijRamkeTerminala(Lacze& lacze, const QByteArray& ramka) {
+    StanLacza& S = lacze.S;
+    PortSzeregowy& port = lacze.port();
+    Zegar& zegar = lacze.zegar();
+    // A "+" still on its way from an earlier frame would otherwise pass for this frame's answer.
+    if (!port.oproznijBufory() || !lacze.Wyslij(ramka))
+        return WynikRamki::BladPortu;
+    lacze.Czekaj(0);
+    S.Odebrane.clear();
+    QByteArray odebrane;
+    const qint64 termin = zegar.teraz() + CzasOdpowiedziTerminalaMs;
+    for (bool pierwszy = true;; pierwszy = false) {
+        lacze.PrzetworzZdarzenia();
+        // The first pass never times out: an answer already there is always taken.
+        if (!pierwszy && zegar.teraz() >= termin) {
+            S.Odebrane = ZnacznikBledu;
+            return WynikRamki::BrakOdpowiedzi;
+        }
+        if (!port.czytaj(odebrane))
+            return WynikRamki::BladPortu;
+        if (const std::optional<QByteArray> odpowiedz = OdpowiedzTerminala(odebrane)) {
+            S.Odebrane = *odpowiedz;
+            return *odpowiedz == "+" ? WynikRamki::Przyjeta : WynikRamki::Odrzucona;
+        }
+        zegar.uspij(termin, &port);
+    }
+}
+
+WynikRamki NadajRamkeTerminala(Lacze& lacze, const QByteArray& ramka, int* wyslan) {
+    WynikRamki wynik = WynikRamki::BrakOdpowiedzi;
+    for (int n = 1; n <= NajwiecejWyslanRamki; ++n) {
+        wynik = WyslijRamkeTerminala(lacze, ramka);
+        if (wyslan)
+            *wyslan = n;
+        if (wynik == WynikRamki::Przyjeta || wynik == WynikRamki::BladPortu)
+            break;
+    }
+    return wynik;
+}
+
+namespace {
+
+class NadawanieTerminala {
+public:
+    NadawanieTerminala(Lacze& lacze, Konfiguracja& k, const WyborTerminala& wybor, WidokNazw& widok)
+        : lacze_(lacze), k_(k), wybor_(wybor), widok_(widok) {}
+
+    // Steps 3 to 6: the kinds of names ticked in the panel, in their fixed order.
+    void nadaj() {
+        if (wybor_.strefy && !strefy())
+            return;
+        if (wybor_.linie && !linie())
+            return;
+        if (wybor_.grupy && !grupy())
+            return;
+        if (wybor_.alarmy)
+            alarmy();
+    }
+
+    WynikTerminala wynik;
+
+private:
+    // Sends one name if it is to go, and keeps its flag for the next transfer unless the
+    // terminal took it. False when the port has failed.
+    bool nazwa(bool& zmiana, const QByteArray& ramka) {
+        if (!wybor_.wszystko && !zmiana)
+            return true;
+        const WynikRamki w = NadajRamkeTerminala(lacze_, ramka);
+        if (w == WynikRamki::BladPortu) {
+            wynik.bladPortu = true;
+            return false;
+        }
+        ++wynik.nazw;
+        zmiana = w != WynikRamki::Przyjeta;
+        wynik.nieprzyjetych += zmiana;
+        return true;
+    }
+
+    bool przerwane() {
+        wynik.przerwano = lacze_.S.Przerwij;
+        return wynik.przerwano;
+    }
+
+    // Zone names of zones 0..251; the stop button is seen after every zone.
+    bool strefy() {
+        widok_.podpis(PodpisStrefTerminala);
+        widok_.maksimumPaska(MaksimumPaskaTerminala);
+        for (int z = 0; z < StrefyTerminala; ++z) {
+            RekordNazwStrefy& r = k_.NazwyStref[z + 1];
+            if (!nazwa(r.ZmianaStrefy, RamkaNazwyStrefy(z, ObetnijSpacje(r.NazwaStrefy))))
+                return false;
+            widok_.pasek(z);
+            lacze_.PrzetworzZdarzenia();
+            if (przerwane())
+                return false;
+        }
+        return true;
+    }
+
+    // Line names of zones 0..250 (the terminal keeps no lines for zone 251); the stop button is
+    // seen after every line.
+    bool linie() {
+        widok_.podpis(PodpisLiniiTerminala);
+        widok_.maksimumPaska(MaksimumPaskaTerminala);
+        for (int z = 0; z < StrefyLiniiTerminala; ++z) {
+            widok_.pasek(z);
+            lacze_.PrzetworzZdarzenia();
+            RekordNazwStrefy& r = k_.NazwyStref[z + 1];
+            for (int l = 1; l <= 8; ++l) {
+                if (!nazwa(r.ZmianaLinii[l], RamkaNazwyLinii(z, l, ObetnijSpacje(r.NazwyLinii[l]))))
+                    return false;
+                if (przerwane())
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Group names and alarm-type names: few enough to go without progress or stop checks.
+    bool grupy() {
+        widok_.podpis(PodpisGrupTerminala);
+        for (int g = 1; g <= LiczbaGrup; ++g) {
+            RekordGrupy& r = k_.Grupy[g];
+            if (!nazwa(r.ZmianaGrupy, RamkaNazwyGrupy(g, ObetnijSpacje(r.NazwaGrupy))))
+                return false;
+        }
+        return true;
+    }
+
+    bool alarmy() {
+        widok_.podpis(PodpisAlarmowTerminala);
+        for (int t = 3; t <= LiczbaAlarmow; ++t) {
+            RekordAlarmu& r = k_.NazwyAlarmow[t];
+            if (!nazwa(r.ZmianaAlarmu, RamkaNazwyAlarmu(t, ObetnijSpacje(r.NazwaAlarmu))))
+                return false;
+        }
+        return true;
+    }
+
+    Lacze& lacze_;
+    Konfiguracja& k_;
+    const WyborTerminala& wybor_;
+    WidokNazw& widok_;
+};
+
+QString nazwaPortu(int numer) {
+    return QStringLiteral("COM%1").arg(numer);
+}
+
+} // namespace
+
+WynikTerminala NadajDoTerminala(Lacze& lacze, Konfiguracja& k, const WyborTerminala& wybor,
+                                Dialogi& dialogi, WidokNazw& widok) {
+    StanLacza& S = lacze.S;
+    PortSzeregowy& port = lacze.port();
+    QTimer& czasPytania = lacze.CzasPytania();
+    // The port belongs to the terminal now: no poll may write to it or read from it.
+    czasPytania.stop();
+    S.Przerwij = false;
+
+    if (port.otwarty())
+        port.zamknij();
+    UstawieniaPortu terminal;
+    terminal.predkosc = wybor.predkosc;
+    terminal.parzystoscParzysta = false;
+    const QString urzadzenie = UrzadzeniePortu(lacze.katalogProgramu(), wybor.numerPortu);
+    NadawanieTerminala nadawanie(lacze, k, wybor, widok);
+    if (port.otworz(urzadzenie, terminal)) {
+        nadawanie.wynik.portOtwarty = true;
+        nadawanie.nadaj();
+    } else {
+        dialogi.Komunikat(
+            QStringLiteral("Nie można otworzyć portu %1 (%2).\nNic nie zostało wysłane.")
+                .arg(nazwaPortu(wybor.numerPortu), urzadzenie));
+    }
+    if (nadawanie.wynik.bladPortu)
+        dialogi.Komunikat(QStringLiteral("Nadawanie przerwane - port szeregowy nie działa."));
+
+    // Back on the central's line, as start-up opened it. The terminal's last answer says nothing
+    // about the central: it must not make the next names run end as if the central were silent.
+    S.Odebrane.clear();
+    if (port.otwarty())
+        port.zamknij();
+    if (!port.otworz(UrzadzeniePortu(lacze.katalogProgramu(), S.NumerPortu), UstawieniaCentrali()))
+        // The next names run to the central opens and identifies it anew.
+        S.BrakPolaczenia = true;
+    widok.odswiezSiatki();
+    czasPytania.start();
+    return nadawanie.wynik;
+}

@@ -1,0 +1,124 @@
+// The poll against whatever the central sends, split into arrivals at fake times (LaczeFuzz.h).
+// The input's first byte: bit 0 the clock is still to be set, bit 1 the last poll found the
+// central ready, bits 2..3 the number of polls less one, bit 4 the port is closed, bit 5 the
+// central's number is known.
+//
+// Every poll ends at most three seconds after the later of its start and the last arrival (three
+// tries of one second each, every byte restarting the second), returns one of its four states,
+// and leaves CentralaGotowa, the status line, the timer and the clock frame consistent with it.
+#include "LaczeFuzz.h"
+
+#include "link/Pytanie.h"
+#include "link/Ramki.h"
+
+namespace {
+
+bool ramkaZegara(const QByteArray& zapis) {
+    return zapis.size() == 9 && static_cast<quint8>(zapis[1]) == RozkazZegar;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    UtworzAplikacje();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dane, size_t rozmiar) {
+    const QByteArray wejscie = DaneWejscia(dane, rozmiar);
+    Skrypt s(wejscie);
+    LaczeFuzz l;
+    StanLacza& S = l.lacze.S;
+    const quint8 ustawienia = s.bajt();
+    S.NastawZegar = ustawienia & 1;
+    S.CentralaGotowa = ustawienia & 2;
+    const int pytan = 1 + ((ustawienia >> 2) & 3);
+    if (!(ustawienia & 16))
+        l.otworz();
+    if (ustawienia & 32)
+        S.NumerCentraliTekst = QStringLiteral("0127");
+    l.zaplanuj(s, 32);
+
+    QString ostatniStan;
+    QObject::connect(&l.lacze, &Lacze::stan, [&ostatniStan](const QString& t) { ostatniStan = t; });
+    const bool zegarNaPoczatku = S.NastawZegar;
+    const QString nr = QStringLiteral("Centrala nr ") + S.NumerCentraliTekst;
+
+    for (int p = 0; p < pytan; ++p) {
+        const qint64 start = l.zegar.teraz();
+        const int uspienPrzed = l.zegar.liczbaUspien;
+        const int zdarzenPrzed = l.zdarzen;
+        const qsizetype zapisowPrzed = l.port.zapisy.size();
+        const bool gotowaPrzed = S.CentralaGotowa;
+        const bool zegarPrzed = S.NastawZegar;
+        ostatniStan.clear();
+
+        const StanCentrali stan = PytajCentrale(l.lacze);
+
+        const qint64 koniec = l.zegar.teraz();
+        const qint64 granica = std::max(start, l.ostatniePrzybycie) + 3000;
+        WYMAGAJ(koniec <= granica, QStringLiteral("the poll from %1 ms ended at %2 ms, past %3 ms")
+                                       .arg(start)
+                                       .arg(koniec)
+                                       .arg(granica));
+        int ramekPytania = 0, ramekZegara = 0;
+        for (qsizetype i = zapisowPrzed; i < l.port.zapisy.size(); ++i) {
+            const QByteArray& z = l.port.zapisy[i];
+            if (z == RamkaRozkazu(RozkazPytanie, 0))
+                ++ramekPytania;
+            else if (ramkaZegara(z))
+                ++ramekZegara;
+            else
+                WYMAGAJ(false, QStringLiteral("an unexpected write of %1 bytes").arg(z.size()));
+        }
+        WYMAGAJ(ramekPytania <= 3, QStringLiteral("%1 poll frames").arg(ramekPytania));
+        // A wait ends at an arrival or at a deadline; at most four deadlines end a poll, and a
+        // cut line ends the wait after it at once.
+        WYMAGAJ(l.zegar.liczbaUspien - uspienPrzed <= l.zdarzen - zdarzenPrzed + 5,
+                QStringLiteral("%1 waits for %2 arrivals")
+                    .arg(l.zegar.liczbaUspien - uspienPrzed)
+                    .arg(l.zdarzen - zdarzenPrzed));
+        switch (stan) {
+        case StanCentrali::Gotowa:
+            WYMAGAJ(S.CentralaGotowa && ramekZegara == 0 && S.NastawZegar == zegarPrzed,
+                    QStringLiteral("ready, but the flags say otherwise"));
+            WYMAGAJ(ostatniStan == nr + QStringLiteral(" jest gotowa do zmian konfiguracji"),
+                    ostatniStan);
+            WYMAGAJ(l.lacze.CzasPytania().isActive(), QStringLiteral("timer off after an answer"));
+            break;
+        case StanCentrali::NieGotowa:
+            // The clock frame goes out at the first such answer of the run, unless the line is
+            // gone by then; the clock is then still to be set.
+            WYMAGAJ(!S.CentralaGotowa && ramekZegara == (zegarPrzed && l.port.otwarty() ? 1 : 0) &&
+                        S.NastawZegar == (zegarPrzed && ramekZegara == 0),
+                    QStringLiteral("not ready, but the flags or the clock frame say otherwise"));
+            WYMAGAJ(ostatniStan == nr + QStringLiteral(" nie jest w opcji Downloadingu"),
+                    ostatniStan);
+            WYMAGAJ(l.lacze.CzasPytania().isActive(), QStringLiteral("timer off after an answer"));
+            break;
+        case StanCentrali::BrakOdpowiedzi:
+            WYMAGAJ(S.CentralaGotowa == gotowaPrzed && S.NastawZegar == zegarPrzed &&
+                        ramekZegara == 0 && ramekPytania == 3,
+                    QStringLiteral("no answer, yet the state changed or not three tries"));
+            WYMAGAJ(ostatniStan == QStringLiteral("Brak łączności z centralą"), ostatniStan);
+            WYMAGAJ(l.lacze.CzasPytania().isActive(), QStringLiteral("timer off after silence"));
+            break;
+        case StanCentrali::BrakPortu:
+            WYMAGAJ(S.CentralaGotowa == gotowaPrzed && S.NastawZegar == zegarPrzed &&
+                        ramekZegara == 0,
+                    QStringLiteral("no port, yet the state changed"));
+            WYMAGAJ(ostatniStan == QStringLiteral("Brak łączności z centralą"), ostatniStan);
+            WYMAGAJ(!l.lacze.CzasPytania().isActive(), QStringLiteral("timer on without a port"));
+            WYMAGAJ(!l.port.otwarty(), QStringLiteral("no port, yet the port is open"));
+            break;
+        default:
+            WYMAGAJ(false, QStringLiteral("state %1").arg(static_cast<int>(stan)));
+        }
+    }
+    int ramekZegara = 0;
+    for (const QByteArray& z : l.port.zapisy)
+        ramekZegara += ramkaZegara(z);
+    WYMAGAJ(ramekZegara <= 1 && S.NastawZegar == (zegarNaPoczatku && ramekZegara == 0),
+            QStringLiteral("%1 clock frames in one run").arg(ramekZegara));
+    return 0;
+}

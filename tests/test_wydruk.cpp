@@ -1,0 +1,405 @@
+// "Wy&druk" in the editor: the preparation and the save dialog, cancelling, the report on the
+// printer and in its file, a file that cannot be written, and the report on paper through
+// QPrinter (a PDF file stands in for the printer).
+#include "editor/FKonfiguracja.h"
+#include "editor/PanelOgolny.h"
+#include "link/Lacze.h"
+#include "link/PortPamieciowy.h"
+#include "model/Kodowanie.h"
+#include "model/Model.h"
+#include "report/Raport.h"
+#include "report/Wydruk.h"
+#include "wspolne/DialogiTestowe.h"
+#include "wspolne/RaportWzorcowy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLocale>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray tresc(const QString& sciezka) {
+    QFile plik(sciezka);
+    return plik.open(QIODevice::ReadOnly) ? plik.readAll() : QByteArray();
+}
+
+// The fixture with the date as this system writes it (the fixture itself says 30.12.2005).
+QByteArray oczekiwanyRaport() {
+    QByteArray wzor = RaportWzorcowy();
+    const QByteArray data =
+        DoCp1250(QLocale::system().toString(QDate(2005, 12, 30), QLocale::ShortFormat));
+    return wzor.replace("\t30.12.2005\t", "\t" + data + "\t");
+}
+
+// What the window sent to paper, and how the window stood while it printed.
+struct Papier {
+    QStringList wiersze;
+    int zakonczenia = 0;
+    bool odmawia = false;
+    QList<bool> stanPrzyciskow; // ComWydruk or ComUstFabryczne enabled, or the timer running
+};
+
+class DrukarkaTestowa : public Drukarka {
+public:
+    DrukarkaTestowa(Papier& papier, std::function<bool()> stan)
+        : papier_(papier), stan_(std::move(stan)) {}
+    bool Drukuj(const QString& wiersz) override {
+        papier_.stanPrzyciskow << stan_();
+        if (papier_.odmawia)
+            return false;
+        papier_.wiersze << wiersz;
+        return true;
+    }
+    void EndDoc() override { ++papier_.zakonczenia; }
+
+private:
+    Papier& papier_;
+    std::function<bool()> stan_;
+};
+
+class WydrukTest : public ::testing::Test {
+protected:
+    WydrukTest()
+        : porty(std::make_unique<PortPamieciowy>()), lacze(porty, zegar, dialogi, katalog.path()) {
+        UstawKonfiguracjeWzorcowa(model);
+        lacze.S.NumerCentraliTekst = QStringLiteral("0017");
+        zegar.ustawDate(QDateTime(QDate(2005, 12, 30), QTime(14, 5)));
+        edytor = new FKonfiguracja(model, lacze, dialogi, katalog.path());
+        edytor->ustawRozmiarEkranu([] { return QSize(1280, 1024); });
+        edytor->ustawDrukarke([this]() -> std::unique_ptr<Drukarka> {
+            ++utworzoneDrukarki;
+            if (!drukarkaJest)
+                return nullptr;
+            return std::make_unique<DrukarkaTestowa>(papier, [this] {
+                return edytor->ComWydruk->isEnabled() || edytor->ComUstFabryczne->isEnabled() ||
+                       lacze.CzasPytania().isActive();
+            });
+        });
+        okno.setCentralWidget(&obszar);
+        obszar.addSubWindow(edytor);
+        okno.resize(1100, 800);
+        okno.show();
+        edytor->show();
+        edytor->UstawieniaDoEdytora();
+        lacze.CzasPytania().start();
+    }
+    ~WydrukTest() override {
+        obszar.removeSubWindow(edytor);
+        delete edytor;
+    }
+
+    void klik(QWidget* w) {
+        ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+    }
+
+    QString cel() const { return katalog.path() + QStringLiteral("/raport.txt"); }
+
+    QTemporaryDir katalog;
+    ZegarTestowy zegar;
+    DialogiTestowe dialogi;
+    PortyZegary porty;
+    Lacze lacze;
+    Konfiguracja model;
+    QMainWindow okno;
+    QMdiArea obszar;
+    FKonfiguracja* edytor = nullptr;
+    Papier papier;
+    bool drukarkaJest = true;
+    int utworzoneDrukarki = 0;
+};
+
+TEST_F(WydrukTest, PreparationAndTheSaveDialog) {
+    klik(edytor->Ogolne->TCzasALGSek); // the spinner serves a field
+    ASSERT_EQ(edytor->Ogolne->przylaczone(), edytor->Ogolne->TCzasALGSek);
+    struct {
+        QString stan;
+        bool wydruk = true, fabryczne = true, zegar = true, spinner = true;
+    } wDialogu;
+    dialogi.naDialogPliku = [&](const OpisDialoguPliku&) {
+        wDialogu.stan = edytor->LTyt->text();
+        wDialogu.wydruk = edytor->ComWydruk->isEnabled();
+        wDialogu.fabryczne = edytor->ComUstFabryczne->isEnabled();
+        wDialogu.zegar = lacze.CzasPytania().isActive();
+        wDialogu.spinner = edytor->Ogolne->przylaczone() || edytor->Ogolne->UpDownPola->isVisible();
+    };
+    klik(edytor->ComWydruk); // no file queued: the dialog is cancelled
+    ASSERT_EQ(dialogi.dialogiPlikow.size(), 1);
+    const OpisDialoguPliku& opis = dialogi.dialogiPlikow[0];
+    EXPECT_EQ(opis.katalog, katalog.path());
+    EXPECT_EQ(opis.filtr, QStringLiteral("Konfiguracja centrali (*.txt)|*.txt"));
+    EXPECT_EQ(opis.nazwa, QStringLiteral("konfiguracja_0017"));
+    EXPECT_EQ(wDialogu.stan, QStringLiteral("Wydruk konfiguracji.Proszę czekać"));
+    EXPECT_FALSE(wDialogu.wydruk);
+    EXPECT_FALSE(wDialogu.fabryczne);
+    EXPECT_FALSE(wDialogu.zegar);
+    EXPECT_FALSE(wDialogu.spinner);
+
+    // Cancelled: the buttons and the poll are back, and nothing was printed or written.
+    EXPECT_TRUE(edytor->ComWydruk->isEnabled());
+    EXPECT_TRUE(edytor->ComUstFabryczne->isEnabled());
+    EXPECT_TRUE(lacze.CzasPytania().isActive());
+    EXPECT_EQ(utworzoneDrukarki, 0);
+    EXPECT_TRUE(papier.wiersze.isEmpty());
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty());
+    EXPECT_EQ(QDir(katalog.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(WydrukTest, WithoutTheCentralsNumberTheNameEndsAtTheUnderscore) {
+    lacze.S.NumerCentraliTekst.clear();
+    dialogi.plikiDoZapisu.enqueue(cel());
+    klik(edytor->ComWydruk);
+    ASSERT_EQ(dialogi.dialogiPlikow.size(), 1);
+    EXPECT_EQ(dialogi.dialogiPlikow[0].nazwa, QStringLiteral("konfiguracja_"));
+    EXPECT_TRUE(tresc(cel()).startsWith("DIZ-256 konfiguracja Centrali nr \t\t"));
+}
+
+TEST_F(WydrukTest, ACompletedReportIsPrintedAndWritten) {
+    // A report written before is replaced without a question.
+    {
+        QFile stary(cel());
+        ASSERT_TRUE(stary.open(QIODevice::WriteOnly));
+        stary.write(QByteArray(5000, 'x'));
+    }
+    dialogi.plikiDoZapisu.enqueue(cel());
+    klik(edytor->ComWydruk);
+
+    const QByteArray oczekiwany = oczekiwanyRaport();
+    EXPECT_EQ(tresc(cel()), oczekiwany);
+    EXPECT_EQ(TekstRaportu(papier.wiersze), oczekiwany); // the printer got the same lines
+    EXPECT_EQ(papier.zakonczenia, 1);
+    EXPECT_EQ(utworzoneDrukarki, 1);
+    EXPECT_FALSE(papier.stanPrzyciskow.contains(true)); // buttons and poll off while printing
+    EXPECT_EQ(edytor->LTyt->text(), QStringLiteral("Wydruk zakończony"));
+    EXPECT_TRUE(edytor->ComWydruk->isEnabled());
+    EXPECT_TRUE(edytor->ComUstFabryczne->isEnabled());
+    EXPECT_TRUE(lacze.CzasPytania().isActive());
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty());
+    EXPECT_FALSE(edytor->ComOdczKonfig->isEnabled()); // left to the poll
+
+    // The model is read, never written.
+    Konfiguracja wzorcowa;
+    UstawKonfiguracjeWzorcowa(wzorcowa);
+    EXPECT_EQ(model.ParametryOgolne, wzorcowa.ParametryOgolne);
+    EXPECT_EQ(model.NumeryZastepcze, wzorcowa.NumeryZastepcze);
+}
+
+TEST_F(WydrukTest, WithoutAPrinterOrWhenItRefusesTheFileIsStillWhole) {
+    const struct {
+        const char* nazwa;
+        bool drukarka, odmawia;
+    } przypadki[] = {{"no printer", false, false}, {"every line refused", true, true}};
+    for (const auto& p : przypadki) {
+        drukarkaJest = p.drukarka;
+        papier = Papier();
+        papier.odmawia = p.odmawia;
+        QFile::remove(cel());
+        dialogi.plikiDoZapisu.enqueue(cel());
+        klik(edytor->ComWydruk);
+        EXPECT_EQ(tresc(cel()), oczekiwanyRaport()) << p.nazwa;
+        EXPECT_TRUE(papier.wiersze.isEmpty()) << p.nazwa;
+        EXPECT_EQ(papier.zakonczenia, p.drukarka ? 1 : 0) << p.nazwa;
+        EXPECT_EQ(edytor->LTyt->text(), QStringLiteral("Wydruk zakończony")) << p.nazwa;
+        EXPECT_TRUE(edytor->ComWydruk->isEnabled()) << p.nazwa;
+        EXPECT_TRUE(lacze.CzasPytania().isActive()) << p.nazwa;
+        EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << p.nazwa;
+    }
+}
+
+TEST_F(WydrukTest, AnOddSecondIsReportedAsTheFieldShowsIt) {
+    // Stepping the loud-alarm seconds from 30 to 31: the byte keeps its two-second step, the
+    // field and the report show 31.
+    klik(edytor->Ogolne->TCzasALGSek);
+    klik(edytor->Ogolne->UpDownPola->wGore);
+    ASSERT_EQ(edytor->Ogolne->TCzasALGSek->text(), QStringLiteral("31"));
+    ASSERT_EQ(model.ParametryOgolne[6], 46);
+    dialogi.plikiDoZapisu.enqueue(cel());
+    klik(edytor->ComWydruk);
+    const QByteArray raport = tresc(cel());
+    EXPECT_TRUE(
+        raport.contains("Czas alarmu g\xB3o\x9Cnego                        - \t1 min.31 sek.\r\n"));
+    QByteArray oczekiwany = oczekiwanyRaport();
+    EXPECT_EQ(raport, oczekiwany.replace("\t1 min.30 sek.", "\t1 min.31 sek."));
+    EXPECT_FALSE(edytor->Ogolne->UpDownPola->isVisible());
+}
+
+TEST_F(WydrukTest, AFolderInThePlaceOfTheFileIsReported) {
+    const QString folder = katalog.path() + QStringLiteral("/folder.txt");
+    QDir().mkpath(folder);
+    dialogi.plikiDoZapisu.enqueue(folder);
+    klik(edytor->ComWydruk);
+    ASSERT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_EQ(dialogi.komunikaty[0],
+              QStringLiteral("Nie udało się zapisać wydruku konfiguracji.\r\n") + folder);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(papier.wiersze.size(), 49); // the printer had the report all the same
+    EXPECT_EQ(edytor->LTyt->text(), QStringLiteral("Wydruk zakończony"));
+    EXPECT_TRUE(edytor->ComWydruk->isEnabled());
+    EXPECT_TRUE(edytor->ComUstFabryczne->isEnabled());
+    EXPECT_TRUE(lacze.CzasPytania().isActive());
+}
+
+// A write that fails half-way (the file-size limit is lowered for the click, which even root
+// cannot pass) leaves the previous report whole and is reported.
+TEST_F(WydrukTest, AFailedWriteLeavesThePreviousReportWhole) {
+    const QByteArray poprzedni("poprzedni raport\r\n");
+    {
+        QFile stary(cel());
+        ASSERT_TRUE(stary.open(QIODevice::WriteOnly));
+        stary.write(poprzedni);
+    }
+    rlimit stary{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &stary), 0);
+    rlimit maly = stary;
+    maly.rlim_cur = 100;
+    const auto staryHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &maly), 0);
+    dialogi.plikiDoZapisu.enqueue(cel());
+    klik(edytor->ComWydruk);
+    setrlimit(RLIMIT_FSIZE, &stary);
+    std::signal(SIGXFSZ, staryHandler);
+
+    EXPECT_EQ(tresc(cel()), poprzedni);
+    EXPECT_EQ(QDir(katalog.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("raport.txt")});
+    ASSERT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_EQ(dialogi.komunikaty[0],
+              QStringLiteral("Nie udało się zapisać wydruku konfiguracji.\r\n") + cel());
+    EXPECT_EQ(edytor->LTyt->text(), QStringLiteral("Wydruk zakończony"));
+    EXPECT_TRUE(lacze.CzasPytania().isActive());
+}
+
+// Drukuj outside a report reaches neither the printer nor any file.
+TEST_F(WydrukTest, DrukujOutsideAReportDoesNothing) {
+    edytor->Drukuj(QStringLiteral("luzem"));
+    dialogi.plikiDoZapisu.enqueue(cel());
+    klik(edytor->ComWydruk);
+    EXPECT_EQ(tresc(cel()), oczekiwanyRaport());
+}
+
+TEST(CzcionkaWydruku, CourierNewCeOrTheSystemsFixedPitchFaceAtTenPoints) {
+    const QFont czcionka = CzcionkaWydruku();
+    EXPECT_EQ(czcionka.pointSizeF(), 10.0);
+    if (QFontDatabase::hasFamily(QStringLiteral("Courier New CE"))) {
+        EXPECT_EQ(czcionka.family(), QStringLiteral("Courier New CE"));
+    } else {
+        EXPECT_EQ(czcionka.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        // Fixed pitch in fact, whatever the face's flags say: the columns must line up.
+        const QFontMetricsF miary(czcionka);
+        EXPECT_EQ(miary.horizontalAdvance(QLatin1Char('i')),
+                  miary.horizontalAdvance(QLatin1Char('W')));
+        EXPECT_EQ(miary.horizontalAdvance(QLatin1Char(' ')),
+                  miary.horizontalAdvance(QChar(0x0141)));
+    }
+}
+
+class PdfTest : public ::testing::Test {
+protected:
+    QString pdf() const { return katalog.path() + QStringLiteral("/raport.pdf"); }
+
+    // The PDF's text when poppler's pdftotext is at hand, every run of blanks made one space
+    // (it lays words out by their place, not by the spaces that put them there); a null text
+    // otherwise.
+    QString tekstPdf() const {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (program.isEmpty())
+            return {};
+        QProcess proces;
+        proces.start(program, {QStringLiteral("-layout"), pdf(), QStringLiteral("-")});
+        if (!proces.waitForFinished(30000) || proces.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(proces.readAllStandardOutput()).simplified();
+    }
+
+    static int strony(const QByteArray& pdf) {
+        return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") +
+                   pdf.count("/Type /Page/") + pdf.count("/Type /Page>"));
+    }
+
+    QTemporaryDir katalog;
+};
+
+TEST_F(PdfTest, TheReportOnPaperHoldsItsLines) {
+    Konfiguracja k;
+    UstawKonfiguracjeWzorcowa(k);
+    const QStringList linie = LinieRaportu(
+        k, PolaZModelu(k),
+        {QStringLiteral("0017"), QStringLiteral("30.12.2005"), QStringLiteral("14:05:00")});
+    {
+        const std::unique_ptr<Drukarka> drukarka = DrukarkaPdf(pdf());
+        for (const QString& wiersz : linie)
+            EXPECT_TRUE(drukarka->Drukuj(wiersz)) << wiersz.toStdString();
+        drukarka->EndDoc();
+        EXPECT_FALSE(drukarka->Drukuj(QStringLiteral("po końcu")));
+    }
+    const QByteArray bajty = tresc(pdf());
+    ASSERT_GT(bajty.size(), 0);
+    EXPECT_TRUE(bajty.startsWith("%PDF"));
+    // One page in Courier New CE; a face with a taller line may need a second one.
+    EXPECT_GE(strony(bajty), 1);
+    EXPECT_LE(strony(bajty), 2);
+
+    const QString tekst = tekstPdf();
+    if (tekst.isNull())
+        return; // no pdftotext here: the file's existence is all that can be checked
+    EXPECT_TRUE(tekst.contains(QStringLiteral("DIZ-256 konfiguracja Centrali nr 0017")));
+    EXPECT_TRUE(tekst.contains(QStringLiteral("30.12.2005")));
+    EXPECT_TRUE(tekst.contains(QStringLiteral("Sygnalizacja akustyczna w centrali KWR")));
+    EXPECT_TRUE(tekst.contains(QStringLiteral("Aktywne przy alarmie stałym")));
+    EXPECT_TRUE(tekst.contains(QStringLiteral("Grupa Nr 1 - 0 1 2 3 4 5 Grupa Nr 3 - 2 4 5")));
+    EXPECT_TRUE(tekst.contains(QStringLiteral("adres. Koniec")));
+}
+
+TEST_F(PdfTest, ALongReportRunsOntoMorePages) {
+    Konfiguracja k;
+    k.ParametryOgolne[8] = 254;
+    for (int z = 1; z <= LiczbaStref; ++z) {
+        k.Strefy[z].DefinicjaLinii = static_cast<quint8>(z); // no majority: every zone listed
+        k.GrupyStref[z].WGrupie[1] = 1;
+        k.NumeryZastepcze[z] = static_cast<qint16>(z);
+    }
+    const std::unique_ptr<Drukarka> drukarka = DrukarkaPdf(pdf());
+    for (const QString& wiersz : LinieRaportu(k, PolaZModelu(k), {}))
+        EXPECT_TRUE(drukarka->Drukuj(wiersz));
+    drukarka->EndDoc();
+    // 254 zones and 254 substitute numbers: more than 500 paper lines.
+    EXPECT_GE(strony(tresc(pdf())), 8);
+
+    const QString tekst = tekstPdf();
+    if (tekst.isNull())
+        return;
+    EXPECT_TRUE(tekst.contains(QStringLiteral("Strefa Nr 253 Tak Tak Tak Tak Tak Tak Tak")));
+    EXPECT_TRUE(tekst.contains(QStringLiteral("Adres modułu strefowego - 253 Numer strefy - 254")));
+    EXPECT_TRUE(tekst.contains(
+        QStringLiteral(" 239 240 241 242 243 244 245 246 247 248 249 250 251 252 253 254")));
+}
+
+// The window prints through the printer it is given: here a PDF file.
+TEST_F(WydrukTest, TheWindowPrintsToAPdf) {
+    const QString plikPdf = katalog.path() + QStringLiteral("/wydruk.pdf");
+    edytor->ustawDrukarke([&] { return DrukarkaPdf(plikPdf); });
+    dialogi.plikiDoZapisu.enqueue(cel());
+    klik(edytor->ComWydruk);
+    EXPECT_EQ(tresc(cel()), oczekiwanyRaport());
+    const QByteArray bajty = tresc(plikPdf);
+    ASSERT_GT(bajty.size(), 0);
+    EXPECT_TRUE(bajty.startsWith("%PDF"));
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#include "wspolne/EmulatorTerminala.h"
+
+#include <QTimer>
+
+namespace {
+constexpr char Stx = 2;
+constexpr char Etx = 3;
+} // namespace
+
+EmulatorTerminala::EmulatorTerminala(QObject* rodzic) : QObject(rodzic) {
+    connect(&pty_, &Pty::odebrano, this, &EmulatorTerminala::dane);
+}
+
+void EmulatorTerminala::dane(const QByteArray& dane) {
+    bufor_ += dane;
+    for (;;) {
+        const qsizetype start = bufor_.indexOf(Stx);
+        if (start < 0) {
+            smieci += bufor_;
+            bufor_.clear();
+            return;
+        }
+        smieci += bufor_.left(start);
+        bufor_.remove(0, start);
+        const qsizetype koniec = bufor_.indexOf(Etx);
+        if (koniec < 0)
+            return;
+        const QByteArray ramka = bufor_.left(koniec + 1);
+        bufor_.remove(0, koniec + 1);
+        // STX, the kind through the name, two hex digits, ETX.
+        bool dobra = ramka.size() >= 5;
+        if (dobra) {
+            int suma = 0;
+            for (qsizetype i = 1; i < ramka.size() - 3; ++i)
+                suma = (suma + static_cast<quint8>(ramka[i])) % 256;
+            dobra = ramka.mid(ramka.size() - 3, 2) ==
+                    QByteArray::number(suma, 16).toUpper().rightJustified(2, '0');
+        }
+        if (!dobra)
+            ++bledneSumy;
+        ramki.append(ramka);
+        emit ramkaOdebrana(ramka);
+        odpowiedz(static_cast<int>(ramki.size()) - 1, ramka);
+    }
+}
+
+void EmulatorTerminala::odpowiedz(int numer, const QByteArray& ramka) {
+    if (milczPoRamce >= 0 && numer >= milczPoRamce)
+        return;
+    std::optional<Odpowiedz> o = skrypt ? skrypt(numer, ramka) : std::nullopt;
+    if (!o)
+        o = kolejka.isEmpty() ? domyslna : kolejka.dequeue();
+    if (o->milczy)
+        return;
+    const QByteArray odp = o->tresc + Etx;
+    if (o->opoznienieMs <= 0)
+        pty_.wyslij(odp);
+    else
+        QTimer::singleShot(o->opoznienieMs, this, [this, odp] { pty_.wyslij(odp); });
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The REZO-16 text terminal on its own pseudo-terminal, as the names transfer sees it: it takes
+// the frames STX .. ETX, checks their checksums, records them and answers each with a text and
+// an ETX ("+" takes the frame, "-" refuses it). The answers can be scripted frame by frame: a
+// refusal three times and then "+", silence from some frame on, or an answer that comes late.
+
+#include "wspolne/Pty.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QQueue>
+#include <functional>
+#include <optional>
+
+class EmulatorTerminala : public QObject {
+    Q_OBJECT
+public:
+    struct Odpowiedz {
+        QByteArray tresc = "+"; // sent before the ETX
+        bool milczy = false;    // nothing at all
+        int opoznienieMs = 0;   // the answer goes out this late
+
+        static Odpowiedz przyjmij() { return {}; }
+        static Odpowiedz odrzuc() { return {"-", false, 0}; }
+        static Odpowiedz milcz() { return {{}, true, 0}; }
+        static Odpowiedz pozno(int ms, QByteArray tresc = "+") { return {tresc, false, ms}; }
+    };
+
+    explicit EmulatorTerminala(QObject* rodzic = nullptr);
+
+    QString sciezkaUrzadzenia() const { return pty_.sciezkaUrzadzenia(); }
+    bool dziala() const { return pty_.dziala(); }
+
+    // How it answers: a scripted answer first, then the queue (one answer a frame, in turn),
+    // then the default; and nothing at all from frame milczPoRamce on (0-based).
+    std::function<std::optional<Odpowiedz>(int numer, const QByteArray& ramka)> skrypt;
+    QQueue<Odpowiedz> kolejka;
+    Odpowiedz domyslna;
+    int milczPoRamce = -1;
+
+    // What it got.
+    QList<QByteArray> ramki; // every frame, STX to ETX
+    int bledneSumy = 0;
+    QByteArray smieci; // bytes outside any frame
+
+    void zerwijPolaczenie() { pty_.zamknij(); }
+    bool ustawieniaLinii(termios& ustawienia) const { return pty_.ustawieniaLinii(ustawienia); }
+
+signals:
+    void ramkaOdebrana(const QByteArray& ramka);
+
+private:
+    void dane(const QByteArray& dane);
+    void odpowiedz(int numer, const QByteArray& ramka);
+    Pty pty_;
+    QByteArray bufor_;
+};

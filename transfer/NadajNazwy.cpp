@@ -1,0 +1,113 @@
+#include "transfer/NadajNazwy.h"
+
+#include "link/Lacze.h"
+#include "link/Pytanie.h"
+#include "model/Dialogi.h"
+#include "transfer/WidokNazw.h"
+
+#include <QStringList>
+#include <QTimer>
+
+const QString KomunikatCentralaNieGotowa =
+    QStringLiteral("Centrala nie jest w opcji Downloadigu\r\n               lub jest jej brak");
+const QString PodpisTrwaNadawanie = QStringLiteral("Trwa nadawanie. Proszę czekać.");
+const QString PodpisKoniecNadawania = QStringLiteral("Nadawanie zostało zakończone");
+
+std::optional<QString> KomunikatZlegoNumeru(const Konfiguracja& k) {
+    int pierwszy = 0, zlych = 0;
+    for (int z = 1; z <= LiczbaStref; ++z) {
+        const int numer = k.NumeryZastepcze[z];
+        if (numer >= 0 && numer <= 255)
+            continue;
+        if (++zlych == 1)
+            pierwszy = z;
+    }
+    if (zlych == 0)
+        return std::nullopt;
+    QString tekst =
+        QStringLiteral("Numer zastępczy strefy %1 (%2) nie mieści się w zakresie 0..255.")
+            .arg(pierwszy - 1)
+            .arg(k.NumeryZastepcze[pierwszy]);
+    if (zlych > 1)
+        tekst += QStringLiteral("\nTakich numerów jest %1.").arg(zlych);
+    return tekst + QStringLiteral("\nNic nie zostało wysłane.");
+}
+
+QString KomunikatKoncaNazw(const PrzebiegNazw& p) {
+    QStringList linie;
+    if (p.nazwBezOdpowiedzi > 0)
+        linie << QStringLiteral("Centrala nie potwierdziła %1 %2.")
+                     .arg(p.nazwBezOdpowiedzi)
+                     .arg(p.nazwBezOdpowiedzi == 1 ? QStringLiteral("nazwy")
+                                                   : QStringLiteral("nazw"));
+    if (p.ramekNumerowBezOdpowiedzi > 0)
+        linie << QStringLiteral("Centrala nie potwierdziła %1 %2 numerów zastępczych.")
+                     .arg(p.ramekNumerowBezOdpowiedzi)
+                     .arg(p.ramekNumerowBezOdpowiedzi == 1 ? QStringLiteral("ramki")
+                                                           : QStringLiteral("ramek"));
+    if (p.bladPortu)
+        linie << QStringLiteral("Nadawanie przerwane - port szeregowy nie działa.");
+    return linie.join(QLatin1Char('\n'));
+}
+
+WynikNazw NadajNazwy(Lacze& lacze, Konfiguracja& k, Dialogi& dialogi, WidokNazw& widok) {
+    StanLacza& S = lacze.S;
+    QTimer& czasPytania = lacze.CzasPytania();
+    czasPytania.stop();
+    WynikNazw w;
+    const auto koniec = [&](KoniecNazw jak) {
+        czasPytania.start();
+        w.koniec = jak;
+        return w;
+    };
+    S.Przerwij = false;
+
+    // A number that does not fit a byte is not sent in some other form: the user mends it first.
+    if (const std::optional<QString> blad = KomunikatZlegoNumeru(k)) {
+        dialogi.Komunikat(*blad);
+        return koniec(KoniecNazw::ZlyNumerZastepczy);
+    }
+    if (S.BrakPolaczenia) {
+        lacze.OtworzPort();
+        czasPytania.stop();
+    }
+    // The last receive, whichever exchange made it, found the line silent.
+    if (lacze.CzasMinal())
+        return koniec(KoniecNazw::BrakLacznosci);
+    // The poll's own answer decides, not what an earlier poll left in CentralaGotowa: a central
+    // that has just gone silent gets the message, not four and a half minutes of frames.
+    const StanCentrali stan = PytajCentrale(lacze);
+    czasPytania.stop();
+    if (stan != StanCentrali::Gotowa) {
+        dialogi.Komunikat(KomunikatCentralaNieGotowa, true);
+        return koniec(KoniecNazw::CentralaNieGotowa);
+    }
+
+    widok.podpis(PodpisTrwaNadawanie);
+    PrzebiegNazw& p = w.przebieg;
+    p = PrzebiegNazw();
+    S.TrybNadawania = TrybNazwyGrupIAlarmow;
+    widok.maksimumPaska(MaksimumPaskaNazw);
+    // Group and alarm-type names, then zone names, one frame a step; the stop button is seen
+    // between two frames.
+    do {
+        lacze.PrzetworzZdarzenia();
+        NadajDoCentrali(lacze, k, p, widok);
+    } while (p.IndeksStrefy != KoniecStrefNazw && !S.Przerwij && !p.bladPortu);
+    w.przerwano = S.Przerwij;
+
+    // The substitute numbers go out also after a stop.
+    if (!p.bladPortu) {
+        S.TrybNadawania = TrybNumeryZastepcze;
+        NadajDoCentrali(lacze, k, p, widok);
+    }
+    p.IndeksStrefy = 0;
+    p.KrokNazw = 1;
+    S.TrybNadawania = TrybBezczynny;
+    widok.odswiezSiatki();
+    widok.podpis(PodpisKoniecNadawania);
+    const QString uwagi = KomunikatKoncaNazw(p);
+    if (!uwagi.isEmpty())
+        dialogi.Komunikat(uwagi);
+    return koniec(KoniecNazw::Zakonczone);
+}
