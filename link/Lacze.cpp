@@ -19,7 +19,11 @@ PortyZegary::PortyZegary(std::unique_ptr<PortSzeregowy> port, QObject* rodzic)
 Lacze::Lacze(PortyZegary& porty, Zegar& zegar, Dialogi& dialogi, QString katalogProgramu,
              QObject* rodzic)
     : QObject(rodzic), porty_(porty), zegar_(zegar), dialogi_(dialogi),
-      katalog_(std::move(katalogProgramu)) {}
+      katalog_(std::move(katalogProgramu)) {
+    // A pulled cable closes the port: only OtworzPort, which a names run calls when this flag is
+    // set, opens and identifies the central again.
+    connect(&porty_.Comm2(), &PortSzeregowy::zerwany, this, [this] { S.BrakPolaczenia = true; });
+}
 
 void Lacze::PrzetworzZdarzenia() { QCoreApplication::processEvents(); }
 

@@ -38,7 +38,7 @@ struct StanLacza {
     int PierwszyBajt = 0;
     int DrugiBajt = 0;
     quint8 TrzeciBajt = 0;
-    bool BrakPolaczenia = false; // the last OtworzPort got no answer
+    bool BrakPolaczenia = false; // to open anew: OtworzPort got no answer, or the line was lost
     QString NumerCentraliTekst;  // four digits from the identification, empty until then
     int TrybNadawania = TrybBezczynny;
     QString TekstNazwy;          // the name carried by the next name frame

@@ -30,6 +30,8 @@ StanCentrali PytajCentrale(Lacze& lacze) {
     StanLacza& S = lacze.S;
     lacze.CzasPytania().stop();
     const auto utrataPortu = [&] {
+        // Nothing polls a closed port back to life: the next names run opens it anew.
+        S.BrakPolaczenia = true;
         lacze.PokazStan(QStringLiteral("Brak łączności z centralą"));
         return StanCentrali::BrakPortu;
     };

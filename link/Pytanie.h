@@ -12,7 +12,7 @@ enum class StanCentrali {
     Gotowa,         // in download mode: "&Odczyt" and "&Nadaj" may be used
     NieGotowa,      // answered, not in download mode
     BrakOdpowiedzi, // three polls without an answer; the buttons keep their last state
-    BrakPortu,      // the port is closed or failed: the poll ends quietly
+    BrakPortu,      // the port is closed or failed: the poll ends, the link to be opened anew
 };
 
 // One poll, with up to three tries. The poll timer is off while it runs and is started again at

@@ -15,6 +15,7 @@ constexpr int LiczbaAlarmow = 7;      // alarm types 1..7, of which 3..7 are use
 constexpr int LiczbaModulow = 16;     // slots of each special-module list
 constexpr int DlugoscNazwyStrefy = 40; // zone and line names
 constexpr int DlugoscNazwyGrupy = 16;
+constexpr int LinieStrefy = 8;        // line names 1..8 of each zone
 constexpr quint8 PustyModul = 255;    // an empty slot in a module list
 
 struct RekordStrefy {
@@ -35,11 +36,11 @@ struct RekordGrupy {
 
 struct RekordNazwStrefy {
     QString NazwaStrefy = QString(DlugoscNazwyStrefy, QLatin1Char(' '));
-    std::array<QString, 9> NazwyLinii; // lines 1..8
-    std::array<bool, 9> ZmianaLinii{};
+    std::array<QString, LinieStrefy + 1> NazwyLinii; // lines 1..8
+    std::array<bool, LinieStrefy + 1> ZmianaLinii{};
     bool ZmianaStrefy = false;
     RekordNazwStrefy() {
-        for (int k = 1; k <= 8; ++k)
+        for (int k = 1; k <= LinieStrefy; ++k)
             NazwyLinii[k] = QString(DlugoscNazwyStrefy, QLatin1Char(' '));
     }
 };

@@ -7,7 +7,6 @@
 
 namespace {
 constexpr int NajwiekszyNumerZastepczy = 255;
-constexpr int LinieStrefy = 8;
 } // namespace
 
 bool ZnakDozwolonyWNazwie(QChar znak) {

@@ -223,7 +223,7 @@ void KwrNazwy::ZapiszNazwy() {
         if (ZapiszPlikNazw(model_, sciezka))
             model_.PlikNazw = sciezka;
         else
-            dialogi_.Komunikat(QStringLiteral("Nie udało się zapisać pliku nazw.\n") + sciezka);
+            dialogi_.Komunikat(QStringLiteral("Nie udało się zapisać pliku nazw.\r\n") + sciezka);
     }
     czasPytania.start();
 }

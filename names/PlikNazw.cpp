@@ -9,7 +9,6 @@
 
 namespace {
 constexpr int StrefyWPliku = 255; // record 256 (address 255) is never a zone
-constexpr int LinieStrefy = 8;
 constexpr int PierwszyAlarm = 3;
 constexpr int OstatniAlarm = 7;
 

@@ -4,7 +4,6 @@
 
 namespace {
 constexpr int KolumnaPrawejPolowy = 3;
-constexpr int LinieStrefy = 8;
 
 bool wierszGrupy(int wiersz) {
     return wiersz >= 1 && wiersz <= LiczbaGrup;

@@ -1,24 +1,83 @@
 #!/usr/bin/env bash
-# Measures the link on a line paced at 2400 baud: a full configuration download, a full
-# read-back and a stretch of idle polling, against the central's emulator on a pseudo-terminal.
-# For each it prints the wall time against the time the bytes need on the wire (11 bits a byte),
-# and the processor time and peak memory of the configurator's side.
+# Measures every transfer on real lines: a full configuration download, a full read-back, the
+# names and substitute numbers to the central ("&KWR", modes 1, 2 and 4) on a line paced at 2400
+# baud 8E1, every name to the REZO-16 terminal on a line paced at 57600 baud 8N1 (a terminal that
+# answers at once), and a stretch of idle polling. The emulators run on pseudo-terminals behind
+# linia_z_tempem, which paces the bytes and measures the emulators' turnaround.
+# For each transfer it prints the wall time against the time the bytes need on the wire plus the
+# protocol's own waits plus the turnaround, and the processor time and peak memory of the
+# configurator's side; then the verdict on the goals, and /usr/bin/time's view of the whole run.
 #   narzedzia/benchmark.sh [seconds-of-polling]   (default 60)
+#   BUDOWA=folder narzedzia/benchmark.sh          (build folder; default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sekundy=${1:-60}
+budowa=${BUDOWA:-build}
 export QT_QPA_PLATFORM=offscreen
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build --target emulator_centrali bench_lacze > /dev/null
 
-wyjscie=$(mktemp)
-build/tests/emulator_centrali --pobieranie --tempo 2400 --cicho > "$wyjscie" &
-emulator=$!
-trap 'kill $emulator 2>/dev/null; rm -f "$wyjscie"' EXIT
-for _ in $(seq 50); do
-    [ -s "$wyjscie" ] && break
-    sleep 0.1
-done
-urzadzenie=$(head -n 1 "$wyjscie")
-echo "central emulated on $urzadzenie at 2400 baud"
-/usr/bin/time -v build/tests/bench_lacze "$urzadzenie" "$sekundy" 2> >(grep -E 'Maximum resident|Elapsed|Percent of CPU' >&2)
+# /usr/bin/time reports the peak memory of the whole run.
+if [ ! -x /usr/bin/time ]; then
+    echo "installing the time package for /usr/bin/time" >&2
+    if [ "$(id -u)" -eq 0 ]; then
+        apt-get install -y time > /dev/null
+    else
+        sudo apt-get install -y time > /dev/null
+    fi
+fi
+
+cmake -S . -B "$budowa" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$budowa" --target emulator_centrali emulator_terminala linia_z_tempem bench_lacze \
+    > /dev/null
+testy="$budowa/tests"
+
+robocze=$(mktemp -d)
+procesy=()
+sprzataj() {
+    for p in "${procesy[@]}"; do
+        kill "$p" 2> /dev/null || true
+    done
+    wait 2> /dev/null || true
+    rm -rf "$robocze"
+}
+trap sprzataj EXIT
+
+# The emulators and the lines stand for hardware that answers at once: where the system allows,
+# they run under a real-time policy, so that other work on the machine does not delay them (what
+# delay remains is counted as turnaround). The configurator's side runs as a user would run it.
+szybko=()
+if chrt -f 10 true 2> /dev/null; then
+    szybko=(chrt -f 10)
+fi
+
+# Starts a program that prints its device first; the device is left in $urzadzenie.
+uruchom() {
+    local wyjscie=$1
+    shift
+    "${szybko[@]}" "$@" > "$wyjscie" &
+    procesy+=($!)
+    for _ in $(seq 50); do
+        [ -s "$wyjscie" ] && break
+        sleep 0.1
+    done
+    urzadzenie=$(head -n 1 "$wyjscie")
+}
+
+uruchom "$robocze/centrala" "$testy/emulator_centrali" --pobieranie --cicho
+centrala=$urzadzenie
+uruchom "$robocze/linia_c" "$testy/linia_z_tempem" "$centrala" 2400 11 "$robocze/liczniki_c"
+liniaCentrali=$urzadzenie
+uruchom "$robocze/terminal" "$testy/emulator_terminala" --cicho
+terminal=$urzadzenie
+uruchom "$robocze/linia_t" "$testy/linia_z_tempem" "$terminal" 57600 10 "$robocze/liczniki_t"
+liniaTerminala=$urzadzenie
+echo "central emulated on $centrala behind a 2400 baud 8E1 line at $liniaCentrali"
+echo "terminal emulated on $terminal behind a 57600 baud 8N1 line at $liniaTerminala"
+[ ${#szybko[@]} -gt 0 ] && echo "emulators and lines under the real-time policy (${szybko[*]})"
+echo "wire: bytes x bits a byte / baud; wait: the protocol's own waits; turn: the emulators'"
+echo "turnaround and the lines' lateness; side: from an answer's last byte to this side's next"
+echo "frame, in all (s) and per exchange (us), the pseudo-terminal's handing over included (all"
+echo "three as linia_z_tempem counted them); wall/ref: wall against wire + wait + turn; cpu and"
+echo "MB: this side, which runs the configurator's core code"
+/usr/bin/time -v "$testy/bench_lacze" "$liniaCentrali" "$robocze/liczniki_c" "$liniaTerminala" \
+    "$robocze/liczniki_t" "$sekundy" \
+    2> >(grep -E 'Maximum resident|Elapsed|Percent of CPU|User time|System time' >&2)

@@ -173,6 +173,8 @@ WynikTerminala NadajDoTerminala(Lacze& lacze, Konfiguracja& k, const WyborTermin
     // The port belongs to the terminal now: no poll may write to it or read from it.
     czasPytania.stop();
     S.Przerwij = false;
+    // Whether the central's link has to be opened anew is not the terminal's line's business.
+    const bool brakPolaczenia = S.BrakPolaczenia;
 
     if (port.otwarty())
         port.zamknij();
@@ -195,6 +197,7 @@ WynikTerminala NadajDoTerminala(Lacze& lacze, Konfiguracja& k, const WyborTermin
     // Back on the central's line, as start-up opened it. The terminal's last answer says nothing
     // about the central: it must not make the next names run end as if the central were silent.
     S.Odebrane.clear();
+    S.BrakPolaczenia = brakPolaczenia;
     if (port.otwarty())
         port.zamknij();
     if (!port.otworz(UrzadzeniePortu(lacze.katalogProgramu(), S.NumerPortu), UstawieniaCentrali()))

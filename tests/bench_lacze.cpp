@@ -1,24 +1,55 @@
-// The configurator's link on a real line, measured: a full download, a full read-back and a
-// stretch of idle polling against a central (the paced emulator) on the given device. Prints
-// each run's wall time, the time its bytes need on the wire at 2400 baud 8E1, and the processor
+// The configurator's transfers on real lines, measured: a full download, a full read-back, the
+// names and substitute numbers to the central ("&KWR": its modes 1, 2 and 4), every name to the
+// REZO-16 terminal, and a stretch of idle polling. The central's and the terminal's emulators
+// answer at once behind paced lines (linia_z_tempem: 2400 baud 8E1 for the central, 57600 baud
+// 8N1 for the terminal), which count what they carried and how long the emulators and the line
+// itself took to turn round. For each transfer it prints the wall time against the time its
+// bytes need on the wire plus the protocol's own waits plus that turnaround, and the processor
 // time and peak memory of this process, which runs the same core code as the configurator.
-//   bench_lacze DEVICE [seconds-of-polling]
+//   bench_lacze CENTRAL CENTRAL-COUNTERS TERMINAL TERMINAL-COUNTERS [seconds-of-polling]
 #include "link/Lacze.h"
 #include "link/PortQt.h"
 #include "link/Pytanie.h"
+#include "link/Urzadzenia.h"
+#include "model/Teksty.h"
+#include "terminal/NadajDoTerminala.h"
+#include "terminal/RamkaTerminala.h"
 #include "transfer/NadajDoCentrali.h"
+#include "transfer/NadajNazwy.h"
 #include "transfer/OdczytKonfiguracji.h"
+#include "transfer/WidokNazw.h"
 #include "wspolne/DialogiTestowe.h"
+#include "wspolne/LicznikiLinii.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
 
-constexpr double SekundNaBajt = 11.0 / 2400.0;
+// Seconds a byte takes on each line: start bit, 8 data bits, parity (the central only), stop bit.
+constexpr double BajtCentrali = 11.0 / 2400.0;
+constexpr double BajtTerminala = 10.0 / 57600.0;
+
+// What the protocols put on the wire.
+constexpr int BajtyPytania = 4 + 4;            // a poll and its answer
+constexpr int BajtyRamkiNazwy = 21 + 2;        // a name or numbers frame and its answer
+constexpr int BajtyPobierania = 1053 + 51 * 2; // 51 frames and their acknowledgements
+constexpr int BajtyOdczytu = 4 + 6761;         // the request and the dump
+constexpr double CiszaKonczacaOdczyt = 1.0;    // the quiet second that ends the collection
+constexpr int BajtyOdpowiedziTerminala = 2;    // "+" and ETX
+
+// Goals.
+constexpr double NajwiecejScianyProcent = 105.0;
+constexpr double NajwiecejProcesoraProcent = 2.0;
+constexpr long NajwiecejPamieciMB = 80;
 
 double czasProcesora() {
     rusage r{};
@@ -33,60 +64,268 @@ long szczytPamieciMB() {
     return r.ru_maxrss / 1024;
 }
 
-void raport(const char* co, double sciana, double przewod, double procesor) {
-    QTextStream(stdout) << QStringLiteral("%1  wall %2 s  wire %3 s  (%4 %)  cpu %5 s  (%6 % of one "
-                                          "core)  peak memory %7 MB")
-                               .arg(QLatin1String(co), -26)
-                               .arg(sciana, 7, 'f', 2)
-                               .arg(przewod, 6, 'f', 2)
-                               .arg(100.0 * sciana / przewod, 6, 'f', 1)
-                               .arg(procesor, 6, 'f', 3)
-                               .arg(100.0 * procesor / sciana, 5, 'f', 2)
-                               .arg(szczytPamieciMB())
-                        << Qt::endl;
+struct Linia {
+    double sekundNaBajt;
+    const LicznikiLinii* liczniki;
+};
+
+struct StanLinii {
+    std::int64_t bajty = 0, zwrotNs = 0, reakcjaNs = 0, reakcje = 0;
+    static StanLinii teraz(const Linia& l) {
+        const LicznikiLinii& c = *l.liczniki;
+        return {c.bajtyDoEmulatora + c.bajtyDoKonfiguratora, c.spoznienieNs + c.odpowiedzNs,
+                c.reakcjaNs, c.reakcje};
+    }
+};
+
+// The worst figures seen, for the verdict at the end.
+struct Najgorsze {
+    double sciana = 0, procesor = 0;
+    QString scianaCo, procesorCo;
+};
+
+// One measured stretch: wall, processor and what its line carried from zacznij() on.
+class Pomiar {
+public:
+    Pomiar(const Linia& linia, Najgorsze& najgorsze) : linia_(linia), najgorsze_(najgorsze) {
+        zacznij();
+    }
+    void zacznij() {
+        zegar_.start();
+        procesor_ = czasProcesora();
+        stan_ = StanLinii::teraz(linia_);
+    }
+    // bajty: what the protocol puts on the wire; czekanie: its own waits. Polling is not
+    // compared (porownaj false): its wall time is the time asked for.
+    void wypisz(const QString& co, qint64 bajty, double czekanie = 0, bool porownaj = true) {
+        const double sciana = zegar_.nsecsElapsed() / 1e9;
+        const double procesor = czasProcesora() - procesor_;
+        const StanLinii po = StanLinii::teraz(linia_);
+        const double przewod = bajty * linia_.sekundNaBajt;
+        const double zwrot = (po.zwrotNs - stan_.zwrotNs) / 1e9;
+        const double reakcja = (po.reakcjaNs - stan_.reakcjaNs) / 1e9;
+        const qint64 reakcji = po.reakcje - stan_.reakcje;
+        const double procentSciany = 100.0 * sciana / (przewod + czekanie + zwrot);
+        const double procentProcesora = 100.0 * procesor / sciana;
+        QTextStream wyjscie(stdout);
+        wyjscie << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+                       .arg(co, -34)
+                       .arg(sciana, 7, 'f', 2)
+                       .arg(przewod, 7, 'f', 2)
+                       .arg(czekanie, 5, 'f', 2)
+                       .arg(zwrot, 6, 'f', 3)
+                       .arg(porownaj && reakcji > 0 ? QStringLiteral("%1 %2")
+                                                          .arg(reakcja, 6, 'f', 3)
+                                                          .arg(1e6 * reakcja / reakcji, 5, 'f', 0)
+                                                    : QStringLiteral("     -     -"))
+                       .arg(porownaj ? QStringLiteral("%1 %").arg(procentSciany, 6, 'f', 1)
+                                     : QStringLiteral("     -  "))
+                       .arg(procesor, 6, 'f', 3)
+                       .arg(procentProcesora, 5, 'f', 2)
+                       .arg(szczytPamieciMB(), 3);
+        if (po.bajty - stan_.bajty != bajty)
+            wyjscie << QStringLiteral("  (the line carried %1 bytes)").arg(po.bajty - stan_.bajty);
+        wyjscie << Qt::endl;
+        if (porownaj && procentSciany > najgorsze_.sciana) {
+            najgorsze_.sciana = procentSciany;
+            najgorsze_.scianaCo = co.trimmed();
+        }
+        if (procentProcesora > najgorsze_.procesor) {
+            najgorsze_.procesor = procentProcesora;
+            najgorsze_.procesorCo = co.trimmed();
+        }
+    }
+
+private:
+    const Linia& linia_;
+    Najgorsze& najgorsze_;
+    QElapsedTimer zegar_;
+    double procesor_ = 0;
+    StanLinii stan_;
+};
+
+// The names window's view of a names transfer, reduced to the progress bar, which tells where
+// the central's names run stands.
+class WidokPomiaru : public WidokNazw {
+public:
+    std::function<void(int)> naPasek;
+    void podpis(const QString&) override {}
+    void maksimumPaska(int) override {}
+    void pasek(int wartosc) override {
+        if (naPasek)
+            naPasek(wartosc);
+    }
+    void pokazPasek(bool) override {}
+    void odswiezSiatki() override {}
+};
+
+// Names in every field, so the frames carry text as they would in use.
+Konfiguracja konfiguracjaPomiaru() {
+    Konfiguracja k;
+    k.ParametryOgolne[8] = 16;
+    for (int z = 1; z <= LiczbaStref; ++z) {
+        k.NumeryZastepcze[z] = qint16(z - 1);
+        k.NazwyStref[z].NazwaStrefy = UstawDlugosc(QStringLiteral("Strefa %1").arg(z - 1), 40);
+        for (int l = 1; l <= LinieStrefy; ++l)
+            k.NazwyStref[z].NazwyLinii[l] =
+                UstawDlugosc(QStringLiteral("Linia %1.%2").arg(z - 1).arg(l), 40);
+    }
+    for (int g = 1; g <= LiczbaGrup; ++g)
+        k.Grupy[g].NazwaGrupy = UstawDlugosc(QStringLiteral("Grupa %1").arg(g), 16);
+    for (int t = 3; t <= LiczbaAlarmow; ++t)
+        k.NazwyAlarmow[t].NazwaAlarmu = QStringLiteral("Alarm %1").arg(t);
+    return k;
 }
 
-template <typename Krok> void zmierz(const char* co, double przewod, Krok krok) {
-    QElapsedTimer zegar;
-    const double przed = czasProcesora();
-    zegar.start();
-    krok();
-    raport(co, zegar.elapsed() / 1000.0, przewod, czasProcesora() - przed);
+// Every frame of a terminal run that sends every name, each with its two-byte answer.
+qint64 bajtyTerminala(const Konfiguracja& k) {
+    qint64 bajty = 0;
+    const auto ramka = [&bajty](const QByteArray& r) {
+        bajty += r.size() + BajtyOdpowiedziTerminala;
+    };
+    for (int z = 0; z < StrefyTerminala; ++z)
+        ramka(RamkaNazwyStrefy(z, ObetnijSpacje(k.NazwyStref[z + 1].NazwaStrefy)));
+    for (int z = 0; z < StrefyLiniiTerminala; ++z)
+        for (int l = 1; l <= LinieStrefy; ++l)
+            ramka(RamkaNazwyLinii(z, l, ObetnijSpacje(k.NazwyStref[z + 1].NazwyLinii[l])));
+    for (int g = 1; g <= LiczbaGrup; ++g)
+        ramka(RamkaNazwyGrupy(g, ObetnijSpacje(k.Grupy[g].NazwaGrupy)));
+    for (int t = 3; t <= LiczbaAlarmow; ++t)
+        ramka(RamkaNazwyAlarmu(t, ObetnijSpacje(k.NazwyAlarmow[t].NazwaAlarmu)));
+    return bajty;
+}
+
+QString werdykt(bool spelniony) {
+    return spelniony ? QStringLiteral("met") : QStringLiteral("MISSED");
+}
+
+int ramekTerminala() {
+    return StrefyTerminala + StrefyLiniiTerminala * LinieStrefy + LiczbaGrup + 5;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication aplikacja(argc, argv);
-    if (argc < 2) {
-        QTextStream(stderr) << "bench_lacze DEVICE [seconds-of-polling]\n";
+    QTextStream bledy(stderr);
+    if (argc < 5) {
+        bledy << "bench_lacze CENTRAL CENTRAL-COUNTERS TERMINAL TERMINAL-COUNTERS "
+                 "[seconds-of-polling]\n";
         return 2;
     }
-    const int sekundyPytan = argc > 2 ? atoi(argv[2]) : 60;
+    const int sekundyPytan = argc > 5 ? atoi(argv[5]) : 60;
+    const LicznikiLinii* licznikiCentrali = MapujLicznikiLinii(argv[2], false);
+    const LicznikiLinii* licznikiTerminala = MapujLicznikiLinii(argv[4], false);
+    if (!licznikiCentrali || !licznikiTerminala) {
+        bledy << "cannot map the line counters\n";
+        return 1;
+    }
+    const Linia centrala{BajtCentrali, licznikiCentrali};
+    const Linia terminal{BajtTerminala, licznikiTerminala};
+
+    // Port 1 is the central's line, port 2 the terminal's, as a user would map them.
+    QTemporaryDir katalog;
+    QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
+    {
+        QFile mapa(SciezkaMapyUrzadzen(katalog.path()));
+        if (!mapa.open(QIODevice::WriteOnly))
+            return 1;
+        mapa.write("1,\"" + QByteArray(argv[1]) + "\"\r\n2,\"" + QByteArray(argv[3]) + "\"\r\n");
+    }
     ZegarSystemowy zegar;
     DialogiTestowe dialogi;
     PortyZegary porty(std::make_unique<PortQt>());
-    Lacze lacze(porty, zegar, dialogi, QString());
-    if (!lacze.port().otworz(QString::fromLocal8Bit(argv[1]), UstawieniaCentrali())) {
-        QTextStream(stderr) << "cannot open " << argv[1] << "\n";
+    Lacze lacze(porty, zegar, dialogi, katalog.path());
+    lacze.S.NumerPortu = 1;
+    if (!lacze.port().otworz(UrzadzeniePortu(katalog.path(), 1), UstawieniaCentrali())) {
+        bledy << "cannot open " << argv[1] << "\n";
         return 1;
     }
-    Konfiguracja k;
-    k.ParametryOgolne[8] = 16;
+    Konfiguracja k = konfiguracjaPomiaru();
+    Najgorsze najgorsze;
 
-    // 51 frames of 1053 bytes, each followed by its two-byte acknowledgement.
-    zmierz("download (51 frames)", (1053 + 51 * 2) * SekundNaBajt, [&] {
+    QTextStream(stdout) << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+                               .arg(QStringLiteral("transfer"), -34)
+                               .arg(QStringLiteral("wall s"), 7)
+                               .arg(QStringLiteral("wire s"), 7)
+                               .arg(QStringLiteral("wait"), 5)
+                               .arg(QStringLiteral("turn"), 6)
+                               .arg(QStringLiteral("side us/x"), 12)
+                               .arg(QStringLiteral("wall/ref"), 8)
+                               .arg(QStringLiteral("cpu s"), 6)
+                               .arg(QStringLiteral("cpu %"), 5)
+                               .arg(QStringLiteral("MB"), 3)
+                        << Qt::endl;
+
+    // The central at 2400 baud.
+    {
+        Pomiar p(centrala, najgorsze);
         if (!NadajKonfiguracje(lacze, k).pomyslnie)
-            QTextStream(stderr) << "download failed\n";
-    });
-    // The request, the 6761-byte dump, and the one quiet second that ends the collection.
-    zmierz("read-back (6761 bytes)", (4 + 6761) * SekundNaBajt + 1.0, [&] {
+            bledy << "download failed\n";
+        p.wypisz(QStringLiteral("download (51 frames)"), BajtyPobierania);
+    }
+    {
+        Pomiar p(centrala, najgorsze);
         if (!OdczytajKonfiguracje(lacze, k).przyjety)
-            QTextStream(stderr) << "read-back failed\n";
-    });
+            bledy << "read-back failed\n";
+        p.wypisz(QStringLiteral("read-back (6761 bytes)"), BajtyOdczytu, CiszaKonczacaOdczyt);
+    }
+    {
+        // The read-back ended on its quiet second; in use a poll comes between two transfers.
+        PytajCentrale(lacze);
+        lacze.CzasPytania().stop();
+        // "&KWR": its own poll, then mode 1 (group and alarm-type names) until the bar passes
+        // its 21 steps, mode 2 (zone names), and mode 4 (numbers), which starts the bar at 0.
+        Pomiar calosc(centrala, najgorsze);
+        Pomiar tryb(centrala, najgorsze);
+        WidokPomiaru widok;
+        int etap = 1;
+        widok.naPasek = [&](int wartosc) {
+            if (etap == 1 && wartosc == OstatniKrokNazw + 1) {
+                tryb.wypisz(QStringLiteral("names, mode 1 (poll + 21 names)"),
+                            BajtyPytania + OstatniKrokNazw * BajtyRamkiNazwy);
+                tryb.zacznij();
+                etap = 2;
+            } else if (etap == 2 && wartosc == 0) {
+                tryb.wypisz(QStringLiteral("names, mode 2 (254 zone names)"),
+                            OstatniaStrefaNazw * BajtyRamkiNazwy);
+                tryb.zacznij();
+                etap = 4;
+            }
+        };
+        const WynikNazw w = NadajNazwy(lacze, k, dialogi, widok);
+        tryb.wypisz(QStringLiteral("names, mode 4 (16 number frames)"),
+                    RamkiNumerowZastepczych * BajtyRamkiNazwy);
+        calosc.wypisz(QStringLiteral("names to central, whole run"),
+                      BajtyPytania +
+                          (OstatniKrokNazw + OstatniaStrefaNazw + RamkiNumerowZastepczych) *
+                              BajtyRamkiNazwy);
+        if (w.koniec != KoniecNazw::Zakonczone || w.przebieg.nazwBezOdpowiedzi > 0 ||
+            w.przebieg.ramekNumerowBezOdpowiedzi > 0 || w.przebieg.bladPortu)
+            bledy << "names to the central failed: " << KomunikatKoncaNazw(w.przebieg) << "\n";
+    }
+
+    // The terminal at 57600 baud, every name of every kind.
+    {
+        WyborTerminala wybor;
+        wybor.strefy = wybor.linie = wybor.grupy = wybor.alarmy = true;
+        wybor.wszystko = true;
+        wybor.predkosc = 57600;
+        wybor.numerPortu = 2;
+        WidokPomiaru widok;
+        Pomiar p(terminal, najgorsze);
+        const WynikTerminala w = NadajDoTerminala(lacze, k, wybor, dialogi, widok);
+        p.wypisz(QStringLiteral("names to terminal (%1 frames)").arg(ramekTerminala()),
+                 bajtyTerminala(k));
+        if (!w.portOtwarty || w.bladPortu || w.nieprzyjetych > 0 || w.nazw != ramekTerminala())
+            bledy << "names to the terminal failed: " << w.nazw << " sent, " << w.nieprzyjetych
+                  << " not taken\n";
+    }
+
     // Idle: the poll timer asks once a second.
-    int pytan = 0;
-    zmierz("idle polling", sekundyPytan, [&] {
+    {
+        int pytan = 0;
+        Pomiar p(centrala, najgorsze);
         QObject::connect(&lacze.CzasPytania(), &QTimer::timeout, [&] {
             PytajCentrale(lacze);
             ++pytan;
@@ -94,7 +333,27 @@ int main(int argc, char** argv) {
         lacze.CzasPytania().start();
         QTimer::singleShot(sekundyPytan * 1000, &aplikacja, &QCoreApplication::quit);
         aplikacja.exec();
-    });
-    QTextStream(stdout) << "polls: " << pytan << Qt::endl;
+        lacze.CzasPytania().stop();
+        p.wypisz(QStringLiteral("idle polling (%1 polls)").arg(pytan), qint64(pytan) * BajtyPytania,
+                 0, false);
+    }
+
+    const long pamiec = szczytPamieciMB();
+    QTextStream(stdout)
+        << QStringLiteral("wall within %1 % of wire + waits + turnaround: %2 (worst %3 %, %4)\n")
+               .arg(NajwiecejScianyProcent - 100.0, 0, 'f', 0)
+               .arg(werdykt(najgorsze.sciana <= NajwiecejScianyProcent))
+               .arg(najgorsze.sciana, 0, 'f', 1)
+               .arg(najgorsze.scianaCo)
+        << QStringLiteral("cpu under %1 % of one core: %2 (worst %3 %, %4)\n")
+               .arg(NajwiecejProcesoraProcent, 0, 'f', 0)
+               .arg(werdykt(najgorsze.procesor < NajwiecejProcesoraProcent))
+               .arg(najgorsze.procesor, 0, 'f', 2)
+               .arg(najgorsze.procesorCo)
+        << QStringLiteral("peak memory under %1 MB: %2 (%3 MB)")
+               .arg(NajwiecejPamieciMB)
+               .arg(werdykt(pamiec < NajwiecejPamieciMB))
+               .arg(pamiec)
+        << Qt::endl;
     return 0;
 }

@@ -425,6 +425,148 @@ TEST_F(PlikNazw, DostarczonyPlikNazwWczytujeSieCaly) {
     EXPECT_EQ(ZawartoscPlikuNazw(k), plik);
 }
 
+// ---- Line ends and bytes outside Windows-1250 ------------------------------------------------
+
+// A names file that an editor on another system has been through: CR LF, LF or CR after each
+// line, a mixture of them, no line end after the last line. Every form reads to the same model.
+TEST_F(PlikNazw, KazdyKoniecLiniiCzytaSieTakSamo) {
+    Konfiguracja zrodlo;
+    for (int z = 1; z <= 255; ++z) {
+        zrodlo.NumeryZastepcze[z] = static_cast<qint16>(3 * z - 200);
+        zrodlo.NazwyStref[z].NazwaStrefy = UstawDlugosc(QStringLiteral("Strefa %1 ąę").arg(z), 40);
+        zrodlo.NazwyStref[z].ZmianaStrefy = z % 4 == 0;
+        for (int l = 1; l <= 8; ++l) {
+            zrodlo.NazwyStref[z].NazwyLinii[l] =
+                UstawDlugosc(QStringLiteral("L%1.%2").arg(z).arg(l), 40);
+            zrodlo.NazwyStref[z].ZmianaLinii[l] = (z + l) % 5 == 0;
+        }
+    }
+    for (int g = 1; g <= LiczbaGrup; ++g) {
+        zrodlo.Grupy[g].NazwaGrupy = UstawDlugosc(QStringLiteral("Grupa %1").arg(g), 16);
+        zrodlo.Grupy[g].ZmianaGrupy = g % 3 == 0;
+    }
+    for (int t = 3; t <= 7; ++t) {
+        zrodlo.NazwyAlarmow[t].NazwaAlarmu = QStringLiteral("Alarm %1").arg(t);
+        zrodlo.NazwyAlarmow[t].ZmianaAlarmu = t == 4;
+    }
+    const QByteArray crlf = ZawartoscPlikuNazw(zrodlo);
+    QByteArray lf = crlf;
+    lf.replace("\r\n", "\n");
+    QByteArray cr = crlf;
+    cr.replace("\r\n", "\r");
+    const QList<QByteArray> linie = lf.split('\n');
+    QByteArray mieszane;
+    const char* konce[] = {"\r\n", "\n", "\r"};
+    for (int i = 0; i < linie.size() - 1; ++i)
+        mieszane += linie[i] + konce[i % 3];
+    const struct {
+        const char* opis;
+        QByteArray plik;
+    } przypadki[] = {
+        {"CR LF", crlf},
+        {"LF", lf},
+        {"CR", cr},
+        {"mieszane", mieszane},
+        {"CR LF bez konca ostatniej linii", crlf.chopped(2)},
+        {"LF bez konca ostatniej linii", lf.chopped(1)},
+    };
+    QTemporaryDir katalog;
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        const QString sciezka = katalog.filePath(QStringLiteral("nazwy.naz"));
+        {
+            QFile plik(sciezka);
+            ASSERT_TRUE(plik.open(QIODevice::WriteOnly));
+            ASSERT_EQ(plik.write(p.plik), p.plik.size());
+        }
+        Konfiguracja k = poprzedni();
+        const WynikWczytaniaNazw wynik = WczytajNazwyZPliku(k, sciezka);
+        ASSERT_TRUE(wynik.rekordyKompletne);
+        EXPECT_EQ(wynik.znacznikiZmian, ZnacznikiZmianModelu(zrodlo));
+        ZastosujZnacznikiZmian(k, wynik.znacznikiZmian);
+        // Everything a names file carries is as in the source: it writes the same bytes.
+        EXPECT_EQ(ZawartoscPlikuNazw(k), crlf);
+        EXPECT_EQ(k.ZnacznikiZmian, ZnacznikiZmianModelu(zrodlo));
+        // What no names file carries stays.
+        EXPECT_EQ(strefa(k, 256), QStringLiteral("stara"));
+        EXPECT_EQ(k.NazwyAlarmow[2].NazwaAlarmu, QStringLiteral("stary alarm"));
+    }
+}
+
+// The codes Windows-1250 leaves undefined (0x81, 0x83, 0x88, 0x90, 0x98) come in as the control
+// characters U+0081.. of the same numbers, as Windows itself reads them, and a names file holding
+// them is written back byte for byte. In a number item they are no digits: the item counts as
+// one without a number, and the reading goes on.
+TEST_F(PlikNazw, BajtySpozaCp1250) {
+    const struct {
+        const char* opis;
+        int linia;
+        QByteArray tekst;
+        bool zapisWracaBezZmian;
+        std::function<void(const Konfiguracja&, const WynikWczytaniaNazw&)> sprawdz;
+    } przypadki[] = {
+        {"nazwa strefy", liniaStrefy(5), "4,0,\"Hala\x81\x83\"", true,
+         [](const Konfiguracja& k, const WynikWczytaniaNazw&) {
+             EXPECT_EQ(strefa(k, 5), QStringLiteral("Hala\u0081\u0083"));
+         }},
+        {"nazwa linii", liniaStrefy(5) + 2, "\"\x88Okno\"", true,
+         [](const Konfiguracja& k, const WynikWczytaniaNazw&) {
+             EXPECT_EQ(k.NazwyStref[5].NazwyLinii[2],
+                       UstawDlugosc(QStringLiteral("\u0088Okno"), 40));
+         }},
+        {"nazwa grupy", liniaGrupy(3), "3,\"\x90\"", true,
+         [](const Konfiguracja& k, const WynikWczytaniaNazw&) {
+             EXPECT_EQ(k.Grupy[3].NazwaGrupy, UstawDlugosc(QStringLiteral("\u0090"), 16));
+         }},
+        {"nazwa alarmu", liniaAlarmu(7), "\"\x98\x98\"", true,
+         [](const Konfiguracja& k, const WynikWczytaniaNazw&) {
+             EXPECT_EQ(k.NazwyAlarmow[7].NazwaAlarmu, QStringLiteral("\u0098\u0098"));
+         }},
+        {"znaczniki zmian", LiniaZnacznikow,
+         QByteArray("\"") + '\x81' + 'A' + QByteArray(DlugoscZnacznikowZmian - 2, 'Z') + '"', false,
+         [](const Konfiguracja& k, const WynikWczytaniaNazw& w) {
+             EXPECT_EQ(w.znacznikiZmian.size(), DlugoscZnacznikowZmian);
+             EXPECT_FALSE(k.NazwyStref[1].ZmianaStrefy);
+             EXPECT_TRUE(k.NazwyStref[1].ZmianaLinii[1]);
+             // Written again from the flags: a clear flag is a "Z".
+             EXPECT_TRUE(ZnacznikiZmianModelu(k).startsWith(QStringLiteral("ZA")));
+         }},
+        {"numer zastepczy", liniaStrefy(6), QByteArray("5,") + '\x81' + "12,\"S6\"", false,
+         [](const Konfiguracja& k, const WynikWczytaniaNazw&) {
+             EXPECT_EQ(k.NumeryZastepcze[6], 0);
+             EXPECT_EQ(strefa(k, 6), QStringLiteral("S6"));
+         }},
+        {"adres", liniaStrefy(6), QByteArray(1, '\x90') + "5,3,\"X\"", false,
+         [](const Konfiguracja& k, const WynikWczytaniaNazw&) {
+             // No number at its start: address 0, record 1.
+             EXPECT_EQ(strefa(k, 1), QStringLiteral("X"));
+             EXPECT_EQ(k.NumeryZastepcze[1], 3);
+             EXPECT_EQ(strefa(k, 6), QStringLiteral("stara"));
+         }},
+        {"za cudzyslowem", liniaStrefy(5), "4,0,\"S5\"\x81\x83", false,
+         [](const Konfiguracja& k, const WynikWczytaniaNazw&) {
+             EXPECT_EQ(strefa(k, 5), QStringLiteral("S5"));
+             EXPECT_EQ(ObetnijSpacje(k.NazwyStref[5].NazwyLinii[1]), QStringLiteral("S5L1"));
+         }},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        QList<QByteArray> linie = linieWzoru();
+        linie[p.linia] = p.tekst;
+        const QByteArray plik = zLinii(linie);
+        Konfiguracja k = poprzedni();
+        const WynikWczytaniaNazw wynik = WczytajNazwy(k, plik);
+        ASSERT_TRUE(wynik.rekordyKompletne);
+        ZastosujZnacznikiZmian(k, wynik.znacznikiZmian);
+        p.sprawdz(k, wynik);
+        EXPECT_EQ(strefa(k, 255), QStringLiteral("S255"));
+        EXPECT_EQ(k.NazwyAlarmow[3].NazwaAlarmu, QStringLiteral("A3"));
+        if (p.zapisWracaBezZmian) {
+            EXPECT_EQ(ZawartoscPlikuNazw(k), plik);
+        }
+    }
+}
+
 // ---- Files on disk ---------------------------------------------------------------------------
 
 TEST_F(PlikNazw, NieudanyZapisZwracaFalsz) {

@@ -353,6 +353,44 @@ TEST_F(PlikUstawien, KazdyKoniecLiniiCzytaSieTakSamo) {
     }
 }
 
+// Codes Windows-1250 leaves undefined (0x81, 0x83, 0x88, 0x90, 0x98), and the byte-order mark an
+// editor may put first, are no digits: on lines 1..305 the number before them counts, 0 when
+// there is none; a membership line holding them is no number and stops the reading; in the
+// trailer nobody reads them.
+TEST_F(PlikUstawien, BajtySpozaCp1250) {
+    const struct {
+        int pozycja;
+        QByteArray tekst;
+        bool pelny;
+        int wartosc; // on a line the reader takes
+    } przypadki[] = {
+        {3, "7\x81", true, 7},
+        {100, "\x98", true, 0},
+        {20, QByteArray(1, '\x90') + '5', true, 0},
+        {1, QByteArray("\xEF\xBB\xBF") + "81", true, 0},
+        {305, "12\x83\x88", true, 12},
+        {400, "\x88", false, 0},
+        {401, "1\x83", false, 0},
+        {821, "\"C:\\\x81\x83.kwr\"", true, 0},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.pozycja);
+        QList<QByteArray> plik = linieZnanego();
+        plik[p.pozycja - 1] = p.tekst;
+        Konfiguracja k = innyModel();
+        const WynikWczytaniaUstawien wynik = WczytajUstawienia(k, zLinii(plik));
+        EXPECT_EQ(wynik.pelny(), p.pelny);
+        jakWPliku(k, plik, 1, std::min(p.pozycja - 1, PozycjeUstawien));
+        if (!p.pelny) {
+            EXPECT_EQ(wynik.wczytanePozycje, p.pozycja - 1);
+            jakWModelu(k, innyModel(), p.pozycja, PozycjeUstawien);
+        } else if (p.pozycja <= PozycjeUstawien) {
+            EXPECT_EQ(wartoscPozycji(k, p.pozycja), p.wartosc);
+            jakWPliku(k, plik, p.pozycja + 1, PozycjeUstawien);
+        }
+    }
+}
+
 TEST_F(PlikUstawien, ListyModulowUstawiajaFlagiStref) {
     Konfiguracja zrodlo = znanyModel();
     zrodlo.ModulyAlarmowe.fill(PustyModul);
@@ -515,26 +553,7 @@ TEST_F(ZapisUstawien, NieudanyZapisZwracaFalszINieRuszaIstniejacego) {
     EXPECT_FALSE(QFileInfo::exists(sciezka(QStringLiteral("brak"))));
 }
 
-TEST_F(ZapisUstawien, KatalogTylkoDoOdczytuZostawiaStaryPlik) {
-    const QString zamkniety = sciezka(QStringLiteral("zamkniety"));
-    ASSERT_TRUE(QDir().mkpath(zamkniety));
-    const QString plik = zamkniety + QStringLiteral("/diz.kwr");
-    {
-        QFile stary(plik);
-        ASSERT_TRUE(stary.open(QIODevice::WriteOnly));
-        stary.write("stary\r\n");
-    }
-    QFile::setPermissions(zamkniety, QFile::ReadOwner | QFile::ExeOwner);
-    QFile proba(zamkniety + QStringLiteral("/proba"));
-    if (proba.open(QIODevice::WriteOnly)) {
-        proba.remove();
-        QFile::setPermissions(zamkniety, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "permissions do not stop writes here (running as root?)";
-    }
-    EXPECT_FALSE(ZapiszUstawienia(znanyModel(), plik));
-    EXPECT_EQ(czytajPlik(plik), QByteArray("stary\r\n"));
-    QFile::setPermissions(zamkniety, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
+// Saves that fail in other ways (locked files and folders, a full disk): test_pliki.
 
 TEST_F(ZapisUstawien, ZapisujePlikNazwObokUstawien) {
     Konfiguracja k = znanyModel();

@@ -1,5 +1,5 @@
-// "Za&pisz" in the editor: the save dialog, the settings file and the names file beside it, and
-// a save that fails.
+// "Za&pisz" in the editor: the save dialog, the settings file and the names file beside it.
+// Saves that fail: test_pliki.
 #include "editor/FKonfiguracja.h"
 #include "link/Lacze.h"
 #include "link/PortPamieciowy.h"
@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPushButton>
@@ -99,18 +98,6 @@ TEST_F(ZapisUstawienTest, CancelWritesNothing) {
     EXPECT_EQ(dialogi.dialogiPlikow.size(), 1);
     EXPECT_TRUE(dialogi.komunikaty.isEmpty());
     EXPECT_FALSE(QFile::exists(SciezkaNazwPrzyUstawieniach(katalog.path())));
-    EXPECT_TRUE(lacze.CzasPytania().isActive());
-}
-
-TEST_F(ZapisUstawienTest, AFileThatCannotBeWrittenIsReported) {
-    // The chosen path is a folder: nothing can be written there.
-    const QString folder = katalog.path() + QStringLiteral("/folder.kwr");
-    QDir().mkpath(folder);
-    dialogi.plikiDoZapisu.enqueue(folder);
-    QTest::mouseClick(edytor->ZapisUstawien, Qt::LeftButton);
-    ASSERT_EQ(dialogi.komunikaty.size(), 1);
-    EXPECT_TRUE(dialogi.komunikaty[0].startsWith(QStringLiteral("Nie udało się zapisać pliku ustawień.")));
-    EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_TRUE(lacze.CzasPytania().isActive());
 }
 

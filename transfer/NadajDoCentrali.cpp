@@ -14,7 +14,9 @@ namespace {
 enum class Potwierdzenie { Jest, Brak, BladPortu };
 
 Potwierdzenie czekajNaPotwierdzenie(Lacze& lacze, quint8 rozkaz) {
-    if (lacze.Odbierz(2) == WynikOdbioru::BladPortu)
+    const WynikOdbioru w = lacze.Odbierz(2);
+    // A line that went dead during the wait is no silent central: the message says so.
+    if (w == WynikOdbioru::BladPortu || (w == WynikOdbioru::CzasMinal && !lacze.port().otwarty()))
         return Potwierdzenie::BladPortu;
     // The first byte is not examined; the second must repeat the command.
     return lacze.S.DrugiBajt == rozkaz ? Potwierdzenie::Jest : Potwierdzenie::Brak;
@@ -222,6 +224,9 @@ WynikNadawania NadajKonfiguracje(Lacze& lacze, const Konfiguracja& k) {
     StanLacza& S = lacze.S;
     S.LicznikPostepu = 0;
     WynikNadawania w;
+    // Bytes still there from before (the rest of an earlier download's answers, surplus bytes)
+    // would pass for the first acknowledgement; between the frames nothing is emptied.
+    oproznijWejscie(lacze);
     auto koniec = [&](WynikNadawania wynikRuchu) {
         S.TrybNadawania = TrybBezczynny;
         S.Odebrane.clear();

@@ -162,8 +162,11 @@ WynikOdczytu OdczytajKonfiguracje(Lacze& lacze, Konfiguracja& k) {
     S.LicznikPostepu = 0;
     w.dlugosc = int(dane.size());
     if (!DlugoscZrzutuPrawidlowa(dane)) {
+        // A line that went dead cut the dump short: the message says why.
+        const QString przyczyna =
+            lacze.port().otwarty() ? QString() : QStringLiteral(" - port szeregowy nie działa");
         lacze.PokazStan(QStringLiteral("Błąd w odczycie.(6765 lub 6905)") +
-                        QString::number(dane.size()));
+                        QString::number(dane.size()) + przyczyna);
         emit lacze.procent(QString());
         return w;
     }

@@ -104,7 +104,15 @@ void EmulatorCentrali::dane(const QByteArray& dane) {
             ++bledneSumy;
         ramki.append(ramka);
         emit ramkaOdebrana(ramka);
+        if (ramki.size() - 1 == zerwijPrzyRamce) {
+            zerwijPolaczenie();
+            bufor_.clear();
+            return;
+        }
         odpowiedz(ramka);
+        // A handler may have pulled the cable.
+        if (!dziala())
+            return;
     }
 }
 
@@ -142,9 +150,36 @@ void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
     }
     if (odp.isEmpty())
         return;
-    odp.prepend(smieciPrzedOdpowiedzia);
-    if (opoznienieMs <= 0)
-        nadaj(odp);
+    const bool zaklocona = !zaklocaj || zaklocaj(numerRamki, rozkaz);
+    if (zaklocona)
+        odp = smieciPrzedOdpowiedzia + odp + nadmiarPoOdpowiedzi;
+    if (zerwijPoBajtach >= 0) {
+        odp.truncate(zerwijPoBajtach);
+        zerwijPoBajtach = -1;
+        // The bytes that made it reach the other end before the line goes dead.
+        wyslijOdpowiedz(odp, false);
+        QTimer::singleShot(30, this, [this] { zerwijPolaczenie(); });
+        return;
+    }
+    if (zaklocona && opoznienieMs > 0)
+        QTimer::singleShot(opoznienieMs, this, [this, odp] { wyslijOdpowiedz(odp, true); });
     else
-        QTimer::singleShot(opoznienieMs, this, [this, odp] { nadaj(odp); });
+        wyslijOdpowiedz(odp, zaklocona);
+}
+
+void EmulatorCentrali::wyslijOdpowiedz(const QByteArray& odp, bool zaklocona) {
+    if (zaklocona && poJednymBajcieMs >= 0)
+        poBajcie(odp, poJednymBajcieMs);
+    else
+        nadaj(odp);
+}
+
+void EmulatorCentrali::poBajcie(QByteArray reszta, int odstepMs) {
+    if (reszta.isEmpty() || !dziala())
+        return;
+    nadaj(reszta.left(1));
+    reszta.remove(0, 1);
+    if (!reszta.isEmpty())
+        QTimer::singleShot(odstepMs, this,
+                           [this, reszta, odstepMs] { poBajcie(reszta, odstepMs); });
 }

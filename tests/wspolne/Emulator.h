@@ -3,7 +3,8 @@
 // It takes the configurator's frames, checks their checksums, records them and answers as a
 // central would: the poll, the identification, and the acknowledgements of the configuration
 // and name frames. Named failure modes let a test make it silent, refuse a frame, answer late,
-// send garbage first, or pull the cable.
+// send garbage first or surplus bytes after, split an answer into single bytes, or pull the
+// cable when a frame comes or part-way through an answer.
 
 #include "wspolne/Pty.h"
 
@@ -13,6 +14,7 @@
 #include <QObject>
 #include <QTimer>
 #include <deque>
+#include <functional>
 
 class EmulatorCentrali : public QObject {
     Q_OBJECT
@@ -31,6 +33,20 @@ public:
     QByteArray smieciPrzedOdpowiedzia; // bytes sent before every answer
     int opoznienieMs = 0;          // every answer goes out this many milliseconds late
     QByteArray zrzut;              // the configuration dump sent for command 64
+
+    // More faults. Surplus bytes after every answer, sent with it.
+    QByteArray nadmiarPoOdpowiedzi;
+    // The answer goes out one byte a write, this many milliseconds apart (0: each byte on a
+    // later pass of the event loop); -1 sends it whole.
+    int poJednymBajcieMs = -1;
+    // Which answers the garbage, the surplus, the delay and the single bytes touch (by frame
+    // number and command); every answer when not set.
+    std::function<bool(int numer, quint8 rozkaz)> zaklocaj;
+    // The cable is pulled when the frame with this number comes, instead of its answer.
+    int zerwijPrzyRamce = -1;
+    // Only this many bytes of the next answer go out, then the cable is pulled.
+    int zerwijPoBajtach = -1;
+
     // Bytes take their time on the line, both ways, as at this speed with 11 bits a byte
     // (start, 8 data, parity, stop); 0 for an instant line.
     void ustawTempo(int predkosc);
@@ -54,7 +70,9 @@ private:
     void odebrane(const QByteArray& dane);
     void dane(const QByteArray& dane);
     void odpowiedz(const QByteArray& ramka);
+    void wyslijOdpowiedz(const QByteArray& odp, bool zaklocona);
     void nadaj(const QByteArray& dane);
+    void poBajcie(QByteArray reszta, int odstepMs);
     void uplywCzasu();
     Pty pty_;
     QByteArray bufor_;

@@ -40,7 +40,15 @@ void EmulatorTerminala::dane(const QByteArray& dane) {
             ++bledneSumy;
         ramki.append(ramka);
         emit ramkaOdebrana(ramka);
-        odpowiedz(static_cast<int>(ramki.size()) - 1, ramka);
+        const int numer = static_cast<int>(ramki.size()) - 1;
+        if (numer == zerwijPrzyRamce) {
+            zerwijPolaczenie();
+            bufor_.clear();
+            return;
+        }
+        odpowiedz(numer, ramka);
+        if (!dziala())
+            return;
     }
 }
 
@@ -52,9 +60,21 @@ void EmulatorTerminala::odpowiedz(int numer, const QByteArray& ramka) {
         o = kolejka.isEmpty() ? domyslna : kolejka.dequeue();
     if (o->milczy)
         return;
-    const QByteArray odp = o->tresc + Etx;
+    const QByteArray odp = smieciPrzedOdpowiedzia + o->tresc + Etx + nadmiarPoOdpowiedzi;
+    const int odstep = poJednymBajcieMs;
     if (o->opoznienieMs <= 0)
-        pty_.wyslij(odp);
+        wyslij(odp, odstep);
     else
-        QTimer::singleShot(o->opoznienieMs, this, [this, odp] { pty_.wyslij(odp); });
+        QTimer::singleShot(o->opoznienieMs, this, [this, odp, odstep] { wyslij(odp, odstep); });
+}
+
+void EmulatorTerminala::wyslij(const QByteArray& odp, int poJednymBajcieMs) {
+    if (poJednymBajcieMs < 0 || odp.size() <= 1) {
+        pty_.wyslij(odp);
+        return;
+    }
+    pty_.wyslij(odp.left(1));
+    QTimer::singleShot(poJednymBajcieMs, this, [this, reszta = odp.mid(1), poJednymBajcieMs] {
+        wyslij(reszta, poJednymBajcieMs);
+    });
 }

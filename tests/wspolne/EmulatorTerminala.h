@@ -2,7 +2,8 @@
 // The REZO-16 text terminal on its own pseudo-terminal, as the names transfer sees it: it takes
 // the frames STX .. ETX, checks their checksums, records them and answers each with a text and
 // an ETX ("+" takes the frame, "-" refuses it). The answers can be scripted frame by frame: a
-// refusal three times and then "+", silence from some frame on, or an answer that comes late.
+// refusal three times and then "+", silence from some frame on, an answer that comes late, with
+// garbage before it or surplus bytes after it, or in single bytes; and the cable can be pulled.
 
 #include "wspolne/Pty.h"
 
@@ -38,6 +39,14 @@ public:
     QQueue<Odpowiedz> kolejka;
     Odpowiedz domyslna;
     int milczPoRamce = -1;
+    // What every answer carries besides: line noise before it (no ETX in it), bytes after its
+    // ETX; and it goes out one byte a write, this many milliseconds apart (0: each byte on a
+    // later pass of the event loop; -1: whole).
+    QByteArray smieciPrzedOdpowiedzia;
+    QByteArray nadmiarPoOdpowiedzi;
+    int poJednymBajcieMs = -1;
+    // The cable is pulled when the frame with this number (0-based) comes, instead of an answer.
+    int zerwijPrzyRamce = -1;
 
     // What it got.
     QList<QByteArray> ramki; // every frame, STX to ETX
@@ -53,6 +62,7 @@ signals:
 private:
     void dane(const QByteArray& dane);
     void odpowiedz(int numer, const QByteArray& ramka);
+    void wyslij(const QByteArray& odp, int poJednymBajcieMs);
     Pty pty_;
     QByteArray bufor_;
 };
