@@ -25,9 +25,8 @@ qint64 ZegarSystemowy::teraz() const {
 
 QDateTime ZegarSystemowy::czasLokalny() const { return QDateTime::currentDateTime(); }
 
-void ZegarSystemowy::uspij(qint64 termin, PortSzeregowy* port) {
-    const qint64 pozostalo = termin - teraz();
-    if (pozostalo <= 0)
+void CzekajWPetli(qint64 milisekundy, PortSzeregowy* port) {
+    if (milisekundy <= 0 || (port && (port->dostepne() > 0 || !port->otwarty())))
         return;
     QEventLoop petla;
     QTimer budzik;
@@ -35,14 +34,16 @@ void ZegarSystemowy::uspij(qint64 termin, PortSzeregowy* port) {
     budzik.setTimerType(Qt::PreciseTimer);
     QObject::connect(&budzik, &QTimer::timeout, &petla, &QEventLoop::quit);
     if (port) {
-        if (port->dostepne() > 0 || !port->otwarty())
-            return;
         QObject::connect(port, &PortSzeregowy::daneNadeszly, &petla, &QEventLoop::quit);
         QObject::connect(port, &PortSzeregowy::zerwany, &petla, &QEventLoop::quit);
     }
     // QTimer counts in int milliseconds: a longer wait is served in turns by the caller's loop.
-    budzik.start(static_cast<int>(std::min<qint64>(pozostalo, std::numeric_limits<int>::max())));
+    budzik.start(static_cast<int>(std::min<qint64>(milisekundy, std::numeric_limits<int>::max())));
     petla.exec();
+}
+
+void ZegarSystemowy::uspij(qint64 termin, PortSzeregowy* port) {
+    CzekajWPetli(termin - teraz(), port);
 }
 
 void ZegarTestowy::uspij(qint64 termin, PortSzeregowy* port) {

@@ -19,6 +19,10 @@ public:
     virtual void uspij(qint64 termin, PortSzeregowy* port) = 0;
 };
 
+// Serves the event loop for up to the given time, or less when the port, if one is named, has
+// bytes waiting or has failed. No wait at all when either is so already.
+void CzekajWPetli(qint64 milisekundy, PortSzeregowy* port);
+
 class ZegarSystemowy : public Zegar {
 public:
     ZegarSystemowy();

@@ -63,20 +63,7 @@ public:
     qint64 teraz() const override { return czas_.nsecsElapsed() * Przyspieszenie / 1'000'000; }
     QDateTime czasLokalny() const override { return QDateTime::currentDateTime(); }
     void uspij(qint64 termin, PortSzeregowy* port) override {
-        const qint64 pozostalo = (termin - teraz() + Przyspieszenie - 1) / Przyspieszenie;
-        if (pozostalo <= 0 || (port && (port->dostepne() > 0 || !port->otwarty())))
-            return;
-        QEventLoop petla;
-        QTimer budzik;
-        budzik.setSingleShot(true);
-        budzik.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&budzik, &QTimer::timeout, &petla, &QEventLoop::quit);
-        if (port) {
-            QObject::connect(port, &PortSzeregowy::daneNadeszly, &petla, &QEventLoop::quit);
-            QObject::connect(port, &PortSzeregowy::zerwany, &petla, &QEventLoop::quit);
-        }
-        budzik.start(int(pozostalo));
-        petla.exec();
+        CzekajWPetli((termin - teraz() + Przyspieszenie - 1) / Przyspieszenie, port);
     }
 
 private:
