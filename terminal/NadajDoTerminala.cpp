@@ -26,7 +26,10 @@ WynikRamki WyslijRamkeTerminala(Lacze& lacze, const QByteArray& ramka) {
     QByteArray odebrane;
     const qint64 termin = zegar.teraz() + CzasOdpowiedziTerminalaMs;
     for (bool pierwszy = true;; pierwszy = false) {
-        lacze.PrzetworzZdarzenia();
+        // The first pass follows the pass Czekaj(0) has just made: a second one at once would
+        // find nothing new and only cost time on a fast line.
+        if (!pierwszy)
+            lacze.PrzetworzZdarzenia();
         // The first pass never times out: an answer already there is always taken.
         if (!pierwszy && zegar.teraz() >= termin) {
             S.Odebrane = ZnacznikBledu;
