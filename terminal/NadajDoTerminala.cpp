@@ -25,11 +25,10 @@ WynikRamki WyslijRamkeTerminala(Lacze& lacze, const QByteArray& ramka) {
     S.Odebrane.clear();
     QByteArray odebrane;
     const qint64 termin = zegar.teraz() + CzasOdpowiedziTerminalaMs;
+    // The window's events are served by Czekaj(0) above and then by every wait for the line,
+    // which runs the event loop until a byte comes; a pass of its own on top of each would find
+    // nothing new and only cost time on a fast line.
     for (bool pierwszy = true;; pierwszy = false) {
-        // The first pass follows the pass Czekaj(0) has just made: a second one at once would
-        // find nothing new and only cost time on a fast line.
-        if (!pierwszy)
-            lacze.PrzetworzZdarzenia();
         // The first pass never times out: an answer already there is always taken.
         if (!pierwszy && zegar.teraz() >= termin) {
             S.Odebrane = ZnacznikBledu;
