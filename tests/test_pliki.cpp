@@ -14,6 +14,7 @@
 #include "names/PlikNazw.h"
 #include "report/Wydruk.h"
 #include "wspolne/DialogiTestowe.h"
+#include "wspolne/StanowiskoEdytora.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -245,11 +246,10 @@ bool przygotuj(Przeszkoda p, const QString& cel, Przygotowanie& przygotowanie) {
     return false;
 }
 
-class NieudanyZapis : public ::testing::TestWithParam<std::tuple<Zapis, Przeszkoda>> {
+class NieudanyZapis : public ::testing::TestWithParam<std::tuple<Zapis, Przeszkoda>>,
+                      protected StanowiskoEdytora {
 protected:
-    NieudanyZapis()
-        : porty(std::make_unique<PortPamieciowy>()), lacze(porty, zegar, dialogi, katalog.path()) {
-        QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
+    NieudanyZapis() {
         QDir(katalog.path()).mkpath(QStringLiteral("zapisy"));
         for (int i = 1; i <= LiczbaModulow; ++i)
             model.ModulyAlarmowe[i] = model.ModulyWykonawcze[i] = PustyModul;
@@ -258,24 +258,12 @@ protected:
         model.NazwyStref[3].ZmianaStrefy = true;
         model.PlikNazw = QStringLiteral("poprzedni.naz");
         model.ZnacznikiZmian = QStringLiteral("poprzednie");
-        edytor = new FKonfiguracja(model, lacze, dialogi, katalog.path());
-        edytor->ustawDrukarke([] { return std::unique_ptr<Drukarka>(); });
+        utworzEdytor()->ustawDrukarke([] { return std::unique_ptr<Drukarka>(); });
         nazwy = new KwrNazwy(model, lacze, dialogi, katalog.path());
-        okno.setCentralWidget(&obszar);
-        obszar.addSubWindow(edytor);
-        obszar.addSubWindow(nazwy);
         okno.resize(1100, 800);
-        okno.show();
-        edytor->show();
-        nazwy->show();
+        pokaz({edytor, nazwy});
         edytor->UstawieniaDoEdytora();
         nazwy->WypelnijSiatkiZModelu();
-    }
-    ~NieudanyZapis() override {
-        obszar.removeSubWindow(edytor);
-        obszar.removeSubWindow(nazwy);
-        delete edytor;
-        delete nazwy;
     }
 
     QString wZapisach(const char* plik) const {
@@ -344,15 +332,6 @@ protected:
         }
     }
 
-    QTemporaryDir katalog;
-    ZegarTestowy zegar;
-    DialogiTestowe dialogi;
-    PortyZegary porty;
-    Lacze lacze;
-    Konfiguracja model;
-    QMainWindow okno;
-    QMdiArea obszar;
-    FKonfiguracja* edytor = nullptr;
     KwrNazwy* nazwy = nullptr;
 };
 

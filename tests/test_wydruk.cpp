@@ -10,6 +10,7 @@
 #include "report/Raport.h"
 #include "report/Wydruk.h"
 #include "wspolne/DialogiTestowe.h"
+#include "wspolne/StanowiskoEdytora.h"
 #include "wspolne/RaportWzorcowy.h"
 
 #include <QDir>
@@ -73,14 +74,13 @@ private:
     std::function<bool()> stan_;
 };
 
-class WydrukTest : public ::testing::Test {
+class WydrukTest : public ::testing::Test, protected StanowiskoEdytora {
 protected:
-    WydrukTest()
-        : porty(std::make_unique<PortPamieciowy>()), lacze(porty, zegar, dialogi, katalog.path()) {
+    WydrukTest() {
         UstawKonfiguracjeWzorcowa(model);
         lacze.S.NumerCentraliTekst = QStringLiteral("0017");
         zegar.ustawDate(QDateTime(QDate(2005, 12, 30), QTime(14, 5)));
-        edytor = new FKonfiguracja(model, lacze, dialogi, katalog.path());
+        utworzEdytor();
         edytor->ustawRozmiarEkranu([] { return QSize(1280, 1024); });
         edytor->ustawDrukarke([this]() -> std::unique_ptr<Drukarka> {
             ++utworzoneDrukarki;
@@ -91,17 +91,10 @@ protected:
                        lacze.CzasPytania().isActive();
             });
         });
-        okno.setCentralWidget(&obszar);
-        obszar.addSubWindow(edytor);
         okno.resize(1100, 800);
-        okno.show();
-        edytor->show();
+        pokaz({edytor});
         edytor->UstawieniaDoEdytora();
         lacze.CzasPytania().start();
-    }
-    ~WydrukTest() override {
-        obszar.removeSubWindow(edytor);
-        delete edytor;
     }
 
     void klik(QWidget* w) {
@@ -111,15 +104,6 @@ protected:
 
     QString cel() const { return katalog.path() + QStringLiteral("/raport.txt"); }
 
-    QTemporaryDir katalog;
-    ZegarTestowy zegar;
-    DialogiTestowe dialogi;
-    PortyZegary porty;
-    Lacze lacze;
-    Konfiguracja model;
-    QMainWindow okno;
-    QMdiArea obszar;
-    FKonfiguracja* edytor = nullptr;
     Papier papier;
     bool drukarkaJest = true;
     int utworzoneDrukarki = 0;

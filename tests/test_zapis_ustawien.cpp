@@ -6,6 +6,7 @@
 #include "model/Ustawienia.h"
 #include "names/PlikNazw.h"
 #include "wspolne/DialogiTestowe.h"
+#include "wspolne/StanowiskoEdytora.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,12 +24,9 @@ QByteArray tresc(const QString& sciezka) {
     return plik.open(QIODevice::ReadOnly) ? plik.readAll() : QByteArray();
 }
 
-class ZapisUstawienTest : public ::testing::Test {
+class ZapisUstawienTest : public ::testing::Test, protected StanowiskoEdytora {
 protected:
-    ZapisUstawienTest()
-        : porty(std::make_unique<PortPamieciowy>()),
-          lacze(porty, zegar, dialogi, katalog.path()) {
-        QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
+    ZapisUstawienTest() {
         model.ParametryOgolne[8] = 4;
         model.ParametryOgolne[6] = 31;
         for (int i = 1; i <= 16; ++i)
@@ -36,25 +34,10 @@ protected:
         model.GrupyStref[2].WGrupie[5] = 1;
         model.Grupy[5].NazwaGrupy = QStringLiteral("Magazyn         ");
         model.NazwyStref[3].ZmianaStrefy = true;
-        edytor = new FKonfiguracja(model, lacze, dialogi, katalog.path());
-        okno.setCentralWidget(&obszar);
-        obszar.addSubWindow(edytor);
-        okno.show();
-        edytor->show();
+        pokaz({utworzEdytor()});
         edytor->UstawieniaDoEdytora();
         lacze.CzasPytania().start();
     }
-    ~ZapisUstawienTest() override { obszar.removeSubWindow(edytor); delete edytor; }
-
-    QTemporaryDir katalog;
-    ZegarTestowy zegar;
-    DialogiTestowe dialogi;
-    PortyZegary porty;
-    Lacze lacze;
-    Konfiguracja model;
-    QMainWindow okno;
-    QMdiArea obszar;
-    FKonfiguracja* edytor = nullptr;
 };
 
 TEST_F(ZapisUstawienTest, SavesTheSettingsAndTheNamesFileBesideThem) {
