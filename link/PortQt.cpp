@@ -1,5 +1,6 @@
 #include "link/PortQt.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
@@ -58,8 +59,16 @@ bool PortQt::pseudoterminal() const {
 }
 
 bool PortQt::urzadzenieZniknelo() const {
+    const int uchwyt = port_.handle();
+    if (uchwyt < 0)
+        return true;
+    // The line reports a hang-up as soon as the far end is gone, while the kernel may still be
+    // finishing it and the line's settings still be readable for a moment.
+    pollfd stan{uchwyt, POLLIN, 0};
+    if (::poll(&stan, 1, 0) > 0 && (stan.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return true;
     termios t{};
-    return port_.handle() < 0 || tcgetattr(port_.handle(), &t) != 0;
+    return tcgetattr(uchwyt, &t) != 0;
 }
 
 void PortQt::zamknij() {
