@@ -1,9 +1,11 @@
 #include "link/PortQt.h"
 
+#include <cerrno>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 // Linux numbers the slave sides of pseudo-terminals with these majors (UNIX98 ptys).
@@ -88,12 +90,35 @@ bool PortQt::oproznijBufory() {
 bool PortQt::zapisz(const QByteArray& dane) {
     if (!port_.isOpen())
         return false;
-    if (port_.write(dane) != dane.size())
-        return false;
-    // Hand the bytes to the driver at once, as the line component of old did; Qt would otherwise
-    // hold them until the event loop next runs.
-    port_.flush();
-    return true;
+    // The bytes go to the driver at once, as the line component of old handed them. Straight to
+    // the device while nothing waits in Qt's buffer: QSerialPort would switch its write notifier
+    // on and off for every frame, and each switch wakes the event loop once more for nothing.
+    qint64 poszlo = 0;
+    if (port_.bytesToWrite() == 0) {
+        while (poszlo < dane.size()) {
+            const ssize_t n =
+                ::write(port_.handle(), dane.constData() + poszlo, size_t(dane.size() - poszlo));
+            if (n > 0) {
+                poszlo += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break; // the driver's buffer is full: Qt's takes the rest
+            // The device refused the bytes: the line is gone if it says so.
+            if (urzadzenieZniknelo()) {
+                port_.close();
+                emit zerwany();
+            }
+            return false;
+        }
+    }
+    if (poszlo == dane.size())
+        return true;
+    // Qt writes the rest as the driver makes room; a flush now would only meet the full buffer.
+    const QByteArray reszta = dane.mid(poszlo);
+    return port_.write(reszta) == reszta.size();
 }
 
 bool PortQt::czytaj(QByteArray& dane) {
@@ -112,8 +137,12 @@ void PortQt::bladPortu(QSerialPort::SerialPortError blad) {
     // again and again. Close the port at once so that a wait on the line sleeps instead.
     if (!port_.isOpen())
         return;
-    const bool zniknelo = blad == QSerialPort::ResourceError ||
-                          (blad == QSerialPort::ReadError && urzadzenieZniknelo());
+    // Qt says resource error also when a write or a read merely met EAGAIN; the line itself
+    // tells whether it is gone.
+    const bool zniknelo =
+        (blad == QSerialPort::ResourceError || blad == QSerialPort::ReadError ||
+         blad == QSerialPort::WriteError) &&
+        urzadzenieZniknelo();
     if (!zniknelo)
         return;
     port_.close();

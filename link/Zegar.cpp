@@ -28,18 +28,23 @@ QDateTime ZegarSystemowy::czasLokalny() const { return QDateTime::currentDateTim
 void CzekajWPetli(qint64 milisekundy, PortSzeregowy* port) {
     if (milisekundy <= 0 || (port && (port->dostepne() > 0 || !port->otwarty())))
         return;
+    // The loop runs until the port or the timer has spoken. It is not left by quit(): that
+    // would wake the dispatcher once more for nothing, on every byte of a fast line.
+    bool obudzony = false;
+    const auto obudz = [&obudzony] { obudzony = true; };
     QEventLoop petla;
     QTimer budzik;
     budzik.setSingleShot(true);
     budzik.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&budzik, &QTimer::timeout, &petla, &QEventLoop::quit);
+    QObject::connect(&budzik, &QTimer::timeout, &petla, obudz);
     if (port) {
-        QObject::connect(port, &PortSzeregowy::daneNadeszly, &petla, &QEventLoop::quit);
-        QObject::connect(port, &PortSzeregowy::zerwany, &petla, &QEventLoop::quit);
+        QObject::connect(port, &PortSzeregowy::daneNadeszly, &petla, obudz);
+        QObject::connect(port, &PortSzeregowy::zerwany, &petla, obudz);
     }
     // QTimer counts in int milliseconds: a longer wait is served in turns by the caller's loop.
     budzik.start(static_cast<int>(std::min<qint64>(milisekundy, std::numeric_limits<int>::max())));
-    petla.exec();
+    while (!obudzony)
+        petla.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void ZegarSystemowy::uspij(qint64 termin, PortSzeregowy* port) {

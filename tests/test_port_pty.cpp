@@ -110,6 +110,42 @@ TEST(PortPty, TheFarEndNeverBlocksOnAFullLine) {
     EXPECT_TRUE(odebrane == duzo);
 }
 
+TEST(PortPty, WritesBeyondWhatTheDriverHoldsGoOutWholeAndInOrder) {
+    // The far end reads only when the event loop runs, so the driver's buffer fills during the
+    // first write; the rest and the whole second write must queue behind it, not overtake it.
+    Pty pty;
+    QByteArray uCentrali;
+    QObject::connect(&pty, &Pty::odebrano, [&](const QByteArray& d) { uCentrali += d; });
+    PortQt port;
+    ASSERT_TRUE(port.otworz(pty.sciezkaUrzadzenia(), UstawieniaCentrali()));
+    QByteArray duzo;
+    for (int i = 0; i < 1000000; ++i)
+        duzo.append(static_cast<char>(i * 13 % 253));
+    const QByteArray koniec = Bajty({2, 0, 255, 3});
+
+    ASSERT_TRUE(port.zapisz(duzo));
+    ASSERT_TRUE(port.zapisz(koniec));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return uCentrali.size() >= duzo.size() + 4; }, 10000));
+    EXPECT_TRUE(uCentrali == duzo + koniec);
+    EXPECT_TRUE(port.otwarty());
+}
+
+TEST(PortPty, AWriteToALineWhoseFarEndIsGoneFailsAndClosesThePort) {
+    Pty pty;
+    PortQt port;
+    ASSERT_TRUE(port.otworz(pty.sciezkaUrzadzenia(), UstawieniaCentrali()));
+    int zerwan = 0;
+    QObject::connect(&port, &PortSzeregowy::zerwany, [&] { ++zerwan; });
+    ASSERT_TRUE(port.zapisz(Pytanie));
+    pty.zamknij();
+
+    EXPECT_FALSE(port.zapisz(Pytanie));
+    EXPECT_FALSE(port.otwarty());
+    EXPECT_EQ(zerwan, 1);
+    EXPECT_FALSE(port.zapisz(Pytanie));
+    EXPECT_EQ(zerwan, 1);
+}
+
 TEST(PortPty, IdentifiesTheCentral) {
     StanowiskoPty s;
     ASSERT_TRUE(s.centrala.dziala());
