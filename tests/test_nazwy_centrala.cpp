@@ -13,16 +13,6 @@
 
 namespace {
 
-// Message boxes with the buttons they were shown with.
-class DialogiZPrzyciskami : public DialogiTestowe {
-public:
-    Odpowiedz Komunikat(const QString& tekst, bool okIAnuluj = false) override {
-        przyciski << okIAnuluj;
-        return DialogiTestowe::Komunikat(tekst, okIAnuluj);
-    }
-    QList<bool> przyciski;
-};
-
 // A name frame as the central must see it: ASCII names only, so the bytes are the letters.
 QByteArray ramkaNazwy(int kod, int indeks, const QByteArray& nazwa) {
     QByteArray r = Bajty({255, kod, 0, indeks}) + nazwa;
@@ -85,7 +75,7 @@ protected:
 
     StanowiskoLacza s;
     CentralaPamieciowa centrala;
-    DialogiZPrzyciskami dialogi;
+    DialogiTestowe dialogi;
     // The link with its own dialogs, so that the central's messages can be told apart.
     Lacze lacze;
     WidokTestowy widok;
@@ -385,7 +375,7 @@ TEST_F(NazwyDoCentrali, CentralNotInDownloadModeGetsTheMessageAndNothingIsSent) 
         centrala.ramkiNazw.clear();
         centrala.trybPobierania = p.tryb;
         centrala.milczy = p.milczy;
-        dialogi = DialogiZPrzyciskami();
+        dialogi = DialogiTestowe();
         dialogi.odpowiedziKomunikatow.enqueue(p.odpowiedz);
         lacze.S.Odebrane.clear();
         // An earlier poll's answer does not count: this poll's does.

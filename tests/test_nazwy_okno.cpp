@@ -13,6 +13,7 @@
 #include "shell/Twipy.h"
 #include "terminal/OpcjeTerminala.h"
 #include "wspolne/DialogiTestowe.h"
+#include "wspolne/PortTestowy.h"
 #include "wspolne/RozmowcyPamieciowi.h"
 
 #include <QButtonGroup>
@@ -35,28 +36,6 @@ const QString Centrala = QStringLiteral("/dev/ttyS2"); // port 3
 const QString Com1 = QStringLiteral("/dev/ttyS0");
 const QString Com2 = QStringLiteral("/dev/ttyS1");
 
-class DialogiZPrzyciskami : public DialogiTestowe {
-public:
-    Odpowiedz Komunikat(const QString& tekst, bool okIAnuluj = false) override {
-        przyciski << okIAnuluj;
-        return DialogiTestowe::Komunikat(tekst, okIAnuluj);
-    }
-    QList<bool> przyciski;
-};
-
-// The in-memory line, on which a device named in niedostepne cannot be opened.
-class PortTestowy : public PortPamieciowy {
-public:
-    bool otworz(const QString& urzadzenie, const UstawieniaPortu& ustawienia) override {
-        otwarcia.append({urzadzenie, ustawienia});
-        if (!niedostepne.contains(urzadzenie))
-            return PortPamieciowy::otworz(urzadzenie, ustawienia);
-        PortPamieciowy::otworz(QString(), ustawienia);
-        return false;
-    }
-    QStringList niedostepne;
-    QList<std::pair<QString, UstawieniaPortu>> otwarcia;
-};
 
 QColor kolorPrzycisku(const QPushButton* p) {
     return p->palette().color(QPalette::Button);
@@ -136,7 +115,7 @@ protected:
     void klik(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
     QTemporaryDir katalog;
-    DialogiZPrzyciskami dialogi;
+    DialogiTestowe dialogi;
     ZegarTestowy zegar;
     PortTestowy* port = nullptr;
     std::unique_ptr<CentralaPamieciowa> centrala;

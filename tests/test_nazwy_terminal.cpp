@@ -6,6 +6,8 @@
 #include "model/Teksty.h"
 #include "terminal/NadajDoTerminala.h"
 #include "terminal/RamkaTerminala.h"
+#include "wspolne/FlagiNazw.h"
+#include "wspolne/PortTestowy.h"
 #include "wspolne/RozmowcyPamieciowi.h"
 #include "wspolne/StanowiskoLacza.h"
 
@@ -107,21 +109,6 @@ TEST(RamkaTerminala, AnswerAsTable) {
         EXPECT_EQ(OdpowiedzTerminala(p.odebrane), p.odpowiedz) << p.odebrane.toHex().constData();
 }
 
-// An in-memory line on which some devices cannot be opened.
-class PortTestowy : public PortPamieciowy {
-public:
-    bool otworz(const QString& urzadzenie, const UstawieniaPortu& ustawienia) override {
-        otwarcia.append({urzadzenie, ustawienia});
-        if (!niedostepne.contains(urzadzenie))
-            return PortPamieciowy::otworz(urzadzenie, ustawienia);
-        PortPamieciowy::otworz(QString(), ustawienia);
-        ostatnieUrzadzenie = urzadzenie;
-        return false;
-    }
-    QStringList niedostepne;
-    QList<std::pair<QString, UstawieniaPortu>> otwarcia;
-};
-
 const QString UrzadzenieCentrali = QStringLiteral("/dev/ttyS6"); // port 7
 const QString Com1 = QStringLiteral("/dev/ttyS0");
 const QString Com2 = QStringLiteral("/dev/ttyS1");
@@ -157,17 +144,7 @@ protected:
         wybor.strefy = wybor.linie = wybor.grupy = wybor.alarmy = true;
     }
 
-    void ustawFlagi(bool f) {
-        for (int z = 1; z <= 256; ++z) {
-            k.NazwyStref[z].ZmianaStrefy = f;
-            for (int l = 1; l <= 8; ++l)
-                k.NazwyStref[z].ZmianaLinii[l] = f;
-        }
-        for (int g = 1; g <= 16; ++g)
-            k.Grupy[g].ZmianaGrupy = f;
-        for (int t = 1; t <= 7; ++t)
-            k.NazwyAlarmow[t].ZmianaAlarmu = f;
-    }
+    void ustawFlagi(bool f) { UstawFlagiNazw(k, f); }
 
     WynikTerminala nadaj() { return NadajDoTerminala(lacze, k, wybor, dialogi, widok); }
 

@@ -11,6 +11,7 @@
 #include "wspolne/Emulator.h"
 #include "wspolne/EmulatorTerminala.h"
 #include "wspolne/PortZapisujacy.h"
+#include "wspolne/FlagiNazw.h"
 #include "wspolne/RozmowcyPamieciowi.h"
 
 #include <QDir>
@@ -99,17 +100,7 @@ protected:
         patrzNaLinieTerminala();
     }
 
-    void ustawFlagi(bool f) {
-        for (int z = 1; z <= 256; ++z) {
-            k.NazwyStref[z].ZmianaStrefy = f;
-            for (int l = 1; l <= 8; ++l)
-                k.NazwyStref[z].ZmianaLinii[l] = f;
-        }
-        for (int g = 1; g <= 16; ++g)
-            k.Grupy[g].ZmianaGrupy = f;
-        for (int t = 3; t <= 7; ++t)
-            k.NazwyAlarmow[t].ZmianaAlarmu = f;
-    }
+    void ustawFlagi(bool f) { UstawFlagiNazw(k, f); }
 
     WynikTerminala nadaj() { return NadajDoTerminala(s.lacze, k, wybor, s.dialogi, widok); }
 

@@ -12,6 +12,7 @@ class DialogiTestowe : public Dialogi {
 public:
     Odpowiedz Komunikat(const QString& tekst, bool okIAnuluj = false) override {
         komunikaty << tekst;
+        przyciski << okIAnuluj;
         zdarzenia << QStringLiteral("komunikat:") + tekst;
         if (naKomunikat)
             naKomunikat(tekst);
@@ -59,6 +60,7 @@ public:
     }
 
     QStringList komunikaty, pytania, tytuly, propozycje, zdarzenia;
+    QList<bool> przyciski; // for every message: shown with OK and Cancel rather than OK alone
     QList<OpisDialoguPliku> dialogiPlikow;
     QQueue<Odpowiedz> odpowiedziKomunikatow;
     QQueue<QString> odpowiedzi; // a null QString cancels the input dialog
