@@ -2,8 +2,8 @@
 # Installs what is missing, builds the configurator with its tests and runs every test headless,
 # three times over: the normal build (build/); the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/); and a few seconds of each fuzz target over its seed
-# corpus (build-fuzz/, clang with libFuzzer, also with both sanitizers). Stops at the first
-# stage that fails.
+# corpus (build-fuzz/, clang with libFuzzer, also with both sanitizers). The tests of each build
+# run in parallel, one per processor. Stops at the first stage that fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash narzedzia/pakiety.sh fuzz
@@ -14,13 +14,13 @@ export UBSAN_OPTIONS="print_stacktrace=1"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIZ_TESTY=ON
 cmake --build build
-ctest --test-dir build --output-on-failure --timeout 300
+ctest --test-dir build --output-on-failure --timeout 300 -j"$(nproc)"
 
 echo "=== Testy z AddressSanitizer i UndefinedBehaviorSanitizer (build-asan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIZ_TESTY=ON \
     -DDIZ_SANITYZERY=ON
 cmake --build build-asan
-ctest --test-dir build-asan --output-on-failure --timeout 600
+ctest --test-dir build-asan --output-on-failure --timeout 600 -j"$(nproc)"
 
 echo "=== Fuzzing, kilka sekund na cel (build-fuzz)"
 # The compiler is chosen when the folder is first configured; naming it again would start over.

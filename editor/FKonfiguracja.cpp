@@ -71,8 +71,10 @@ FKonfiguracja::FKonfiguracja(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi
 
     LTyt = etykietaStanu(tlo_, "LTyt", 360, 180, 8445, 465);
     LProc = etykietaStanu(tlo_, "LProc", 8820, 180, 975, 465);
-    LTyt->setAccessibleName(QStringLiteral("Stan łącza"));
-    LProc->setAccessibleName(QStringLiteral("Postęp"));
+    // The two labels are read out by their text, which the link rewrites; what they are goes
+    // into the description.
+    LTyt->setAccessibleDescription(QStringLiteral("Stan łącza"));
+    LProc->setAccessibleDescription(QStringLiteral("Postęp"));
 
     Ogolne = new PanelOgolny(model_, tlo_);
     Moduly = new PanelModulow(
@@ -93,6 +95,8 @@ FKonfiguracja::FKonfiguracja(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi
     for (int i = 0; i < 6; ++i)
         UstawTw(SSPanel[i], miejsca[i].x, miejsca[i].y, miejsca[i].szer, miejsca[i].wys);
     connect(Moduly, &PanelModulow::wybranoStrefe, Ogolne, &PanelOgolny::WybierzStrefeModulu);
+    connect(Moduly, &PanelModulow::odmowa, this,
+            [this](const QString& tekst) { dialogi_.Komunikat(tekst); });
 
     ComOdczKonfig = przycisk("ComOdczKonfig", QStringLiteral("&Odczyt"), 4560, 6120, 900, 330);
     ComWysKonfig = przycisk("ComWysKonfig", QStringLiteral("&Nadaj"), 4560, 6510, 900, 330);
@@ -272,6 +276,7 @@ void FKonfiguracja::UstawieniaDoEdytora() {
     for (int o = 1; o <= 3; ++o)
         PokazParametr(14, model_.DefinicjeWyjsc[o], o);
     ModulySpecjalne(TrybOdswiez);
+    ostrzezONadmiarzeModulow();
     MapaStref->UpDownGrup->ustawWartosc(1);
     Ogolne->TNumStref->setText(QStringLiteral("0"));
     // The line-definition switches must show zone 0 at once: a click on one of them writes the
@@ -285,6 +290,22 @@ void FKonfiguracja::UstawieniaDoEdytora() {
         TNrGr_Change();
     else
         MapaStref->TNrGr->setText(QStringLiteral("1"));
+}
+
+void FKonfiguracja::ostrzezONadmiarzeModulow() {
+    // A file or a central may name more zones with special modules than the lists hold: those
+    // past the 16th would be left out of the next save and download without a word.
+    const QVector<int> poza = ModulyPozaListami(model_);
+    if (poza.isEmpty())
+        return;
+    QStringList adresy;
+    for (int adres : poza)
+        adresy << QString::number(adres);
+    dialogi_.Komunikat(
+        QStringLiteral("Moduły specjalne mogą być najwyżej w %1 strefach (alarmowe i wykonawcze "
+                       "razem).\r\nModuły w strefach %2 nie zostaną zapisane ani wysłane.")
+            .arg(LiczbaEtykietModulow)
+            .arg(adresy.join(QStringLiteral(", "))));
 }
 
 void FKonfiguracja::UstawieniaFabryczne() {
@@ -320,11 +341,14 @@ void FKonfiguracja::UstawieniaInne() {
         lacze_.CzasPytania().start();
         return;
     }
-    // A file that cannot be opened leaves the model as it was; one that ends early is loaded as
-    // far as it goes. Either way the editor shows what the model now holds.
-    WczytajUstawieniaZPliku(model_, sciezka);
+    // A file that cannot be opened leaves the model as it was; one that ends early or holds a
+    // bad value is loaded as far as it goes. Either way the editor shows what the model now
+    // holds, and the user learns that it is not the whole file.
+    const WynikWczytaniaUstawien wynik = WczytajUstawieniaZPliku(model_, sciezka);
     UstawieniaDoEdytora();
     TNrGr_Change();
+    if (const QString komunikat = KomunikatWczytaniaUstawien(wynik, sciezka); !komunikat.isEmpty())
+        dialogi_.Komunikat(komunikat);
     lacze_.CzasPytania().start();
 }
 
@@ -369,12 +393,16 @@ void FKonfiguracja::ComWydruk_Click() {
     // The report quotes the fields as they stand: no spinner step may move one meanwhile.
     OdlaczUpDown();
     PokazStan(QStringLiteral("Wydruk konfiguracji.Proszę czekać"));
+    // A running transfer may have switched either button off: each gets back the state it had
+    // when the report began, never more.
+    const bool wydrukWlaczony = ComWydruk->isEnabled();
+    const bool fabryczneWlaczone = ComUstFabryczne->isEnabled();
     ComWydruk->setEnabled(false);
     ComUstFabryczne->setEnabled(false);
     lacze_.CzasPytania().stop();
-    const auto wznow = [this] {
-        ComWydruk->setEnabled(true);
-        ComUstFabryczne->setEnabled(true);
+    const auto wznow = [this, wydrukWlaczony, fabryczneWlaczone] {
+        ComWydruk->setEnabled(wydrukWlaczony);
+        ComUstFabryczne->setEnabled(fabryczneWlaczone);
         lacze_.CzasPytania().start();
     };
 
@@ -393,7 +421,10 @@ void FKonfiguracja::ComWydruk_Click() {
     const QStringList linie =
         LinieRaportu(model_, polaEdytora(), NaglowekNa(numer, lacze_.zegar().czasLokalny()));
     drukarka_ = nowaDrukarka_ ? nowaDrukarka_() : nullptr;
+    WynikWydruku wynik;
+    wynik.drukarka = drukarka_ != nullptr;
     wydruk_.clear();
+    wierszOdrzucony_ = false;
     wydrukTrwa_ = true;
     for (const QString& wiersz : linie) {
         Drukuj(wiersz);
@@ -401,22 +432,23 @@ void FKonfiguracja::ComWydruk_Click() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     wydrukTrwa_ = false;
-    if (drukarka_)
-        drukarka_->EndDoc();
+    // The document is ended whatever its lines did: a printout with a line missing or one that
+    // could not be finished is a failed printout all the same.
+    const bool zakonczony = drukarka_ && drukarka_->EndDoc();
+    wynik.wydrukowany = zakonczony && !wierszOdrzucony_;
     drukarka_.reset();
-    const bool zapisany = ZapiszPlik(sciezka, TekstRaportu(wydruk_));
+    wynik.zapisany = ZapiszPlik(sciezka, TekstRaportu(wydruk_));
     wydruk_.clear();
-    if (!zapisany)
-        dialogi_.Komunikat(QStringLiteral("Nie udało się zapisać wydruku konfiguracji.\r\n") +
-                           sciezka);
+    PokazStan(StanPoWydruku(wynik));
+    if (const QString komunikat = KomunikatWydruku(wynik, sciezka); !komunikat.isEmpty())
+        dialogi_.Komunikat(komunikat);
     wznow();
-    PokazStan(QStringLiteral("Wydruk zakończony"));
 }
 
 void FKonfiguracja::Drukuj(const QString& Wiersz) {
     if (!wydrukTrwa_)
         return;
-    if (drukarka_)
-        drukarka_->Drukuj(Wiersz);
+    if (drukarka_ && !drukarka_->Drukuj(Wiersz))
+        wierszOdrzucony_ = true;
     wydruk_ << Wiersz;
 }

@@ -86,7 +86,8 @@ class FKonfiguracja : public QMdiSubWindow {
 
     // "Wy&druk": the report of the whole configuration on the printer and in a text file the
     // user names. The file is written whole at the end; one that cannot be written is reported
-    // and the file that was there before stays whole.
+    // and the file that was there before stays whole. A printout that fails (no printer, a line
+    // refused, a document that cannot be finished) is reported with the place of the file.
     void ComWydruk_Click();
     // One report line: on the printer, then into the report file. A line the printer refuses
     // still reaches the file. Outside a report it does nothing.
@@ -94,7 +95,7 @@ class FKonfiguracja : public QMdiSubWindow {
     // The numeric fields' texts as they stand, which the report quotes.
     PolaEdytora polaEdytora() const;
     // Where the report is printed: the system's default printer unless a test puts its own in.
-    // The function may give none; the report then goes to the file only.
+    // The function may give none; the report then goes to the file only, a failed printout.
     void ustawDrukarke(std::function<std::unique_ptr<Drukarka>()> nowa) {
         nowaDrukarka_ = std::move(nowa);
     }
@@ -109,6 +110,7 @@ class FKonfiguracja : public QMdiSubWindow {
   private:
     QPushButton* przycisk(const char* nazwa, const QString& napis, int x, int y, int szer, int wys);
     void aktywacja();
+    void ostrzezONadmiarzeModulow();
     QWidget* tlo_;
     Konfiguracja& model_;
     Lacze& lacze_;
@@ -119,6 +121,7 @@ class FKonfiguracja : public QMdiSubWindow {
     std::unique_ptr<Drukarka> drukarka_; // the report's printer while a report runs
     QStringList wydruk_;                 // the report's lines so far, for its file
     bool wydrukTrwa_ = false;
+    bool wierszOdrzucony_ = false; // the printer refused a line of the running report
     QPointer<QMdiArea> obszar_;
     bool aktywne_ = false; // activation has run and the editor has stayed the active child since
 };

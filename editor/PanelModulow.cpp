@@ -75,6 +75,26 @@ void PanelModulow::UstawRodzaj(RodzajModulow rodzaj) {
 }
 
 void PanelModulow::ModulySpecjalne(int tryb) {
+    if (tryb == TrybDodaj) {
+        // An assignment the lists could not hold would be lost at the next save or download.
+        const int adres = wybranaStrefa_();
+        const QString poczatek =
+            QStringLiteral("Nie można dodać modułu w strefie %1.\r\n").arg(adres);
+        switch (MoznaDodacModul(model_, adres)) {
+        case DodanieModulu::Mozna:
+            break;
+        case DodanieModulu::BrakMiejsca:
+            emit odmowa(poczatek + QStringLiteral("Moduły specjalne (alarmowe i wykonawcze razem) "
+                                                  "mogą być najwyżej w %1 strefach.")
+                                       .arg(LiczbaEtykietModulow));
+            return;
+        case DodanieModulu::PozaStrefami:
+            emit odmowa(poczatek +
+                        QStringLiteral("Strefa leży poza liczbą modułów strefowych (%1).")
+                            .arg(model_.liczbaStref()));
+            return;
+        }
+    }
     for (int k = LiczbaEtykietModulow - 1; k >= 0; --k) {
         ModDod[k]->setText(QString());
         ModDod[k]->hide();

@@ -33,8 +33,10 @@ class PanelModulow : public QFrame {
   signals:
     // A module label was clicked: its zone becomes the selected one.
     void wybranoStrefe(int adres);
+    // "DODAJ" was refused; the text says why.
+    void odmowa(const QString& tekst);
 
-  private:
+private:
     Konfiguracja& model_;
     std::function<int()> wybranaStrefa_;
     RodzajModulow rodzaj_ = RodzajModulow::Alarmowe;

@@ -194,7 +194,7 @@ void PanelOgolny::przylacz(PoleLiczbowe* pole) {
     const int maksimum = pole == TNumStref ? model_.liczbaStref() : pole->maksimum();
     UpDownPola->ustawZakres(pole->minimum(), maksimum);
     UpDownPola->ustawWartosc(pole->liczba());
-    UpDownPola->ustawOpis(pole->accessibleName());
+    UpDownPola->ustawOpis(pole->accessibleDescription());
     UpDownPola->show();
 }
 
@@ -218,12 +218,25 @@ void PanelOgolny::zmianaPola(PoleLiczbowe* pole) {
         p[2] = bajt(TCzasStrMin->liczba());
     } else if (pole == TCzasALGMin || pole == TCzasALGSek) {
         p[6] = KodCzasuAlarmuGlosnego(TCzasALGMin->liczba(), TCzasALGSek->liczba());
+        pokazCzasPoOgraniczeniu(TCzasALGMin, TCzasALGSek, CzasAlarmuGlosnego(p[6]));
     } else if (pole == TCzasALDMin || pole == TCzasALDSek) {
         p[7] = KodCzasuAlarmuDyskretnego(TCzasALDMin->liczba(), TCzasALDSek->liczba());
+        pokazCzasPoOgraniczeniu(TCzasALDMin, TCzasALDSek, CzasAlarmuDyskretnego(p[7]));
     } else if (pole == TNumStref) {
         PokazDefinicjeLinii();
         PokazPodpisKodow();
     }
+}
+
+void PanelOgolny::pokazCzasPoOgraniczeniu(PoleLiczbowe* minuty, PoleLiczbowe* sekundy,
+                                          const CzasAlarmu& zapisany) {
+    // A time past what the byte can hold was stored as the longest one: the fields show that, so
+    // that they, the byte and the report agree. Within the range an odd second stays on show.
+    const int pokazane = (60 * minuty->liczba() + sekundy->liczba()) / 2;
+    if (pokazane == (60 * zapisany.minuty + zapisany.sekundy) / 2)
+        return;
+    minuty->ustawLiczbe(zapisany.minuty);
+    sekundy->ustawLiczbe(zapisany.sekundy);
 }
 
 quint8 PanelOgolny::bajtLinii() const {
@@ -270,7 +283,9 @@ void PanelOgolny::ustawPodpisKodow(const QString& tekst) {
     constexpr int PoczatekPodpisow = 200 - 60;
     const bool jednaLinia = Label2_9->fontMetrics().horizontalAdvance(tekst) <=
                             Label2_9->width() - Tw(PoczatekPodpisow);
-    Label2_9->setIndent(jednaLinia ? Tw(PoczatekPodpisow) : 0);
+    // A margin, not an indent: a bottom-aligned label takes its indent from the bottom edge, which
+    // would lift the text off its switch's line.
+    Label2_9->setContentsMargins(jednaLinia ? Tw(PoczatekPodpisow) : 0, 0, 0, 0);
     DefLinii[PrzelacznikKodowWspolzaleznych]->setAccessibleName(tekst);
 }
 

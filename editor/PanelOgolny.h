@@ -10,6 +10,7 @@
 
 class QLabel;
 struct Konfiguracja;
+struct CzasAlarmu;
 
 class PanelOgolny : public QFrame {
     Q_OBJECT
@@ -57,6 +58,8 @@ class PanelOgolny : public QFrame {
                        int y, int szer, int wys);
     void ustawPodpisKodow(const QString& tekst);
     void zmianaPola(PoleLiczbowe* pole);
+    void pokazCzasPoOgraniczeniu(PoleLiczbowe* minuty, PoleLiczbowe* sekundy,
+                                 const CzasAlarmu& zapisany);
     void kliknietoUstawienie(int k);
     void kliknietoLinie(int k);
     quint8 bajtLinii() const;

@@ -23,7 +23,8 @@ PoleLiczbowe::PoleLiczbowe(const QString& nazwa, const QString& opis, int minimu
                            QWidget* rodzic)
     : QLabel(rodzic), minimum_(minimum), maksimum_(maksimum) {
     setObjectName(nazwa);
-    setAccessibleName(opis);
+    // Read out by its number, which changes; what the number is goes into the description.
+    setAccessibleDescription(opis);
     setFrameShape(QFrame::Box);
     setAlignment(Qt::AlignCenter);
     setFocusPolicy(Qt::StrongFocus);

@@ -26,6 +26,14 @@ void WyslijZegar(Lacze& lacze) {
         lacze.S.NastawZegar = false;
 }
 
+namespace {
+// A try ends unanswered also on a line that never falls silent (a chatty device on the wrong
+// port, a GPS receiver): a second after its frame, or after more bytes than an answer with some
+// noise before it ever brings. 2400 baud carries about 218 bytes a second.
+constexpr qint64 CzasProbyMs = 1000;
+constexpr int NajwiecejBajtowProby = 256;
+} // namespace
+
 StanCentrali PytajCentrale(Lacze& lacze) {
     StanLacza& S = lacze.S;
     lacze.CzasPytania().stop();
@@ -38,6 +46,8 @@ StanCentrali PytajCentrale(Lacze& lacze) {
     for (int proba = 1;; ++proba) {
         if (!lacze.WyslijRozkaz(RozkazPytanie))
             return utrataPortu();
+        const qint64 termin = lacze.zegar().teraz() + CzasProbyMs;
+        int bajtow = 0;
         // Bytes before a 255 are skipped; a 255 followed by the poll's own code is passed over.
         for (;;) {
             const WynikOdbioru w = lacze.Odbierz(1);
@@ -45,10 +55,20 @@ StanCentrali PytajCentrale(Lacze& lacze) {
                 return utrataPortu();
             if (w == WynikOdbioru::CzasMinal)
                 break;
+            // A byte taken too late or one too many: the try ends as a silent one does, and so
+            // does the receive state, for whoever looks at the last receive next.
+            if (++bajtow > NajwiecejBajtowProby || lacze.zegar().teraz() >= termin) {
+                S.Odebrane = ZnacznikBledu;
+                S.PierwszyBajt = 255;
+                S.DrugiBajt = 255;
+                break;
+            }
             if (S.PierwszyBajt != StartRamki)
                 continue;
-            if (lacze.Odbierz(1) == WynikOdbioru::BladPortu)
+            const WynikOdbioru drugi = lacze.Odbierz(1);
+            if (drugi == WynikOdbioru::BladPortu)
                 return utrataPortu();
+            bajtow += drugi == WynikOdbioru::Odebrano;
             if (S.PierwszyBajt == RozkazPytanie)
                 continue;
             const QString numer = QStringLiteral("Centrala nr ") + S.NumerCentraliTekst;

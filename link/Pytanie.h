@@ -15,8 +15,10 @@ enum class StanCentrali {
     BrakPortu,      // the port is closed or failed: the poll ends, the link to be opened anew
 };
 
-// One poll, with up to three tries. The poll timer is off while it runs and is started again at
-// its end, except when the port cannot be used.
+// One poll, with up to three tries. A try counts as unanswered when its answer has not come
+// within a second of its frame or among its first 256 bytes, so that a line that never stops
+// talking ends the poll as a silent one does. The poll timer is off while it runs and is started
+// again at its end, except when the port cannot be used.
 StanCentrali PytajCentrale(Lacze& lacze);
 
 // The nine-byte date-and-time frame for this moment (seconds are not sent).

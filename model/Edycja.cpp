@@ -48,11 +48,45 @@ QVector<int> ModulySpecjalne(Konfiguracja& k, int tryb, int wybranaStrefa, Rodza
         if (strefa.ModulWykonawczy) dopiszDoListy(k.ModulyWykonawcze, wykonawcze, adres);
         if (strefa.ModulAlarmowy || strefa.ModulWykonawczy) {
             etykiety << adres;
-            // The panel has 16 labels; zones flagged after them are left out without a word.
+            // The panel has 16 labels: "DODAJ" refuses a 17th zone, and a load that brings more
+            // is told of (ModulyPozaListami).
             if (etykiety.size() == LiczbaEtykietModulow) break;
         }
     }
     return etykiety;
+}
+
+DodanieModulu MoznaDodacModul(const Konfiguracja& k, int adres) {
+    if (adres == 0)
+        return DodanieModulu::Mozna;
+    const int z = IndeksStrefy(adres);
+    if (z == 0 || adres > OstatniaStrefa(k))
+        return DodanieModulu::PozaStrefami;
+    const auto oznaczona = [&k](int adr) {
+        const RekordStrefy& s = k.Strefy[adr + 1];
+        return s.ModulAlarmowy || s.ModulWykonawczy;
+    };
+    // A zone that holds the other kind already has its place.
+    if (oznaczona(adres))
+        return DodanieModulu::Mozna;
+    int zajete = 0;
+    for (int adr = 0; adr <= OstatniaStrefa(k); ++adr)
+        if (oznaczona(adr))
+            ++zajete;
+    return zajete < LiczbaEtykietModulow ? DodanieModulu::Mozna : DodanieModulu::BrakMiejsca;
+}
+
+QVector<int> ModulyPozaListami(const Konfiguracja& k) {
+    QVector<int> poza;
+    int zajete = 0;
+    for (int adres = 0; adres <= OstatniaStrefa(k); ++adres) {
+        const RekordStrefy& s = k.Strefy[adres + 1];
+        if (!s.ModulAlarmowy && !s.ModulWykonawczy)
+            continue;
+        if (++zajete > LiczbaEtykietModulow)
+            poza << adres;
+    }
+    return poza;
 }
 
 StanyPrzelacznikow StanyZBajtu(quint8 bajt) {

@@ -41,6 +41,15 @@ int OstatniaStrefa(const Konfiguracja& k);
 // listed nowhere. Gives the addresses for the labels, in order.
 QVector<int> ModulySpecjalne(Konfiguracja& k, int tryb, int wybranaStrefa, RodzajModulow rodzaj);
 
+// Whether "DODAJ" may mark the zone as a module: the lists and the labels hold 16 zones in all
+// (both kinds together), and a zone past N would be listed nowhere. Zone 0 is never changed, so
+// it is always allowed (the call only rebuilds).
+enum class DodanieModulu { Mozna, PozaStrefami, BrakMiejsca };
+DodanieModulu MoznaDodacModul(const Konfiguracja& k, int adres);
+
+// The flagged zones 0..N that the lists have no room for (after the 16th), in ascending order.
+QVector<int> ModulyPozaListami(const Konfiguracja& k);
+
 // The bits of a byte as switch states, from its bit picture (BityBajtu).
 StanyPrzelacznikow StanyZBajtu(quint8 bajt);
 

@@ -25,8 +25,11 @@ void ustawGrupy(Konfiguracja& k, int z, int pierwszaGrupa, quint8 bajt) {
     }
 }
 
+// Two-second steps of a time; no more than a byte can hold. The minutes are not cut to 7: a
+// time loaded from a file or the central may show 8 minutes, and a step of its seconds must not
+// lose that minute.
 int krokiDwusekundowe(int minuty, int sekundy) {
-    return 30 * std::clamp(minuty, 0, 7) + std::clamp(sekundy, 0, 59) / 2;
+    return std::min(30 * std::clamp(minuty, 0, 8) + std::clamp(sekundy, 0, 59) / 2, 255);
 }
 
 CzasAlarmu zSekund(int sekundy) {
@@ -56,7 +59,7 @@ void UstawGrupyB(Konfiguracja& k, int z, quint8 bajt) {
 }
 
 quint8 KodCzasuAlarmuGlosnego(int minuty, int sekundy) {
-    return static_cast<quint8>(krokiDwusekundowe(minuty, sekundy) + 1);
+    return static_cast<quint8>(std::min(krokiDwusekundowe(minuty, sekundy) + 1, 255));
 }
 
 quint8 KodCzasuAlarmuDyskretnego(int minuty, int sekundy) {

@@ -21,9 +21,10 @@ quint8 BajtGrupB(const Konfiguracja& k, int z);
 void UstawGrupyA(Konfiguracja& k, int z, quint8 bajt);
 void UstawGrupyB(Konfiguracja& k, int z, quint8 bajt);
 
-// Alarm times are kept in two-second steps, minutes 0..7 and seconds 0..59 (values outside are
-// taken at the nearest end). The loud-alarm byte counts from 1 (1 is no time at all), the
-// discreet-alarm byte from 0; an odd second is lost.
+// Alarm times are kept in two-second steps. The editor steps minutes 0..7 and seconds 0..59, but
+// a byte from a file or the central may stand for up to 8 min 30 s, and a step from such a time
+// keeps its minutes: the byte is capped at 255, never a minute lower. The loud-alarm byte counts
+// from 1 (1 is no time at all), the discreet-alarm byte from 0; an odd second is lost.
 quint8 KodCzasuAlarmuGlosnego(int minuty, int sekundy);
 quint8 KodCzasuAlarmuDyskretnego(int minuty, int sekundy);
 

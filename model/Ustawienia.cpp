@@ -137,6 +137,19 @@ WynikWczytaniaUstawien WczytajUstawieniaZPliku(Konfiguracja& k, const QString& s
     return WczytajUstawienia(k, plik.readAll());
 }
 
+QString KomunikatWczytaniaUstawien(const WynikWczytaniaUstawien& wynik, const QString& sciezka) {
+    if (wynik.pelny())
+        return QString();
+    // Nothing taken from the file: the model is as it was.
+    if (!wynik.plikOtwarty || wynik.wczytanePozycje == 0)
+        return QStringLiteral("Nie można odczytać pliku ustawień.\r\n") + sciezka;
+    return QStringLiteral("Plik ustawień został odczytany tylko częściowo: wczytano %1 z %2 "
+                          "pozycji.\r\n")
+               .arg(wynik.wczytanePozycje)
+               .arg(PozycjeUstawien) +
+           sciezka;
+}
+
 StopkaUstawien StopkaTeraz(const QString& sciezka) {
     const QDateTime teraz = QDateTime::currentDateTime();
     const QLocale systemowy = QLocale::system();

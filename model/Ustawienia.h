@@ -31,6 +31,10 @@ WynikWczytaniaUstawien WczytajUstawienia(Konfiguracja& k, const QByteArray& zawa
 // The same from a file; a file that cannot be opened leaves the model as it was.
 WynikWczytaniaUstawien WczytajUstawieniaZPliku(Konfiguracja& k, const QString& sciezka);
 
+// What the user is told about a settings file that was not read whole: that nothing could be
+// read from it, or how far the reading got. Empty for a file read whole.
+QString KomunikatWczytaniaUstawien(const WynikWczytaniaUstawien& wynik, const QString& sciezka);
+
 struct StopkaUstawien {
     QString data;
     QString czas;

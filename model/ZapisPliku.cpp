@@ -4,6 +4,9 @@
 
 bool ZapiszPlik(const QString& sciezka, const QByteArray& zawartosc) {
     QSaveFile plik(sciezka);
+    // A folder the user may not add to can still hold a file the user may write: the file is
+    // then written where it stands, as any editor would, rather than refused.
+    plik.setDirectWriteFallback(true);
     if (!plik.open(QIODevice::WriteOnly)) return false;
     if (plik.write(zawartosc) != zawartosc.size()) {
         plik.cancelWriting();

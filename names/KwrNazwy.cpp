@@ -198,14 +198,26 @@ void KwrNazwy::OdswiezSiatkiNazw() {
     setWindowTitle(QStringLiteral(" "));
 }
 
-bool KwrNazwy::WczytajPlikNazw(const QString& sciezka) {
+bool KwrNazwy::WczytajPlikNazw(const QString& sciezka, BrakPliku brakPliku) {
     G1->setValue(0);
     QCoreApplication::processEvents();
     // No zone or line name can be edited while the records are replaced under it.
     GridNazwyStref->hide();
     edytor_->ukryj();
-    const WynikWczytaniaNazw wynik = WczytajNazwyZPliku(model_, sciezka);
-    if (!wynik.rekordyKompletne) return false;
+    // A file that breaks off half-way must not leave names in the model that the grids do not
+    // show: the next save or transfer would carry them. The file goes into a copy, which takes
+    // the model's place only when it was read whole; nothing else runs in between.
+    auto kopia = std::make_unique<Konfiguracja>(model_);
+    const WynikWczytaniaNazw wynik = WczytajNazwyZPliku(*kopia, sciezka);
+    if (!wynik.rekordyKompletne) {
+        // The grids show the model again, as it was; at start-up they had not been filled yet.
+        WypelnijSiatkiZModelu();
+        G1->setValue(0);
+        if (!wynik.brakPliku || brakPliku == BrakPliku::Zglos)
+            dialogi_.Komunikat(KomunikatOdczytuNazw(wynik, sciezka));
+        return false;
+    }
+    model_ = std::move(*kopia);
     model_.PlikNazw = sciezka;
     WypelnijSiatkiNazw(wynik.znacznikiZmian);
     return true;
@@ -233,7 +245,8 @@ void KwrNazwy::OdczytajNazwy() {
                                 QStringLiteral("Odczyt nazw stref i grup (*.naz)|*.naz"),
                                 QString()};
     QString sciezka;
-    if (dialogi_.PlikDoOdczytu(opis, sciezka)) WczytajPlikNazw(sciezka);
+    if (dialogi_.PlikDoOdczytu(opis, sciezka))
+        WczytajPlikNazw(sciezka, BrakPliku::Zglos);
 }
 
 void KwrNazwy::Odczyt_Click() {

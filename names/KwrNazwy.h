@@ -54,10 +54,14 @@ class KwrNazwy : public QMdiSubWindow {
     // Recolours the name cells from the change flags; the texts stay.
     void OdswiezSiatkiNazw();
 
-    // Reads a names file into the model and fills the grids. When the file cannot be read or
-    // ends among the zone or group records the zone grid stays hidden, "Proszę czekać" in its
-    // place, and the model keeps what was read; false then.
-    bool WczytajPlikNazw(const QString& sciezka);
+    // Reads a names file into the model and fills the grids. A file that cannot be read or ends
+    // among the zone or group records changes nothing: every name, number and flag, the names
+    // file's path and its change-flag text stay as they were, the grids show them again and the
+    // user is told; false then. A file that is not there at all is passed over without a word
+    // unless brakPliku asks for it to be reported: the default names file may be missing at
+    // start-up, a file the user chose may not.
+    enum class BrakPliku { Cicho, Zglos };
+    bool WczytajPlikNazw(const QString& sciezka, BrakPliku brakPliku = BrakPliku::Cicho);
     // The names file the user chooses: written from the model, or read into it.
     void ZapiszNazwy();
     void OdczytajNazwy();

@@ -6,9 +6,10 @@
 #include "model/ZapisPliku.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
-constexpr int StrefyWPliku = 255; // record 256 (address 255) is never a zone
+constexpr int StrefyWPliku = StrefyWPlikuNazw;
 constexpr int PierwszyAlarm = 3;
 constexpr int OstatniAlarm = 7;
 
@@ -99,11 +100,15 @@ bool wczytajGrupe(Konfiguracja& k, CzytnikNazw& czytnik, int g) {
     return true;
 }
 
-bool wczytajRekordy(Konfiguracja& k, CzytnikNazw& czytnik) {
-    for (int i = 1; i <= StrefyWPliku; ++i)
+bool wczytajRekordy(Konfiguracja& k, CzytnikNazw& czytnik, WynikWczytaniaNazw& wynik) {
+    for (int i = 1; i <= StrefyWPliku; ++i) {
         if (!wczytajStrefe(k, czytnik)) return false;
-    for (int g = 1; g <= LiczbaGrup; ++g)
+        ++wynik.strefy;
+    }
+    for (int g = 1; g <= LiczbaGrup; ++g) {
         if (!wczytajGrupe(k, czytnik, g)) return false;
+        ++wynik.grupy;
+    }
     return true;
 }
 } // namespace
@@ -159,7 +164,8 @@ bool ZapiszPlikNazw(Konfiguracja& k, const QString& sciezka) {
 WynikWczytaniaNazw WczytajNazwy(Konfiguracja& k, const QByteArray& zawartoscPliku) {
     CzytnikNazw czytnik(zawartoscPliku);
     WynikWczytaniaNazw wynik;
-    if (!wczytajRekordy(k, czytnik)) return wynik;
+    if (!wczytajRekordy(k, czytnik, wynik))
+        return wynik;
     wynik.rekordyKompletne = true;
     // From here on a missing item is no failure: the name or the text simply stays empty.
     for (int t = PierwszyAlarm; t <= OstatniAlarm; ++t) {
@@ -173,6 +179,23 @@ WynikWczytaniaNazw WczytajNazwy(Konfiguracja& k, const QByteArray& zawartoscPlik
 
 WynikWczytaniaNazw WczytajNazwyZPliku(Konfiguracja& k, const QString& sciezka) {
     QFile plik(sciezka);
-    if (!plik.open(QIODevice::ReadOnly)) return {};
+    if (!plik.open(QIODevice::ReadOnly)) {
+        WynikWczytaniaNazw wynik;
+        wynik.plikOtwarty = false;
+        wynik.brakPliku = !QFileInfo::exists(sciezka);
+        return wynik;
+    }
     return WczytajNazwy(k, plik.readAll());
+}
+
+QString KomunikatOdczytuNazw(const WynikWczytaniaNazw& wynik, const QString& sciezka) {
+    QString tekst = QStringLiteral("Nie można odczytać pliku nazw.\r\n") + sciezka;
+    if (wynik.plikOtwarty)
+        tekst += QStringLiteral("\r\nPlik urywa się lub jest błędny po %1 z %2 rekordów stref "
+                                "i %3 z %4 rekordów grup.")
+                     .arg(wynik.strefy)
+                     .arg(StrefyWPliku)
+                     .arg(wynik.grupy)
+                     .arg(LiczbaGrup);
+    return tekst + QStringLiteral("\r\nNazwy pozostały bez zmian.");
 }

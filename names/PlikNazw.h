@@ -17,6 +17,7 @@
 #include <QString>
 
 constexpr int DlugoscZnacznikowZmian = 2316;
+constexpr int StrefyWPlikuNazw = 255; // zone records 1..255; record 256 has no place in the file
 
 // The change-flag text of the model's flags, in the order the names stand in the file.
 QString ZnacznikiZmianModelu(const Konfiguracja& k);
@@ -37,6 +38,11 @@ struct WynikWczytaniaNazw {
     // All zone and group records were read: the names grids may be filled. When false the
     // reading stopped there; what was stored before the failing item stays in the model.
     bool rekordyKompletne = false;
+    bool plikOtwarty = true;
+    bool brakPliku = false; // not opened because there is no file at that path
+    // How far the reading got: zone records (of 255) and group records (of 16) read whole.
+    int strefy = 0;
+    int grupy = 0;
     // The file's change-flag text, empty when the file has none. Not yet applied to the flags.
     QString znacznikiZmian;
 };
@@ -53,3 +59,7 @@ WynikWczytaniaNazw WczytajNazwy(Konfiguracja& k, const QByteArray& zawartoscPlik
 
 // The same from a file; a file that cannot be opened is an incomplete read that changed nothing.
 WynikWczytaniaNazw WczytajNazwyZPliku(Konfiguracja& k, const QString& sciezka);
+
+// What the user is told about a names file that could not be read: its path and how far the
+// reading got.
+QString KomunikatOdczytuNazw(const WynikWczytaniaNazw& wynik, const QString& sciezka);

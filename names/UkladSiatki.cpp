@@ -62,9 +62,11 @@ std::optional<quint32> kolorKomorkiStref(const Konfiguracja& k, int wiersz, int 
     return std::nullopt;
 }
 
-PolozenieKomorki ruchWSiatceStref(PolozenieKomorki p, Kierunek k) {
-    const KomorkaStref opis = OpisKomorkiStref(p.wiersz, p.kolumna);
-    if (!opis.edytowalna()) return p;
+PolozenieKomorki ruchWSiatceStref(const PolozenieKomorki skad, Kierunek k) {
+    const KomorkaStref opis = OpisKomorkiStref(skad.wiersz, skad.kolumna);
+    if (!opis.edytowalna())
+        return skad;
+    PolozenieKomorki p = skad;
     const bool wierszStrefy = opis.linia == 0;
     int& r = p.wiersz;
     int& c = p.kolumna;
@@ -98,6 +100,9 @@ PolozenieKomorki ruchWSiatceStref(PolozenieKomorki p, Kierunek k) {
             c = 5;
         break;
     }
+    // Down from the block above or across from record 255, the move would end on record 256.
+    if (!OpisKomorkiStref(p.wiersz, p.kolumna).edytowalna())
+        return skad;
     return p;
 }
 } // namespace
@@ -152,6 +157,8 @@ std::optional<CelEdycji> CelKomorki(Siatka s, int wiersz, int kolumna) {
     switch (s) {
     case Siatka::Strefy: {
         const KomorkaStref opis = OpisKomorkiStref(wiersz, kolumna);
+        if (!opis.edytowalna())
+            return std::nullopt;
         switch (opis.rodzaj) {
         case RodzajKomorki::NumerZastepczy:
             return CelEdycji{RodzajPolaNazwy::NumerZastepczy, opis.rekord, 0};

@@ -8,8 +8,9 @@
 // records side by side: block b holds rows 9b + 1 .. 9b + 9, record 2b + 1 in columns 0..2 and
 // record 2b + 2 in columns 3..5. The first row of a block is the zone row (address, substitute
 // number, zone name); the next eight are the rows of lines 1..8 (blank, "L1".."L8", line name).
-// The right half of the last block stands for record 256: nothing is shown there, yet it can be
-// edited like any other cell (no names file and no transfer carries it).
+// The right half of the last block stands for record 256, which no names file and no transfer
+// carries: nothing is shown there and nothing can be edited there, or a name typed into it
+// would be lost.
 //
 // The group grid has groups 1..16 in rows 1..16; the alarm grid alarm types 3..7 in rows 1..5,
 // its row 6 stays blank. In both, column 0 holds the number and column 1 the name.
@@ -57,9 +58,11 @@ struct KomorkaStref {
     RodzajKomorki rodzaj = RodzajKomorki::Poza;
     int rekord = 0; // zone record 1..256
     int linia = 0;  // 0 on the zone row, k on the row of line k
+    // A name or a substitute number of a record the grid shows (record 256 is not shown).
     bool edytowalna() const {
-        return rodzaj == RodzajKomorki::NumerZastepczy || rodzaj == RodzajKomorki::NazwaStrefy ||
-               rodzaj == RodzajKomorki::NazwaLinii;
+        return rekord <= StrefyWSiatce &&
+               (rodzaj == RodzajKomorki::NumerZastepczy || rodzaj == RodzajKomorki::NazwaStrefy ||
+                rodzaj == RodzajKomorki::NazwaLinii);
     }
 };
 
@@ -98,7 +101,9 @@ std::optional<CelEdycji> CelKomorki(Siatka s, int wiersz, int kolumna);
 enum class Kierunek { Gora, Dol, Lewo, Prawo };
 
 // Where an arrow key takes the editor from an editable cell; Enter moves as Down. The targets
-// stay within rows 1..1152 of the zone grid, 1..16 of the group grid and 1..5 of the alarm grid.
+// stay within rows 1..1152 of the zone grid, 1..16 of the group grid and 1..5 of the alarm grid,
+// and are always editable: a move that would end in the right half of the last block leaves the
+// editor where it is.
 // In the group and alarm grids Left and Right leave the cell as it is: they belong to the edit
 // box's caret.
 PolozenieKomorki Ruch(Siatka s, PolozenieKomorki p, Kierunek k);

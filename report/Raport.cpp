@@ -258,3 +258,24 @@ QStringList WierszeNaPapierze(const QString& wiersz) {
     }
     return wiersze;
 }
+
+QString KomunikatWydruku(const WynikWydruku& wynik, const QString& sciezka) {
+    if (wynik.wydrukowany)
+        return wynik.zapisany
+                   ? QString()
+                   : QStringLiteral("Nie udało się zapisać wydruku konfiguracji.\r\n") + sciezka;
+    QString tekst = wynik.drukarka
+                        ? QStringLiteral("Nie udało się wydrukować konfiguracji.")
+                        : QStringLiteral("Brak drukarki: konfiguracja nie została wydrukowana.");
+    // The file is the report the user still has: where it is, or that it is not there either.
+    if (wynik.zapisany)
+        tekst += QStringLiteral("\r\nRaport zapisano w pliku:\r\n");
+    else
+        tekst += QStringLiteral("\r\nNie udało się też zapisać wydruku konfiguracji:\r\n");
+    return tekst + sciezka;
+}
+
+QString StanPoWydruku(const WynikWydruku& wynik) {
+    return wynik.wydrukowany ? QStringLiteral("Wydruk zakończony")
+                             : QStringLiteral("Wydruk nieudany");
+}

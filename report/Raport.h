@@ -50,3 +50,17 @@ QByteArray TekstRaportu(const QStringList& linie);
 // A report line as it stands on paper: tabs expanded to stops every eight columns, and a paper
 // line of its own after every line feed. The file keeps the line as it is.
 QStringList WierszeNaPapierze(const QString& wiersz);
+
+// How a report ended: whether there was a printer, whether every line and the end of the
+// document reached it, and whether the report file was written.
+struct WynikWydruku {
+    bool drukarka = false;
+    bool wydrukowany = false;
+    bool zapisany = false;
+};
+
+// What the user is told when the report did not reach both the paper and its file: what failed
+// and where the file is (or was to be). Empty when both went well.
+QString KomunikatWydruku(const WynikWydruku& wynik, const QString& sciezka);
+// The status line at the end of the report: "Wydruk zakończony" only when it was printed.
+QString StanPoWydruku(const WynikWydruku& wynik);

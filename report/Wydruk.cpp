@@ -78,13 +78,17 @@ bool DrukarkaQt::Drukuj(const QString& wiersz) {
     return dobrze && malarz_->isActive();
 }
 
-void DrukarkaQt::EndDoc() {
+bool DrukarkaQt::EndDoc() {
     if (zakonczony_)
-        return;
+        return zakonczonyDobrze_;
     zakonczony_ = true;
+    // A document never begun has nothing to lose; one whose beginning failed has lost it all.
+    bool dobrze = !rozpoczety_ || malarz_ != nullptr;
     if (malarz_)
-        malarz_->end();
+        dobrze = malarz_->end() && dobrze;
     malarz_.reset();
+    zakonczonyDobrze_ = dobrze && drukarka_->printerState() != QPrinter::Error;
+    return zakonczonyDobrze_;
 }
 
 std::unique_ptr<Drukarka> DrukarkaDomyslna() {

@@ -15,8 +15,9 @@ public:
     virtual ~Drukarka() = default;
     // One report line on paper; false when it did not get there. The report goes on either way.
     virtual bool Drukuj(const QString& wiersz) = 0;
-    // Ends the document, so the last page goes out.
-    virtual void EndDoc() = 0;
+    // Ends the document, so the last page goes out; false when the document could not be
+    // finished (the printout is then lost, whatever its lines did).
+    virtual bool EndDoc() = 0;
 };
 
 // Courier New CE 10 pt, the face the central's reports were laid out for; where that family is
@@ -31,7 +32,7 @@ public:
     explicit DrukarkaQt(std::unique_ptr<QPrinter> drukarka);
     ~DrukarkaQt() override;
     bool Drukuj(const QString& wiersz) override;
-    void EndDoc() override;
+    bool EndDoc() override;
 
 private:
     bool rozpocznij();
@@ -46,6 +47,7 @@ private:
     qreal odstep_ = 0;
     bool rozpoczety_ = false;
     bool zakonczony_ = false;
+    bool zakonczonyDobrze_ = false; // what the end of the document gave, for a second call
 };
 
 // The system's default printer, or none when the system has none: the report then goes to the

@@ -8,16 +8,32 @@ namespace {
 const QString TytulKomunikatow = QStringLiteral("DIZ-256");
 }
 
+void DialogiQt::przedOkno(QDialog& okno) const {
+    // A dialog belongs to its owner's window, so the window manager keeps it in front of that
+    // window. An owner that stays on top of everything (the splash of start-up) passes that on:
+    // the question must never open hidden behind it.
+    if (rodzic_ && (rodzic_->windowFlags() & Qt::WindowStaysOnTopHint))
+        okno.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 Odpowiedz DialogiQt::Komunikat(const QString& tekst, bool okIAnuluj) {
     QMessageBox okno(QMessageBox::NoIcon, TytulKomunikatow, tekst,
                      okIAnuluj ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, rodzic_);
+    przedOkno(okno);
     return okno.exec() == QMessageBox::Ok ? Odpowiedz::Ok : Odpowiedz::Anuluj;
 }
 
 bool DialogiQt::PodajTekst(const QString& pytanie, const QString& tytul,
                            const QString& propozycja, QString& odpowiedz) {
-    bool ok = false;
-    odpowiedz = QInputDialog::getText(rodzic_, tytul, pytanie, QLineEdit::Normal, propozycja, &ok);
+    QInputDialog okno(rodzic_);
+    okno.setWindowTitle(tytul);
+    okno.setLabelText(pytanie);
+    okno.setTextValue(propozycja);
+    // Wide enough for its title, which window managers would otherwise cut short.
+    okno.setMinimumWidth(okno.fontMetrics().horizontalAdvance(tytul) + 160);
+    przedOkno(okno);
+    const bool ok = okno.exec() == QDialog::Accepted;
+    odpowiedz = ok ? okno.textValue() : QString();
     return ok;
 }
 
@@ -39,8 +55,8 @@ bool DialogiQt::PlikDoOdczytu(const OpisDialoguPliku& opis, QString& sciezka) {
 
 bool DialogiQt::PlikDoZapisu(const OpisDialoguPliku& opis, QString& sciezka) {
     const QString start = opis.nazwa.isEmpty() ? opis.katalog : opis.katalog + '/' + opis.nazwa;
-    // An existing file is replaced without a question, as everywhere in the configurator.
-    sciezka = QFileDialog::getSaveFileName(rodzic_, QString(), start, FiltrQt(opis.filtr), nullptr,
-                                           QFileDialog::DontConfirmOverwrite);
+    // The dialog itself asks before an existing file is replaced, as the desktop's dialogs do:
+    // a settings file or a report chosen by mistake is not lost without a word.
+    sciezka = QFileDialog::getSaveFileName(rodzic_, QString(), start, FiltrQt(opis.filtr));
     return !sciezka.isEmpty();
 }

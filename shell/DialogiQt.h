@@ -1,13 +1,16 @@
 #pragma once
 #include "model/Dialogi.h"
 
+class QDialog;
 class QWidget;
 
 // The real dialogs: Qt's message boxes, input dialog and file dialogs.
 class DialogiQt : public Dialogi {
 public:
     explicit DialogiQt(QWidget* rodzic = nullptr) : rodzic_(rodzic) {}
+    // The window the dialogs belong to and open in front of.
     void ustawRodzica(QWidget* rodzic) { rodzic_ = rodzic; }
+    QWidget* rodzic() const { return rodzic_; }
 
     Odpowiedz Komunikat(const QString& tekst, bool okIAnuluj = false) override;
     bool PodajTekst(const QString& pytanie, const QString& tytul, const QString& propozycja,
@@ -19,5 +22,6 @@ public:
     static QString FiltrQt(const QString& filtr);
 
 private:
+    void przedOkno(QDialog& okno) const;
     QWidget* rodzic_;
 };

@@ -7,6 +7,8 @@ FStart::FStart(const QString& katalog)
     setObjectName(QStringLiteral("FStart"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAccessibleName(QStringLiteral("DIZ-256"));
+    // Never drawn (no title bar), but it names the window to the window manager and task lists.
+    setWindowTitle(QStringLiteral("Konfigurator DIZ-256"));
     // The picture was a Windows metafile, which Qt cannot draw: a PNG of the same name beside it
     // serves in its place. Without either the splash stays plain black.
     for (const char* plik : {"/rysunki/rysunek2.wmf", "/rysunki/rysunek2.png"}) {

@@ -40,7 +40,7 @@ Srodowisko SrodowiskoSystemowe(const QString& katalog, Dialogi& dialogi, Zegar& 
         dzwiek->play();
     };
     s.zakonczProces = [] { std::_Exit(0); };
-    s.oknoGlowne = [&dialogi](QWidget* okno) {
+    s.oknoDialogow = [&dialogi](QWidget* okno) {
         if (auto* qt = dynamic_cast<DialogiQt*>(&dialogi))
             qt->ustawRodzica(okno);
     };
@@ -64,6 +64,10 @@ void Aplikacja::Main() {
     if (const QScreen* ekran = QGuiApplication::primaryScreen())
         fStart_->setGeometry(ekran->geometry());
     fStart_->showFullScreen();
+    // The splash stays in front of every other window, and a dialog of start-up must come in
+    // front of it: dialogs belong to the splash until it goes.
+    if (srodowisko_.oknoDialogow)
+        srodowisko_.oknoDialogow(fStart_);
     QCoreApplication::processEvents();
     srodowisko_.grajDzwiek(sciezkaDzwieku);
     model.CiagBitow = QStringLiteral("00000000");
@@ -93,6 +97,8 @@ void Aplikacja::Main() {
         lacze_->S.BrakPolaczenia = true;
     }
     kwrNazwy_->hide();
+    if (srodowisko_.oknoDialogow)
+        srodowisko_.oknoDialogow(kwr_.get());
     if (fStart_)
         fStart_->close();
     kwr_->pokazOkno(fKonfiguracja_);
@@ -136,8 +142,6 @@ void Aplikacja::utworzOkna() {
     if (const QScreen* ekran = QGuiApplication::primaryScreen())
         kwr_->setGeometry(ekran->availableGeometry());
     kwr_->showMaximized();
-    if (srodowisko_.oknoGlowne)
-        srodowisko_.oknoGlowne(kwr_.get());
     if (fStart_)
         fStart_->raise();
 }

@@ -30,8 +30,9 @@ struct Srodowisko {
     std::function<void(const QString&)> grajDzwiek;
     // Ends the process at once.
     std::function<void()> zakonczProces;
-    // Told once the main window exists (dialogs then belong to it).
-    std::function<void(QWidget*)> oknoGlowne;
+    // Told which window the dialogs belong to: the splash while it is up, so that no question of
+    // start-up opens hidden behind it, then the main window.
+    std::function<void(QWidget*)> oknoDialogow;
 };
 
 // The real machine: the system clock, the serial port, the default printer, the sound device.

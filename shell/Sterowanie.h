@@ -1,36 +1,71 @@
 #pragma once
 // The link's work seen from the windows: the poll timer's tick, the editor's "&Nadaj" and
-// "&Odczyt", and the names window's transfers to the central and to the terminal. One
-// conversation with the central at a time: an action asked for while another one waits for the
-// central runs as soon as that one ends.
+// "&Odczyt", and the names window's transfers to the central and to the terminal.
+//
+// One conversation on the line at a time, and the user sees which: while a download, a read-back,
+// a names run or a terminal run goes on, every button that would start another one is off. A
+// click that comes while a poll waits for its answer is kept until that answer (the buttons go
+// off meanwhile, so it is seen to be taken) and then runs only if the answer still allows it: a
+// download or a read-back needs the central in its download mode. Nothing else is kept for later.
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class Aplikacja;
+class KwrNazwy;
+
+// Controls switched off for the time of a conversation and given back the state each had.
+class BlokadaKontrolek {
+public:
+    BlokadaKontrolek() = default;
+    BlokadaKontrolek(const BlokadaKontrolek&) = delete;
+    BlokadaKontrolek& operator=(const BlokadaKontrolek&) = delete;
+    ~BlokadaKontrolek() { zwolnij(); }
+    void dodaj(QWidget* kontrolka);
+    void zwolnij();
+    bool pusta() const { return stany_.empty(); }
+
+private:
+    std::vector<std::pair<QPointer<QWidget>, bool>> stany_;
+};
 
 class Sterowanie : public QObject {
     Q_OBJECT
 public:
+    enum class Rozmowa { Brak, Pytanie, Konfiguracja, Odczyt, Nazwy, Terminal };
+
     explicit Sterowanie(Aplikacja& aplikacja);
 
-    void Pytaj();             // one poll, with the editor's buttons following its answer
-    void NadajKonfiguracje(); // click of "&Nadaj"
+    void Pytaj();                // one poll, with the editor's buttons following its answer
+    void NadajKonfiguracje();    // click of "&Nadaj"
     void OdczytajKonfiguracje(); // click of "&Odczyt"
-    // Click of "&KWR" and of "&START" in the terminal options. Their buttons stay live through
-    // runs of minutes: a click while a names run is on is refused, not kept for later.
-    void NadajNazwy();
-    void NadajDoTerminala();
+    void NadajNazwy();           // click of "&KWR"
+    void NadajDoTerminala();     // click of "&START" in the terminal options
 
-    bool zajete() const { return zajete_; }
+    Rozmowa rozmowa() const { return rozmowa_; }
+    bool zajete() const { return rozmowa_ != Rozmowa::Brak; }
+    // A click waits for the poll in progress.
+    bool czekaNaPytanie() const { return static_cast<bool>(oczekujaca_); }
 
 private:
-    // Runs the action now, or when the conversation in progress has ended.
-    void gdyWolne(std::function<void()> akcja);
-    void zwolnij();
-    void przebiegNazw(std::function<void()> przebieg);
+    // Runs the conversation now; during a poll, after it. Any other time it is refused.
+    void zamow(Rozmowa rodzaj, std::function<void()> akcja);
+    // Every button that starts a conversation on the line.
+    void zablokujRozmowy(BlokadaKontrolek& b);
+    // Everything that changes the configuration, or opens a dialog that would hold a transfer
+    // up: the editor's panels and file buttons, the names files, and with the names too (the
+    // read-back replaces them) the names grids and their editor.
+    void zablokujZmiany(BlokadaKontrolek& b, bool takzeNazwy);
+    // A run of the names window (to the central or to the terminal) as one conversation.
+    void przebiegNazw(Rozmowa rodzaj, void (KwrNazwy::*przebieg)());
+
     Aplikacja& a_;
-    bool zajete_ = false;
-    bool nazwyTrwaja_ = false;
-    std::function<void()> oczekujace_;
+    Rozmowa rozmowa_ = Rozmowa::Brak;
+    Rozmowa rodzajOczekujacej_ = Rozmowa::Brak;
+    std::function<void()> oczekujaca_;
+    BlokadaKontrolek blokadaOczekiwania_;
 };

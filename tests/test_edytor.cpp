@@ -10,6 +10,7 @@
 #include "model/Model.h"
 #include "model/Teksty.h"
 #include "model/Ustawienia.h"
+#include "report/Raport.h"
 #include "shell/Twipy.h"
 #include "wspolne/DialogiTestowe.h"
 
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -216,6 +218,40 @@ TEST_F(EdytorTest, CloseDetachesTheSpinnerAndHides) {
     EXPECT_EQ(model.ParametryOgolne[11], 4);
 }
 
+// Screen readers hear a rewritten label by its text; what the label is stands in its
+// description.
+TEST_F(EdytorTest, RewrittenLabelsAreReadOutByTheirText) {
+    zaladuj();
+    struct Przypadek {
+        const char* opis;
+        QWidget* etykieta;
+        std::function<void()> zmiana;
+        QString tekst, opisDostepny;
+    };
+    const Przypadek przypadki[] = {
+        {"status line", fk->LTyt,
+         [this] { fk->PokazStan(QStringLiteral("Nadawanie zostało pomyślnie zakończone")); },
+         QStringLiteral("Nadawanie zostało pomyślnie zakończone"), QStringLiteral("Stan łącza")},
+        {"percentage", fk->LProc, [this] { fk->PokazProcent(QStringLiteral(" 42%")); },
+         QStringLiteral(" 42%"), QStringLiteral("Postęp")},
+        {"numeric field", fk->Ogolne->TLiczAL, [this] { krok(fk->Ogolne->TLiczAL, 2); },
+         QStringLiteral("5"), QStringLiteral("Ilość alarmów przyjmowanych ze strefy")},
+        {"module kind", fk->Moduly->ModSpec, [this] { klik(fk->Moduly->ZmienTypModulow); },
+         QStringLiteral("Moduły wykonawcze"), QString()},
+        {"codes caption", fk->Ogolne->Label2_9, [this] { fk->Ogolne->WybierzStrefeModulu(7); },
+         QStringLiteral("Strefa Nr7 z kodami współzależnymi"), QString()},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        p.zmiana();
+        QAccessibleInterface* dostepny = QAccessible::queryAccessibleInterface(p.etykieta);
+        ASSERT_NE(dostepny, nullptr);
+        EXPECT_EQ(dostepny->text(QAccessible::Name), p.tekst);
+        if (!p.opisDostepny.isNull())
+            EXPECT_EQ(dostepny->text(QAccessible::Description), p.opisDostepny);
+    }
+}
+
 TEST_F(EdytorTest, CaptionsAndAccessibleNamesAreTheSystemsOwn) {
     zaladuj(20);
     auto napis = [this](const char* nazwa) {
@@ -290,14 +326,50 @@ TEST_F(EdytorTest, SwitchesAreOpaqueWhenOnAndTransparentWhenOff) {
     EXPECT_TRUE(dostepny->state().checked);
 }
 
-// A picture of the loaded editor, for a person to look at.
-TEST_F(EdytorTest, Screenshot) {
+// The vertical middle of the dark (text) pixels drawn inside a part of the panel's picture, in
+// the panel's coordinates; -1 when nothing is drawn there.
+double srodekTekstu(const QImage& obraz, const QRect& obszar) {
+    int gora = -1, dol = -1;
+    const QRect r = obszar.intersected(obraz.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (QColor(obraz.pixel(x, y)).lightness() < 90) {
+                if (gora < 0)
+                    gora = y;
+                dol = y;
+                break;
+            }
+    return gora < 0 ? -1 : (gora + dol) / 2.0;
+}
+
+// Each line-definition caption is read on the line of its switch, the codes caption too, in both
+// of its texts.
+TEST_F(EdytorTest, CodesCaptionSitsOnItsSwitchsRow) {
     zaladuj(254);
-    fk->Ogolne->WybierzStrefeModulu(12);
-    klik(fk->Ogolne->TCzasALGSek);
-    const QImage obraz = fk->grab().toImage();
-    EXPECT_FALSE(obraz.isNull());
-    EXPECT_TRUE(obraz.save(QStringLiteral("/tmp/edytor.png")));
+    PanelOgolny* o = fk->Ogolne;
+    auto* wzor = o->findChild<QLabel*>(QStringLiteral("PodpisDefLinii(2)"));
+    ASSERT_NE(wzor, nullptr);
+    for (const bool zStrefa : {false, true}) {
+        SCOPED_TRACE(zStrefa ? "one line" : "two lines");
+        if (zStrefa)
+            o->WybierzStrefeModulu(12);
+        const QImage obraz = o->grab().toImage();
+        const double wzorowy =
+            srodekTekstu(obraz, wzor->geometry()) - o->DefLinii[2]->geometry().center().y();
+        ASSERT_GE(srodekTekstu(obraz, wzor->geometry()), 0);
+        // The codes caption's last line against its switch, as every other caption is.
+        QRect wiersz = o->Label2_9->geometry();
+        wiersz.setTop(o->DefLinii[1]->geometry().top() - 4);
+        const double podpis = srodekTekstu(obraz, wiersz);
+        ASSERT_GE(podpis, 0) << "no caption on the switch's line";
+        EXPECT_NEAR(podpis - o->DefLinii[1]->geometry().center().y(), wzorowy, 2.0);
+        // Nothing of it stands a line higher, where the one-line text used to sit.
+        if (!zStrefa) {
+            QRect wyzej = o->Label2_9->geometry();
+            wyzej.setBottom(o->DefLinii[1]->geometry().top() - 5);
+            EXPECT_LT(srodekTekstu(obraz, wyzej), 0);
+        }
+    }
 }
 
 // --- Special modules -------------------------------------------------------------------------
@@ -341,8 +413,11 @@ TEST_F(EdytorTest, ModuleListsAndLabelsFollowTheZoneFlags) {
             model.Strefy[a + 1].ModulAlarmowy = true;
         for (int a : p.wykonawcze)
             model.Strefy[a + 1].ModulWykonawczy = true;
+        dialogi.komunikaty.clear();
         fk->UstawieniaDoEdytora();
         EXPECT_EQ(etykietyModulow(), p.etykiety);
+        // Zones the lists leave out are named to the user.
+        EXPECT_EQ(dialogi.komunikaty.size(), p.etykiety.size() == 16 ? 1 : 0);
         QList<int> a = p.listaA, w = p.listaW;
         while (a.size() < LiczbaModulow)
             a << 255;
@@ -385,6 +460,65 @@ TEST_F(EdytorTest, AddAndRemoveActOnTheSelectedZoneAndTheCurrentKind) {
     EXPECT_EQ(model.ModulyAlarmowe[1], 3);
     EXPECT_EQ(model.ModulyAlarmowe[2], 5);
     EXPECT_EQ(model.ModulyWykonawcze[1], 255);
+}
+
+// The lists hold 16 zones in all: "DODAJ" refuses a 17th with the limit named, and nothing that
+// was listed drops out, whatever the addresses.
+TEST_F(EdytorTest, AddingASeventeenthModuleZoneIsRefusedWithTheLimit) {
+    model.ParametryOgolne[8] = 40;
+    for (int a = 10; a <= 25; ++a) // 16 zones: alarm modules 10..17, executive 18..25
+        (a <= 17 ? model.Strefy[a + 1].ModulAlarmowy : model.Strefy[a + 1].ModulWykonawczy) = true;
+    fk->UstawieniaDoEdytora();
+    ASSERT_TRUE(dialogi.komunikaty.isEmpty());
+    const QStringList przed = etykietyModulow();
+    ASSERT_EQ(przed.size(), 16);
+
+    // A low address would push zone 25 out of the lists: refused.
+    wybierzStrefe(3);
+    klik(fk->Moduly->DodajModul);
+    EXPECT_FALSE(model.Strefy[4].ModulAlarmowy);
+    ASSERT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_TRUE(dialogi.komunikaty[0].contains(QStringLiteral("strefie 3")));
+    EXPECT_TRUE(dialogi.komunikaty[0].contains(QStringLiteral("najwyżej w 16 strefach")));
+    EXPECT_EQ(etykietyModulow(), przed);
+    EXPECT_EQ(model.ModulyWykonawcze[8], 25);
+
+    // A zone listed already may take the other kind: it needs no new place.
+    wybierzStrefe(12);
+    klik(fk->Moduly->ZmienTypModulow);
+    klik(fk->Moduly->DodajModul);
+    EXPECT_TRUE(model.Strefy[13].ModulWykonawczy);
+    EXPECT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_EQ(etykietyModulow(), przed);
+
+    // Once a place is free the zone goes in.
+    wybierzStrefe(25);
+    klik(fk->Moduly->UsunModul);
+    wybierzStrefe(3);
+    klik(fk->Moduly->DodajModul);
+    EXPECT_TRUE(model.Strefy[4].ModulWykonawczy);
+    EXPECT_EQ(etykietyModulow().first(), QStringLiteral(" 3"));
+    EXPECT_EQ(dialogi.komunikaty.size(), 1);
+
+    // A zone past the zone count would be listed nowhere.
+    model.ParametryOgolne[8] = 2; // the zone count stepped down below the selected zone
+    klik(fk->Moduly->DodajModul);
+    ASSERT_EQ(dialogi.komunikaty.size(), 2);
+    EXPECT_TRUE(dialogi.komunikaty[1].contains(QStringLiteral("poza liczbą modułów strefowych")));
+}
+
+// A file or a central may bring more than 16 zones with modules: the user hears which ones the
+// lists leave out.
+TEST_F(EdytorTest, ALoadWithMoreModuleZonesThanTheListsHoldIsTold) {
+    model.ParametryOgolne[8] = 30;
+    for (int a = 1; a <= 18; ++a)
+        model.Strefy[a + 1].ModulAlarmowy = true;
+    model.Strefy[21].ModulWykonawczy = true; // zone 20
+    fk->UstawieniaDoEdytora();
+    ASSERT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_TRUE(dialogi.komunikaty[0].contains(QStringLiteral("strefach 17, 18, 20")))
+        << dialogi.komunikaty[0].toStdString();
+    EXPECT_EQ(etykietyModulow().size(), 16);
 }
 
 TEST_F(EdytorTest, ZoneZeroCanBeNeitherAddedNorRemoved) {
@@ -487,6 +621,9 @@ TEST_F(EdytorTest, SteppedTimesAreStoredInTwoSecondUnits) {
         quint8 wczytany;
         int krokiMin, krokiSek;
         quint8 zapisany;
+        // minutes:seconds in the fields afterwards, where the case is about them; the report
+        // quotes the fields
+        const char* pokazany = nullptr;
     };
     const Przypadek przypadki[] = {
         {"loud 1:00 to 0:00", true, 31, -1, 0, 1},
@@ -495,9 +632,20 @@ TEST_F(EdytorTest, SteppedTimesAreStoredInTwoSecondUnits) {
         {"discreet 7:58 to 7:59", false, 239, 0, 1, 239},
         {"loud 0:30 to 1:30", true, 16, 1, 0, 46},
         {"discreet 0:30 to 1:30", false, 15, 1, 0, 45},
-        {"loud 1:00 to 1:01 keeps the byte", true, 31, 0, 1, 31},
+        {"loud 1:00 to 1:01 keeps the byte", true, 31, 0, 1, 31, "1:1"},
         {"loud 1:00 to 1:02 adds one", true, 31, 0, 2, 32},
         {"loud minutes stop at 7", true, 211, 3, 0, 211},
+        // Loaded past 7 minutes: stepping the seconds keeps the minutes.
+        {"discreet 8:20 to 8:22", false, 250, 0, 2, 251, "8:22"},
+        {"loud 8:18 to 8:20", true, 250, 0, 2, 251, "8:20"},
+        {"discreet 8:20, minutes down to 7:20", false, 250, -1, 0, 220, "7:20"},
+        // Past 8 min 30 s (discreet) or 8 min 28 s (loud) a byte cannot go: the fields come back
+        // to what was stored.
+        {"discreet 8:30 to 8:31 keeps the odd second", false, 255, 0, 1, 255, "8:31"},
+        {"discreet 8:30 to 8:32", false, 255, 0, 2, 255, "8:30"},
+        {"discreet 8:20 to 8:58", false, 250, 0, 38, 255, "8:30"},
+        {"loud 8:28 to 8:30", true, 255, 0, 2, 255, "8:28"},
+        {"loud 8:18 to 8:40", true, 250, 0, 22, 255, "8:28"},
     };
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);
@@ -509,6 +657,15 @@ TEST_F(EdytorTest, SteppedTimesAreStoredInTwoSecondUnits) {
         if (p.krokiMin) krok(min, p.krokiMin);
         if (p.krokiSek) krok(sek, p.krokiSek);
         EXPECT_EQ(model.ParametryOgolne[indeks], p.zapisany);
+        if (!p.pokazany)
+            continue;
+        const QString czas = QString::fromLatin1(p.pokazany);
+        EXPECT_EQ(min->text() + QLatin1Char(':') + sek->text(), czas);
+        const QString linia =
+            LinieRaportu(model, fk->polaEdytora(), NaglowekRaportu()).value(p.glosny ? 6 : 7);
+        EXPECT_TRUE(linia.endsWith(czas.section(QLatin1Char(':'), 0, 0) + QStringLiteral(" min.") +
+                                   czas.section(QLatin1Char(':'), 1, 1) + QStringLiteral(" sek.")))
+            << linia.toStdString();
     }
 }
 

@@ -6,8 +6,10 @@
 #include "model/Teksty.h"
 #include "transfer/NadajDoCentrali.h"
 #include "transfer/NadajNazwy.h"
+#include "transfer/OdczytKonfiguracji.h"
 #include "wspolne/RozmowcyPamieciowi.h"
 #include "wspolne/StanowiskoLacza.h"
+#include "wspolne/Zrzut.h"
 
 #include <gtest/gtest.h>
 
@@ -439,13 +441,62 @@ TEST_F(NazwyDoCentrali, SilentLineBeforeTheClickEndsItAtOnce) {
         centrala.milczy = p.brakPolaczenia;
         lacze.S.BrakPolaczenia = p.brakPolaczenia;
         lacze.S.Odebrane = p.brakPolaczenia ? QByteArray() : ZnacznikBledu;
+        dialogi.komunikaty.clear();
+        dialogi.przyciski.clear();
         const WynikNazw w = uruchom();
         EXPECT_EQ(w.koniec, KoniecNazw::BrakLacznosci);
         EXPECT_EQ(centrala.ramki.size(), p.ramek);
-        EXPECT_TRUE(dialogi.komunikaty.isEmpty());
+        // The user is told why nothing went out.
+        EXPECT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Brak łączności z centralą.\r\n"
+                                                                 "Nazwy nie zostały wysłane.")});
+        EXPECT_EQ(dialogi.przyciski, QList<bool>{false});
         EXPECT_TRUE(widok.podpisy.isEmpty());
         EXPECT_TRUE(k.NazwyStref[1].ZmianaStrefy);
         EXPECT_TRUE(lacze.CzasPytania().isActive());
+    }
+}
+
+TEST_F(NazwyDoCentrali, NamesRightAfterAReadAsTable) {
+    // The read always ends on a silent second; only a read that got nothing at all leaves the
+    // line taken for silent.
+    struct Przypadek {
+        const char* opis;
+        int bajtowZrzutu; // -1: the whole dump
+        KoniecNazw koniec;
+        int ramekNazw;
+        int komunikatow;
+    };
+    const QList<Przypadek> przypadki = {
+        {"the dump accepted", -1, KoniecNazw::Zakonczone, 291, 0},
+        {"a dump one byte short", 6760, KoniecNazw::Zakonczone, 291, 0},
+        {"no dump at all", 0, KoniecNazw::BrakLacznosci, 0, 1},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        k = wzorzec();
+        centrala.ramki.clear();
+        centrala.ramkiNazw.clear();
+        dialogi.komunikaty.clear();
+        widok = WidokTestowy();
+        const QByteArray pelny = ZrzutZModelu(wzorzec());
+        const QByteArray zrzut = p.bajtowZrzutu < 0 ? pelny : pelny.left(p.bajtowZrzutu);
+        centrala.poRamce = [&](const QByteArray& r) {
+            if (quint8(r[1]) == RozkazOdczytKonfiguracji)
+                s.port.nadaj(zrzut);
+        };
+        const WynikOdczytu odczyt = OdczytajKonfiguracje(lacze, k);
+        centrala.poRamce = nullptr;
+        EXPECT_EQ(odczyt.przyjety, p.bajtowZrzutu < 0);
+
+        const WynikNazw w = uruchom();
+        EXPECT_EQ(w.koniec, p.koniec);
+        EXPECT_EQ(centrala.ramkiNazw.size(), p.ramekNazw);
+        EXPECT_EQ(dialogi.komunikaty.size(), p.komunikatow);
+        if (p.ramekNazw > 0) {
+            EXPECT_EQ(widok.podpisy.value(widok.podpisy.size() - 1),
+                      QStringLiteral("Nadawanie zostało zakończone"));
+            EXPECT_FALSE(k.NazwyStref[1].ZmianaStrefy);
+        }
     }
 }
 

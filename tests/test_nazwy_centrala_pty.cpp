@@ -3,9 +3,11 @@
 #include "link/Ramki.h"
 #include "model/Teksty.h"
 #include "transfer/NadajNazwy.h"
+#include "transfer/OdczytKonfiguracji.h"
 #include "wspolne/RozmowcyPamieciowi.h"
 #include "wspolne/StanowiskoLacza.h"
 #include "wspolne/StanowiskoPty.h"
+#include "wspolne/Zrzut.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -127,6 +129,25 @@ TEST_F(NazwyPty, StopDuringTheZoneNamesStillSendsTheNumbers) {
         EXPECT_EQ(k.NazwyStref[z].ZmianaStrefy, z > 50) << z;
     EXPECT_EQ(widok.odswiezen, 1);
     EXPECT_EQ(widok.podpisy.last(), QStringLiteral("Nadawanie zostało zakończone"));
+}
+
+TEST_F(NazwyPty, NamesGoOutRightAfterARead) {
+    // The read ends on its silent second; the click that follows at once must not take the line
+    // for lost.
+    s.centrala.zrzut = ZrzutZModelu(k);
+    const WynikOdczytu odczyt = OdczytajKonfiguracje(s.lacze, k);
+    ASSERT_TRUE(odczyt.przyjety);
+    const int poOdczycie = int(s.centrala.ramki.size());
+
+    const WynikNazw w = NadajNazwy(s.lacze, k, s.dialogi, widok);
+    QTest::qWait(20);
+    EXPECT_EQ(w.koniec, KoniecNazw::Zakonczone);
+    EXPECT_TRUE(s.dialogi.komunikaty.isEmpty()) << s.dialogi.komunikaty.join('|').toStdString();
+    // The poll, then every name and the substitute numbers.
+    EXPECT_EQ(s.centrala.ramki.size() - poOdczycie, 1 + 291);
+    EXPECT_EQ(ramkiRozkazu(55).size(), 16);
+    EXPECT_EQ(widok.podpisy.value(widok.podpisy.size() - 1),
+              QStringLiteral("Nadawanie zostało zakończone"));
 }
 
 TEST_F(NazwyPty, CentralOutOfDownloadModeGetsTheMessageAndNoName) {

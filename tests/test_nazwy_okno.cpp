@@ -15,6 +15,7 @@
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/PortTestowy.h"
 #include "wspolne/RozmowcyPamieciowi.h"
+#include "wspolne/Zrzut.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -306,13 +307,32 @@ TEST_F(NazwyWOknie, CentralOutOfDownloadModeGetsTheMessageBoxAsTable) {
     }
 }
 
+TEST_F(NazwyWOknie, KwrRightAfterAReadSendsTheNames) {
+    // "&Odczyt" ends on the dump's closing silent second; the click that follows, before any
+    // poll, must still send.
+    centrala->poRamce = [&](const QByteArray& r) {
+        if (quint8(r[1]) == RozkazOdczytKonfiguracji)
+            port->nadaj(ZrzutZModelu(model()));
+    };
+    aplikacja->sterowanie()->OdczytajKonfiguracje();
+    centrala->poRamce = nullptr;
+    ASSERT_EQ(ramkiRozkazu(RozkazOdczytKonfiguracji).size(), 1);
+    klik(okno()->NadajStrefy);
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+    EXPECT_EQ(centrala->ramkiNazw.size(), 291);
+    EXPECT_EQ(okno()->windowTitle(), QStringLiteral("Nadawanie zostało zakończone"));
+    EXPECT_EQ(kolorPrzycisku(okno()->NadajStrefy), QColor(Qt::white));
+}
+
 TEST_F(NazwyWOknie, SilentLineBeforeTheClickLeavesTheButtonRed) {
     aplikacja->lacze()->S.Odebrane = ZnacznikBledu;
     const int zapisow = int(port->zapisy.size());
     klik(okno()->NadajStrefy);
     EXPECT_EQ(port->zapisy.size(), zapisow);
     EXPECT_EQ(kolorPrzycisku(okno()->NadajStrefy), QColor(Qt::red));
-    EXPECT_TRUE(dialogi.komunikaty.isEmpty());
+    // The user is told why nothing happened.
+    EXPECT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Brak łączności z centralą.\r\n"
+                                                             "Nazwy nie zostały wysłane.")});
     EXPECT_TRUE(czasPytania().isActive());
     // The next poll finds the central; the next click starts over.
     aplikacja->sterowanie()->Pytaj();

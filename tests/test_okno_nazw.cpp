@@ -470,22 +470,31 @@ TEST_F(OknoNazw, KlikniecieOtwieraEdytorNaKomorceKtoraTrzymaNazwe) {
          {Siatka::Strefy, 19, 1},
          {Siatka::Strefy, 20, 0},
          {Siatka::Strefy, 19, 1}},
-        {"linia 6 rekordu 256",
+        {"linia 6 rekordu 255",
+         {Siatka::Strefy, 1148, 2},
+         {Siatka::Strefy, 1150, 2},
+         {Siatka::Strefy, 1150, 2}},
+        // The right half of the last block holds no record the grid shows.
+        {"linia 6 prawej polowy ostatniego bloku",
          {Siatka::Strefy, 1148, 2},
          {Siatka::Strefy, 1150, 5},
-         {Siatka::Strefy, 1150, 5}},
-        {"numer rekordu 256",
+         {Siatka::Strefy, 1148, 2}},
+        {"numer prawej polowy ostatniego bloku",
          {Siatka::Strefy, 1148, 2},
          {Siatka::Strefy, 1144, 4},
-         {Siatka::Strefy, 1144, 4}},
+         {Siatka::Strefy, 1148, 2}},
+        {"nazwa prawej polowy ostatniego bloku",
+         {Siatka::Strefy, 1144, 1},
+         {Siatka::Strefy, 1144, 5},
+         {Siatka::Strefy, 1144, 1}},
         {"wiersz 1153",
-         {Siatka::Strefy, 1152, 5},
+         {Siatka::Strefy, 1152, 2},
          {Siatka::Strefy, 1153, 2},
-         {Siatka::Strefy, 1152, 5}},
+         {Siatka::Strefy, 1152, 2}},
         {"wiersz 1154",
-         {Siatka::Strefy, 1152, 5},
+         {Siatka::Strefy, 1152, 2},
          {Siatka::Strefy, 1154, 5},
-         {Siatka::Strefy, 1152, 5}},
+         {Siatka::Strefy, 1152, 2}},
         {"grupa, kolumna numeru",
          {Siatka::Strefy, 1, 2},
          {Siatka::Grupy, 4, 0},
@@ -553,11 +562,11 @@ TEST_F(OknoNazw, KlikniecieTrafiaWPoleSwojegoRekordu) {
     EXPECT_EQ(nazwa(model.NazwyStref[4].NazwaStrefy), QStringLiteral("S4"));
     EXPECT_FALSE(model.NazwyStref[4].ZmianaStrefy);
 
-    klik(Siatka::Strefy, 1150, 5);
+    klik(Siatka::Strefy, 1150, 2);
     zastap(QStringLiteral("Ostatnia"));
     klawisz(Qt::Key_Return);
-    EXPECT_EQ(nazwa(model.NazwyStref[256].NazwyLinii[6]), QStringLiteral("Ostatnia"));
-    EXPECT_TRUE(model.NazwyStref[256].ZmianaLinii[6]);
+    EXPECT_EQ(nazwa(model.NazwyStref[255].NazwyLinii[6]), QStringLiteral("Ostatnia"));
+    EXPECT_TRUE(model.NazwyStref[255].ZmianaLinii[6]);
 
     klik(Siatka::Alarmy, 1, 1);
     zastap(QStringLiteral("Pożar"));
@@ -574,6 +583,42 @@ TEST_F(OknoNazw, NieedytowalnaKomorkaNieZmieniaCeluEdytora) {
     EXPECT_EQ(model.NumeryZastepcze[4], 42);
     EXPECT_EQ(nazwa(model.NazwyStref[4].NazwyLinii[1]), QStringLiteral("S4L1"));
     EXPECT_FALSE(model.NazwyStref[4].ZmianaLinii[1]);
+}
+
+// The right half of the last block stands for record 256, which no names file and no transfer
+// carries: a name typed there would be lost, so the editor never goes there.
+TEST_F(OknoNazw, PustaPolowaOstatniegoBlokuNiczegoNieEdytuje) {
+    const RekordNazwStrefy rekord256 = model.NazwyStref[256];
+    const qint16 numer256 = model.NumeryZastepcze[256];
+    // A click there leaves the editor over its own cell with what was typed in it.
+    klik(Siatka::Strefy, 1143, 5);
+    zastap(QStringLiteral("Korytarz"));
+    klik(Siatka::Strefy, 1150, 5);
+    EXPECT_EQ(podEdytorem(), (Miejsce{Siatka::Strefy, 1143, 5}));
+    EXPECT_EQ(okno->Nazwa->text(), QStringLiteral("Korytarz"));
+    // Enter stores the name in its own record; the move down that follows goes nowhere.
+    klawisz(Qt::Key_Return);
+    EXPECT_EQ(nazwa(model.NazwyStref[254].NazwyLinii[8]), QStringLiteral("Korytarz"));
+    EXPECT_TRUE(model.NazwyStref[254].ZmianaLinii[8]);
+    EXPECT_EQ(podEdytorem(), (Miejsce{Siatka::Strefy, 1143, 5}));
+    // Nor do the moves across from record 255.
+    klik(Siatka::Strefy, 1144, 2);
+    klawisz(Qt::Key_Right);
+    EXPECT_EQ(podEdytorem(), (Miejsce{Siatka::Strefy, 1144, 2}));
+    klik(Siatka::Strefy, 1149, 2);
+    klawisz(Qt::Key_Right);
+    EXPECT_EQ(podEdytorem(), (Miejsce{Siatka::Strefy, 1149, 2}));
+
+    for (int w = 1144; w <= 1152; ++w)
+        for (int k = 3; k <= 5; ++k) {
+            EXPECT_EQ(tekst(Siatka::Strefy, w, k), QString()) << w << "," << k;
+            EXPECT_EQ(kolor(Siatka::Strefy, w, k), Szary) << w << "," << k;
+        }
+    EXPECT_EQ(model.NazwyStref[256].NazwaStrefy, rekord256.NazwaStrefy);
+    EXPECT_EQ(model.NazwyStref[256].NazwyLinii, rekord256.NazwyLinii);
+    EXPECT_EQ(model.NazwyStref[256].ZmianaLinii, rekord256.ZmianaLinii);
+    EXPECT_EQ(model.NazwyStref[256].ZmianaStrefy, rekord256.ZmianaStrefy);
+    EXPECT_EQ(model.NumeryZastepcze[256], numer256);
 }
 
 TEST_F(OknoNazw, WylaczonaSiatkaStrefNieOtwieraEdytora) {
@@ -595,9 +640,12 @@ TEST_F(OknoNazw, StrzalkiWSiatceStref) {
         {"numer w dol do nastepnej strefy", 1, 1, Qt::Key_Down, 10, 1},
         {"numer prawej polowy w dol", 1, 4, Qt::Key_Down, 10, 4},
         {"numer w wierszu 1144 zostaje", 1144, 1, Qt::Key_Down, 1144, 1},
-        {"numer rekordu 256 zostaje", 1144, 4, Qt::Key_Down, 1144, 4},
+        {"numer nad pusta polowa zostaje", 1135, 4, Qt::Key_Down, 1135, 4},
+        {"linia 8 nad pusta polowa zostaje", 1143, 5, Qt::Key_Down, 1143, 5},
+        {"rekord 255: 2 w prawo zostaje", 1144, 2, Qt::Key_Right, 1144, 2},
+        {"linia rekordu 255: 2 w prawo zostaje", 1147, 2, Qt::Key_Right, 1147, 2},
         {"linia 7 ostatniego bloku w dol", 1151, 2, Qt::Key_Down, 1152, 2},
-        {"linia 8 ostatniego bloku zostaje", 1152, 5, Qt::Key_Down, 1152, 5},
+        {"linia 8 ostatniego bloku zostaje", 1152, 2, Qt::Key_Down, 1152, 2},
         {"nazwa w wierszu 10 w gore do linii 8", 10, 2, Qt::Key_Up, 9, 2},
         {"nazwa w wierszu 1 zostaje", 1, 2, Qt::Key_Up, 1, 2},
         {"numer w wierszu 1 zostaje", 1, 1, Qt::Key_Up, 1, 1},
@@ -988,59 +1036,152 @@ TEST_F(PlikiNazw, AnulowaneDialogiNicNieRobia) {
     porownaj(model, wzorzec());
 }
 
-TEST_F(PlikiNazw, UcietyPlikZostawiaProszeCzekacIToCoWczytano) {
+// A names file that cannot be read whole changes nothing at all: the names, numbers and flags,
+// the names file's path and its change-flag text stay, the grids show them again, and the user
+// is told which file failed and how far it was read. The next save writes what the grids show.
+TEST_F(PlikiNazw, NieudanyOdczytNiczegoNieZmieniaIMowiOTym) {
     Konfiguracja zrodlo;
     for (int z = 1; z <= 255; ++z)
         zrodlo.NazwyStref[z].NazwaStrefy = UstawDlugosc(QStringLiteral("N%1").arg(z), 40);
+    for (int g = 1; g <= 16; ++g)
+        zrodlo.Grupy[g].NazwaGrupy = UstawDlugosc(QStringLiteral("NG%1").arg(g), 16);
+    zrodlo.NazwyStref[7].ZmianaStrefy = true;
     const QByteArray caly = ZawartoscPlikuNazw(zrodlo);
-    // Cut after the third line of record 12: records 1..11 whole, record 12 in part.
     const QList<QByteArray> linie = caly.split('\n');
-    const QByteArray uciety = linie.mid(0, 9 * 11 + 3).join('\n') + '\n';
-    const QString sciezka = plik(QStringLiteral("uciety.naz"));
-    QFile f(sciezka);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(uciety);
-    f.close();
+    const auto zLinii = [](const QList<QByteArray>& l) { return l.join('\n') + '\n'; };
+    QList<QByteArray> zlyAdres = linie;
+    zlyAdres[9 * 40] = "300,1,\"X\""; // zone record 41
+    QList<QByteArray> zlyNumer = linie;
+    zlyNumer[9 * 2] = "2,40000,\"X\""; // zone record 3
 
-    model.NazwyStref[5].ZmianaStrefy = true;
-    odczytaj(sciezka);
-    EXPECT_FALSE(okno->GridNazwyStref->isVisible());
-    EXPECT_TRUE(widacProszeCzekac());
-    EXPECT_FALSE(okno->Nazwa->isVisible());
-    for (int z = 1; z <= 11; ++z) {
-        EXPECT_EQ(nazwa(model.NazwyStref[z].NazwaStrefy), QStringLiteral("N%1").arg(z));
-        EXPECT_EQ(model.NumeryZastepcze[z], 0);
+    const QString nieMoznaOdczytac = QStringLiteral("Nie można odczytać pliku nazw.\r\n");
+    const QString bezZmian = QStringLiteral("\r\nNazwy pozostały bez zmian.");
+    const auto poRekordach = [&](int strefy, int grupy) {
+        return QStringLiteral("\r\nPlik urywa się lub jest błędny po %1 z 255 rekordów stref i "
+                              "%2 z 16 rekordów grup.")
+                   .arg(strefy)
+                   .arg(grupy) +
+               bezZmian;
+    };
+    const struct {
+        const char* opis;
+        std::optional<QByteArray> zawartosc; // none: no file at all
+        QString poSciezce;                   // the message after the path
+    } przypadki[] = {
+        {"koniec w rekordzie strefy 12", zLinii(linie.mid(0, 9 * 11 + 3)), poRekordach(11, 0)},
+        {"koniec wsrod grup", zLinii(linie.mid(0, 9 * 255 + 5)), poRekordach(255, 5)},
+        {"adres 300 w rekordzie 41", zLinii(zlyAdres), poRekordach(40, 0)},
+        {"numer 40000 w rekordzie 3", zLinii(zlyNumer), poRekordach(2, 0)},
+        {"pusty plik", QByteArray(), poRekordach(0, 0)},
+        {"brak pliku", std::nullopt, bezZmian},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        model = wzorzec();
+        model.NazwyStref[5].ZmianaStrefy = true;
+        model.Grupy[2].ZmianaGrupy = true;
+        model.PlikNazw = QStringLiteral("poprzedni.naz");
+        model.ZnacznikiZmian = QStringLiteral("poprzednie");
+        okno->WypelnijSiatkiZModelu();
+        const Konfiguracja przed = model;
+        dialogi.komunikaty.clear();
+
+        const QString sciezka = plik(QStringLiteral("zly.naz"));
+        QFile::remove(sciezka);
+        if (p.zawartosc) {
+            QFile f(sciezka);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(*p.zawartosc);
+        }
+        klik(Siatka::Strefy, 10, 2);
+        odczytaj(sciezka);
+
+        EXPECT_EQ(dialogi.komunikaty, QStringList{nieMoznaOdczytac + sciezka + p.poSciezce});
+        porownaj(model, przed);
+        EXPECT_EQ(model.NumeryZastepcze, przed.NumeryZastepcze);
+        EXPECT_EQ(model.PlikNazw, QStringLiteral("poprzedni.naz"));
+        EXPECT_EQ(model.ZnacznikiZmian, QStringLiteral("poprzednie"));
+        // The window as it was: the grids in view with the names of the model, the bar back at
+        // its start, the edit box put away by the read.
+        EXPECT_TRUE(okno->GridNazwyStref->isVisible());
+        EXPECT_FALSE(widacProszeCzekac());
+        EXPECT_EQ(okno->G1->value(), 0);
+        EXPECT_TRUE(okno->GridNazwyStref->isEnabled());
+        EXPECT_FALSE(okno->Nazwa->isVisible());
+        EXPECT_EQ(tekst(Siatka::Strefy, 1, 2), QStringLiteral("S1"));
+        EXPECT_EQ(tekst(Siatka::Strefy, 19, 2), QStringLiteral("S5"));
+        EXPECT_EQ(kolor(Siatka::Strefy, 19, 2), Zielony);
+        EXPECT_EQ(tekst(Siatka::Strefy, 1144, 2), QStringLiteral("S255"));
+        EXPECT_EQ(tekst(Siatka::Grupy, 2, 1), QStringLiteral("G2"));
+        EXPECT_EQ(kolor(Siatka::Grupy, 2, 1), Zielony);
+        // The names still work as before: a click opens the editor.
+        klik(Siatka::Strefy, 10, 2);
+        EXPECT_EQ(okno->Nazwa->text(), QStringLiteral("S3"));
+        // And the next save writes the names the user sees.
+        const QString zapis = plik(QStringLiteral("po_bledzie.naz"));
+        zapisz(zapis);
+        QFile zapisany(zapis);
+        ASSERT_TRUE(zapisany.open(QIODevice::ReadOnly));
+        EXPECT_EQ(zapisany.readAll(), ZawartoscPlikuNazw(przed));
     }
-    EXPECT_EQ(nazwa(model.NazwyStref[12].NazwaStrefy), QStringLiteral("N12"));
-    EXPECT_EQ(nazwa(model.NazwyStref[12].NazwyLinii[2]), QString());
-    EXPECT_EQ(nazwa(model.NazwyStref[12].NazwyLinii[3]), QStringLiteral("S12L3"));
-    EXPECT_EQ(nazwa(model.NazwyStref[13].NazwaStrefy), QStringLiteral("S13"));
-    EXPECT_EQ(model.NumeryZastepcze[13], 287);
-    EXPECT_TRUE(model.NazwyStref[5].ZmianaStrefy); // flags untouched
-    EXPECT_TRUE(model.PlikNazw.isEmpty());
 
-    // A refresh (the end of a transfer) brings the grid back.
-    okno->OdswiezSiatkiNazw();
-    EXPECT_TRUE(okno->GridNazwyStref->isVisible());
-    EXPECT_FALSE(widacProszeCzekac());
-
-    // So does the next good file.
-    okno->GridNazwyStref->hide();
+    // The next good file is read as usual.
     const QString dobry = plik(QStringLiteral("dobry.naz"));
     QFile d(dobry);
     ASSERT_TRUE(d.open(QIODevice::WriteOnly));
     d.write(caly);
     d.close();
+    dialogi.komunikaty.clear();
     odczytaj(dobry);
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty());
     EXPECT_TRUE(okno->GridNazwyStref->isVisible());
     EXPECT_EQ(tekst(Siatka::Strefy, 1144, 2), QStringLiteral("N255"));
+    // The flags are the file's: record 7's set, record 5's cleared.
+    EXPECT_EQ(kolor(Siatka::Strefy, 28, 2), Zielony);
+    EXPECT_EQ(kolor(Siatka::Strefy, 19, 2), Bialy);
+    EXPECT_EQ(model.PlikNazw, dobry);
 }
 
-TEST_F(PlikiNazw, BrakPlikuTezZostawiaProszeCzekac) {
+// The default names file read at start-up may be missing: nothing is said, and the window shows
+// the names the model holds. Any other failure of the same read is reported.
+TEST_F(PlikiNazw, BrakDomyslnegoPlikuNicNieMowi) {
+    model = wzorzec();
+    const Konfiguracja przed = model;
+    okno->GridNazwyStref->hide();
     EXPECT_FALSE(okno->WczytajPlikNazw(plik(QStringLiteral("brak.naz"))));
-    EXPECT_FALSE(okno->GridNazwyStref->isVisible());
-    EXPECT_TRUE(widacProszeCzekac());
-    porownaj(model, wzorzec());
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty());
+    EXPECT_TRUE(okno->GridNazwyStref->isVisible());
+    EXPECT_FALSE(widacProszeCzekac());
+    EXPECT_EQ(okno->G1->value(), 0);
+    EXPECT_EQ(tekst(Siatka::Strefy, 1144, 2), QStringLiteral("S255"));
+    porownaj(model, przed);
+
+    // A file that is there but breaks off is reported even so.
+    const QString uciety = plik(QStringLiteral("uciety.naz"));
+    QFile f(uciety);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ZawartoscPlikuNazw(Konfiguracja()).left(100));
+    f.close();
+    EXPECT_FALSE(okno->WczytajPlikNazw(uciety));
+    ASSERT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_TRUE(dialogi.komunikaty[0].startsWith(
+        QStringLiteral("Nie można odczytać pliku nazw.\r\n") + uciety));
+    porownaj(model, przed);
+}
+
+// A grid window that had never been filled (start-up with no default names file) shows the
+// model's names after the failed read, not empty cells.
+TEST_F(PlikiNazw, NiewypelnioneSiatkiPokazujaModelPoNieudanymOdczycie) {
+    auto* nowe = new KwrNazwy(model, lacze, dialogi, katalog.path());
+    obszar->addSubWindow(nowe);
+    nowe->show();
+    EXPECT_FALSE(nowe->WczytajPlikNazw(plik(QStringLiteral("brak.naz"))));
+    EXPECT_TRUE(nowe->GridNazwyStref->isVisible());
+    EXPECT_EQ(nowe->siatki().komorka(Siatka::Strefy, 1, 0)->text(), QStringLiteral("0"));
+    EXPECT_EQ(nowe->siatki().komorka(Siatka::Strefy, 1144, 2)->text(), QStringLiteral("S255"));
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty());
+    obszar->removeSubWindow(nowe);
+    delete nowe;
 }
 
 TEST_F(PlikiNazw, NieudanyZapisMowiOTymIZostawiaStaryPlik) {
@@ -1100,8 +1241,10 @@ TEST_F(PlikiNazw, ZrzutOknaZPlikiemNazw) {
               QColor(0x9B, 0xAA, 0xA3));
     const QString cel = QDir::tempPath() + QStringLiteral("/okno_nazw.png");
     EXPECT_TRUE(okno->grab().save(cel));
-    EXPECT_FALSE(okno->WczytajPlikNazw(plik(QStringLiteral("brak.naz"))));
+    // While a file is read the grid gives way to "Proszę czekać".
+    okno->GridNazwyStref->hide();
     EXPECT_TRUE(okno->grab().save(QDir::tempPath() + QStringLiteral("/okno_nazw_czekaj.png")));
+    okno->GridNazwyStref->show();
 }
 
 } // namespace

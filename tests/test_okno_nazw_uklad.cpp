@@ -75,7 +75,13 @@ TEST(UkladSiatki, CelKlikniecia) {
         {Siatka::Strefy, 11, 4, false, 0, {}, 0, 0},
         {Siatka::Strefy, 11, 0, false, 0, {}, 0, 0},
         {Siatka::Strefy, 10, 3, false, 0, {}, 0, 0},
-        {Siatka::Strefy, 1150, 5, true, 5, RodzajPolaNazwy::NazwaLinii, 256, 6},
+        {Siatka::Strefy, 1150, 2, true, 2, RodzajPolaNazwy::NazwaLinii, 255, 6},
+        {Siatka::Strefy, 1144, 1, true, 1, RodzajPolaNazwy::NumerZastepczy, 255, 0},
+        // The right half of the last block stands for record 256, which nothing carries.
+        {Siatka::Strefy, 1150, 5, false, 0, {}, 0, 0},
+        {Siatka::Strefy, 1144, 4, false, 0, {}, 0, 0},
+        {Siatka::Strefy, 1144, 5, false, 0, {}, 0, 0},
+        {Siatka::Strefy, 1152, 5, false, 0, {}, 0, 0},
         {Siatka::Strefy, 1, 2, true, 2, RodzajPolaNazwy::NazwaStrefy, 1, 0},
         {Siatka::Strefy, 1153, 2, false, 0, {}, 0, 0},
         {Siatka::Strefy, 0, 2, false, 0, {}, 0, 0},
@@ -113,10 +119,21 @@ TEST(UkladSiatki, RuchZostajeWGranicach) {
     } przypadki[] = {
         {Siatka::Strefy, {1, 2}, Kierunek::Dol, {2, 2}},
         {Siatka::Strefy, {1, 1}, Kierunek::Dol, {10, 1}},
-        {Siatka::Strefy, {1135, 4}, Kierunek::Dol, {1144, 4}},
+        {Siatka::Strefy, {1126, 4}, Kierunek::Dol, {1135, 4}},
+        {Siatka::Strefy, {1135, 1}, Kierunek::Dol, {1144, 1}},
+        // Moves that would end on record 256 leave the editor where it is.
+        {Siatka::Strefy, {1135, 4}, Kierunek::Dol, {1135, 4}},
+        {Siatka::Strefy, {1135, 5}, Kierunek::Dol, {1136, 5}},
+        {Siatka::Strefy, {1143, 5}, Kierunek::Dol, {1143, 5}},
+        {Siatka::Strefy, {1144, 2}, Kierunek::Prawo, {1144, 2}},
+        {Siatka::Strefy, {1144, 1}, Kierunek::Prawo, {1144, 2}},
+        {Siatka::Strefy, {1148, 2}, Kierunek::Prawo, {1148, 2}},
+        {Siatka::Strefy, {1144, 5}, Kierunek::Lewo, {1144, 5}}, // not editable: no move
+        {Siatka::Strefy, {1150, 5}, Kierunek::Gora, {1150, 5}},
         {Siatka::Strefy, {1144, 1}, Kierunek::Dol, {1144, 1}},
         {Siatka::Strefy, {1144, 2}, Kierunek::Dol, {1145, 2}},
-        {Siatka::Strefy, {1152, 5}, Kierunek::Dol, {1152, 5}},
+        {Siatka::Strefy, {1152, 2}, Kierunek::Dol, {1152, 2}},
+        {Siatka::Strefy, {1151, 2}, Kierunek::Dol, {1152, 2}},
         {Siatka::Strefy, {10, 2}, Kierunek::Gora, {9, 2}},
         {Siatka::Strefy, {1, 5}, Kierunek::Gora, {1, 5}},
         {Siatka::Strefy, {10, 1}, Kierunek::Gora, {1, 1}},
@@ -145,6 +162,37 @@ TEST(UkladSiatki, RuchZostajeWGranicach) {
         const PolozenieKomorki wynik = Ruch(p.s, p.z, p.k);
         EXPECT_EQ(wynik.wiersz, p.dokad.wiersz);
         EXPECT_EQ(wynik.kolumna, p.dokad.kolumna);
+    }
+}
+
+TEST(UkladSiatki, PrawaPolowaOstatniegoBlokuNieJestEdytowalna) {
+    for (int w = OstatniWierszStrefy; w <= OstatniWierszBlokow; ++w) {
+        for (int k = 3; k <= 5; ++k) {
+            SCOPED_TRACE(testing::Message() << w << "," << k);
+            EXPECT_EQ(OpisKomorkiStref(w, k).rekord, 256);
+            EXPECT_FALSE(OpisKomorkiStref(w, k).edytowalna());
+            EXPECT_EQ(KomorkaEdytora(Siatka::Strefy, w, k), std::nullopt);
+            EXPECT_EQ(CelKomorki(Siatka::Strefy, w, k), std::nullopt);
+        }
+        // The left half is record 255's, as everywhere else.
+        EXPECT_TRUE(OpisKomorkiStref(w, 2).edytowalna()) << w;
+    }
+}
+
+// From every cell the editor can stand on, every key takes it to a cell it can stand on.
+TEST(UkladSiatki, KazdyRuchKonczySieNaKomorceEdytowalnej) {
+    for (int w = 1; w <= OstatniWierszBlokow; ++w) {
+        for (int k = 0; k < KolumnySiatkiStref; ++k) {
+            if (!OpisKomorkiStref(w, k).edytowalna())
+                continue;
+            for (Kierunek kierunek :
+                 {Kierunek::Gora, Kierunek::Dol, Kierunek::Lewo, Kierunek::Prawo}) {
+                const PolozenieKomorki p = Ruch(Siatka::Strefy, {w, k}, kierunek);
+                ASSERT_TRUE(OpisKomorkiStref(p.wiersz, p.kolumna).edytowalna())
+                    << w << "," << k << " kierunek " << static_cast<int>(kierunek);
+                ASSERT_LE(OpisKomorkiStref(p.wiersz, p.kolumna).rekord, 255);
+            }
+        }
     }
 }
 

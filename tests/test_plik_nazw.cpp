@@ -288,17 +288,27 @@ TEST_F(PlikNazw, PrzerwanyOdczytZostawiaToCoPrzeczytane) {
         const char* opis;
         int linii;              // lines kept from the file
         int ostatniaCalaStrefa; // the records before the failing item are complete
+        int caleGrupy;
     } przypadki[] = {
-        {"brak pliku", 0, 0},
-        {"koniec po strefie 11", liniaStrefy(12), 11},
-        {"koniec po 3 liniach strefy 12", liniaStrefy(12) + 4, 11},
-        {"koniec wsrod grup", liniaGrupy(8), 255},
+        {"brak pliku", 0, 0, 0},
+        {"koniec po strefie 11", liniaStrefy(12), 11, 0},
+        {"koniec po 3 liniach strefy 12", liniaStrefy(12) + 4, 11, 0},
+        {"koniec wsrod grup", liniaGrupy(8), 255, 7},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.opis);
         Konfiguracja k = poprzedni();
         const WynikWczytaniaNazw wynik = WczytajNazwy(k, zLinii(linieWzoru().mid(0, p.linii)));
         EXPECT_FALSE(wynik.rekordyKompletne);
+        EXPECT_TRUE(wynik.plikOtwarty);
+        EXPECT_EQ(wynik.strefy, p.ostatniaCalaStrefa);
+        EXPECT_EQ(wynik.grupy, p.caleGrupy);
+        EXPECT_EQ(KomunikatOdczytuNazw(wynik, QStringLiteral("/k/n.naz")),
+                  QStringLiteral("Nie można odczytać pliku nazw.\r\n/k/n.naz\r\nPlik urywa się "
+                                 "lub jest błędny po %1 z 255 rekordów stref i %2 z 16 rekordów "
+                                 "grup.\r\nNazwy pozostały bez zmian.")
+                      .arg(p.ostatniaCalaStrefa)
+                      .arg(p.caleGrupy));
         EXPECT_TRUE(wynik.znacznikiZmian.isEmpty());
         EXPECT_EQ(k.ZnacznikiZmian, QStringLiteral("poprzednie"));
         for (int z = 1; z <= p.ostatniaCalaStrefa; ++z)
@@ -596,10 +606,26 @@ TEST_F(PlikNazw, ZapisanyPlikCzytaSieZDysku) {
     EXPECT_EQ(odczytany.Grupy[1].NazwaGrupy, k.Grupy[1].NazwaGrupy);
     EXPECT_EQ(wynik.znacznikiZmian, k.ZnacznikiZmian);
 
-    Konfiguracja bezPliku = poprzedni();
-    EXPECT_FALSE(WczytajNazwyZPliku(bezPliku, katalog.filePath(QStringLiteral("brak.naz")))
-                     .rekordyKompletne);
-    EXPECT_EQ(strefa(bezPliku, 1), QStringLiteral("stara"));
+    EXPECT_TRUE(wynik.plikOtwarty);
+    EXPECT_EQ(wynik.strefy, 255);
+    EXPECT_EQ(wynik.grupy, 16);
+
+    // No file at all, and a file that cannot be opened (a folder): nothing read either way, and
+    // only the first is missing.
+    for (const char* nazwa : {"brak.naz", "folder.naz"}) {
+        SCOPED_TRACE(nazwa);
+        ASSERT_TRUE(QDir(katalog.path()).mkpath(QStringLiteral("folder.naz")));
+        const QString sciezkaBledna = katalog.filePath(QLatin1String(nazwa));
+        Konfiguracja bezPliku = poprzedni();
+        const WynikWczytaniaNazw brak = WczytajNazwyZPliku(bezPliku, sciezkaBledna);
+        EXPECT_FALSE(brak.rekordyKompletne);
+        EXPECT_FALSE(brak.plikOtwarty);
+        EXPECT_EQ(brak.brakPliku, QByteArray(nazwa) == "brak.naz");
+        EXPECT_EQ(strefa(bezPliku, 1), QStringLiteral("stara"));
+        EXPECT_EQ(KomunikatOdczytuNazw(brak, sciezkaBledna),
+                  QStringLiteral("Nie można odczytać pliku nazw.\r\n") + sciezkaBledna +
+                      QStringLiteral("\r\nNazwy pozostały bez zmian."));
+    }
 }
 
 } // namespace

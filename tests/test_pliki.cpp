@@ -167,7 +167,7 @@ enum class Przeszkoda {
     BrakKatalogu,       // the folder does not exist
     KatalogJestPlikiem, // the folder's path names a regular file (".../plik/x")
     CelJestKatalogiem,  // a folder with something in it has the file's name
-    KatalogZablokowany, // the folder holds the previous file and takes no new one
+    KatalogZablokowany, // the folder takes no new file, and the previous file in it is read-only
     PlikZablokowany,    // the previous file is read-only
     BrakMiejsca,        // the new file cannot grow to its size
 };
@@ -216,6 +216,7 @@ const QByteArray PoprzedniPlik("poprzednia zawartosc\r\n");
 
 // The previous file, or whatever else stands at the target, and the lock on it.
 struct Przygotowanie {
+    std::optional<Blokada> blokadaPliku;
     std::optional<Blokada> blokada;
     rlim_t limit = 0; // 0: no limit on the size of files
 };
@@ -231,10 +232,13 @@ bool przygotuj(Przeszkoda p, const QString& cel, Przygotowanie& przygotowanie) {
     case Przeszkoda::CelJestKatalogiem:
         return QDir().mkpath(cel) && zapisz(cel + QStringLiteral("/w_srodku"), PoprzedniPlik);
     case Przeszkoda::KatalogZablokowany:
+        // A file that may be written is written in place even where the folder takes no new
+        // file (test_ustawienia): the lock on the folder holds only with the file's own.
         if (!QDir().mkpath(katalog) || !zapisz(cel, PoprzedniPlik))
             return false;
+        przygotowanie.blokadaPliku.emplace(cel);
         przygotowanie.blokada.emplace(katalog);
-        return przygotowanie.blokada->trzyma();
+        return przygotowanie.blokadaPliku->trzyma() && przygotowanie.blokada->trzyma();
     case Przeszkoda::PlikZablokowany:
         if (!QDir().mkpath(katalog) || !zapisz(cel, PoprzedniPlik))
             return false;
@@ -245,6 +249,12 @@ bool przygotuj(Przeszkoda p, const QString& cel, Przygotowanie& przygotowanie) {
     }
     return false;
 }
+
+class DrukarkaBezZarzutu : public Drukarka {
+public:
+    bool Drukuj(const QString&) override { return true; }
+    bool EndDoc() override { return true; }
+};
 
 class NieudanyZapis : public ::testing::TestWithParam<std::tuple<Zapis, Przeszkoda>>,
                       protected StanowiskoEdytora {
@@ -258,7 +268,8 @@ protected:
         model.NazwyStref[3].ZmianaStrefy = true;
         model.PlikNazw = QStringLiteral("poprzedni.naz");
         model.ZnacznikiZmian = QStringLiteral("poprzednie");
-        utworzEdytor()->ustawDrukarke([] { return std::unique_ptr<Drukarka>(); });
+        // The printer takes every line: what fails here is the file alone.
+        utworzEdytor()->ustawDrukarke([] { return std::make_unique<DrukarkaBezZarzutu>(); });
         nazwy = new KwrNazwy(model, lacze, dialogi, katalog.path());
         okno.resize(1100, 800);
         pokaz({edytor, nazwy});

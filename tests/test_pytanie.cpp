@@ -4,6 +4,7 @@
 #include "link/Pytanie.h"
 #include "link/Ramki.h"
 #include "wspolne/DialogiTestowe.h"
+#include "wspolne/StanowiskoLacza.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -51,7 +52,9 @@ TEST_F(PytanieTest, AnswersDecideTheStateAsTable) {
          " nie jest w opcji Downloadingu"},
         {"255 then silence counts as not ready", QByteArray("\xff", 1), StanCentrali::NieGotowa,
          " nie jest w opcji Downloadingu"},
-        {"bytes before 255 skipped", QByteArray("\x01\x02\x40\xff\x40", 5),
+        {"bytes before 255 skipped", QByteArray("\x01\x02\x40\xff\x40", 5), StanCentrali::Gotowa,
+         " jest gotowa do zmian konfiguracji"},
+        {"a long run of noise before the answer", QByteArray(250, 'x') + "\xff\x40",
          StanCentrali::Gotowa, " jest gotowa do zmian konfiguracji"},
     };
     lacze.S.NumerCentraliTekst = QStringLiteral("0127");
@@ -113,6 +116,117 @@ TEST_F(PytanieTest, SilenceTriesThreeTimesAndKeepsTheLastState) {
     EXPECT_TRUE(lacze.CzasPytania().isActive());
     EXPECT_GE(zegar.teraz() - start, 3000);
     EXPECT_LT(zegar.teraz() - start, 3100);
+}
+
+int ramekPytania(const QList<QByteArray>& zapisy) {
+    int n = 0;
+    for (const QByteArray& z : zapisy)
+        n += z == RamkaRozkazu(RozkazPytanie, 0);
+    return n;
+}
+
+const QStringList TrzyProbyBezOdpowiedzi = {QStringLiteral("Brak odpowiedzi z centrali "),
+                                            QStringLiteral("Brak odpowiedzi z centrali "),
+                                            QStringLiteral("Brak łączności z centralą")};
+
+// A device that never falls silent (a GPS receiver on the wrong port): every read brings the
+// stream once more, so bytes are always waiting and a clock that moves only while the code
+// sleeps never moves. After a few thousand reads it does fall silent, so that a poll that does
+// not bound its tries still ends, late, and fails the test instead of hanging it.
+class PortGadatliwy : public PortSzeregowy {
+public:
+    explicit PortGadatliwy(QByteArray strumien) : strumien_(std::move(strumien)) {}
+    bool otworz(const QString&, const UstawieniaPortu&) override { return otwarty_ = true; }
+    void zamknij() override { otwarty_ = false; }
+    bool otwarty() const override { return otwarty_; }
+    bool oproznijBufory() override { return otwarty_; }
+    bool zapisz(const QByteArray& dane) override {
+        zapisy << dane;
+        return otwarty_;
+    }
+    bool czytaj(QByteArray& dane) override {
+        if (!otwarty_)
+            return false;
+        if (odczytow < NajwiecejOdczytow)
+            dane += strumien_;
+        ++odczytow;
+        return true;
+    }
+    qint64 dostepne() const override { return odczytow < NajwiecejOdczytow ? strumien_.size() : 0; }
+
+    static constexpr int NajwiecejOdczytow = 5000;
+    QList<QByteArray> zapisy;
+    int odczytow = 0;
+
+private:
+    bool otwarty_ = false;
+    QByteArray strumien_;
+};
+
+TEST(PytanieGadatliwaLinia, EndlessStrayBytesEndEachTryAsTable) {
+    struct Przypadek {
+        const char* opis;
+        QByteArray strumien;
+    };
+    const QList<Przypadek> przypadki = {
+        {"NMEA sentences", QByteArray("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,"
+                                      "46.9,M,,*47\r\n")},
+        {"the poll's own code, over and over", QByteArray("\xff\x22", 2)},
+        {"zero bytes", QByteArray(16, '\0')},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        ZegarTestowy zegar;
+        DialogiTestowe dialogi;
+        PortyZegary porty(std::make_unique<PortGadatliwy>(p.strumien));
+        Lacze lacze(porty, zegar, dialogi, QString());
+        auto& port = static_cast<PortGadatliwy&>(porty.Comm2());
+        port.otworz(QStringLiteral("/dev/ttyS0"), UstawieniaCentrali());
+        QStringList stany;
+        QObject::connect(&lacze, &Lacze::stan, [&stany](const QString& t) { stany << t; });
+        lacze.S.CentralaGotowa = true;
+
+        EXPECT_EQ(PytajCentrale(lacze), StanCentrali::BrakOdpowiedzi);
+        EXPECT_EQ(stany, TrzyProbyBezOdpowiedzi);
+        EXPECT_EQ(ramekPytania(port.zapisy), 3);
+        // The count of bytes ended every try: the line never fell silent, the clock never moved.
+        EXPECT_EQ(zegar.teraz(), 0);
+        EXPECT_LE(port.odczytow, 3 * 258);
+        EXPECT_TRUE(lacze.CzasMinal());
+        EXPECT_TRUE(lacze.S.CentralaGotowa);
+        EXPECT_TRUE(lacze.CzasPytania().isActive());
+    }
+}
+
+TEST(PytanieGadatliwaLinia, StrayBytesTricklingInForEverEndEachTryAfterItsSecondAsTable) {
+    struct Przypadek {
+        const char* opis;
+        int odstepMs;
+    };
+    // Too slow for the count of bytes to end a try within its second.
+    const QList<Przypadek> przypadki = {{"a byte every 5 ms", 5}, {"a byte every 40 ms", 40}};
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        StanowiskoLacza s;
+        s.otworzLinie();
+        QStringList stany;
+        QObject::connect(&s.lacze, &Lacze::stan, [&stany](const QString& t) { stany << t; });
+        // For ever, as far as the poll can tell; a minute of it is enough to fail the test.
+        std::function<void()> kapanie = [&] {
+            s.port.nadaj(QByteArray(1, 'G'));
+            if (s.zegar.teraz() < 60000)
+                s.zegar.zaplanuj(s.zegar.teraz() + p.odstepMs, kapanie);
+        };
+        s.zegar.zaplanuj(p.odstepMs, kapanie);
+
+        EXPECT_EQ(PytajCentrale(s.lacze), StanCentrali::BrakOdpowiedzi);
+        EXPECT_EQ(stany, TrzyProbyBezOdpowiedzi);
+        EXPECT_EQ(ramekPytania(s.port.zapisy), 3);
+        EXPECT_GE(s.zegar.teraz(), 3000);
+        EXPECT_LE(s.zegar.teraz(), 3000 + 3 * p.odstepMs);
+        EXPECT_TRUE(s.lacze.CzasMinal());
+        EXPECT_TRUE(s.lacze.CzasPytania().isActive());
+    }
 }
 
 TEST_F(PytanieTest, ClosedPortEndsThePollQuietly) {

@@ -441,4 +441,38 @@ TEST(WierszeNaPapierze, TabsToEveryEighthColumnAndLineFeedsToNewLines) {
         EXPECT_EQ(WierszeNaPapierze(p.wiersz), p.papier) << s(p.wiersz);
 }
 
+TEST(KomunikatWydruku, WhatFailedAndWhereTheFileIs) {
+    const QString plik = QStringLiteral("/k/konfiguracja_.txt");
+    const struct {
+        bool drukarka, wydrukowany, zapisany;
+        const char* komunikat; // before the path; empty: no message
+        const char* stan;
+    } przypadki[] = {
+        {true, true, true, "", "Wydruk zakończony"},
+        {true, true, false, "Nie udało się zapisać wydruku konfiguracji.\r\n", "Wydruk zakończony"},
+        {true, false, true,
+         "Nie udało się wydrukować konfiguracji.\r\nRaport zapisano w pliku:\r\n",
+         "Wydruk nieudany"},
+        {false, false, true,
+         "Brak drukarki: konfiguracja nie została wydrukowana.\r\nRaport zapisano w pliku:\r\n",
+         "Wydruk nieudany"},
+        {true, false, false,
+         "Nie udało się wydrukować konfiguracji.\r\n"
+         "Nie udało się też zapisać wydruku konfiguracji:\r\n",
+         "Wydruk nieudany"},
+        {false, false, false,
+         "Brak drukarki: konfiguracja nie została wydrukowana.\r\n"
+         "Nie udało się też zapisać wydruku konfiguracji:\r\n",
+         "Wydruk nieudany"},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.komunikat);
+        const WynikWydruku wynik{p.drukarka, p.wydrukowany, p.zapisany};
+        const QString oczekiwany = QString::fromUtf8(p.komunikat);
+        EXPECT_EQ(KomunikatWydruku(wynik, plik),
+                  oczekiwany.isEmpty() ? QString() : oczekiwany + plik);
+        EXPECT_EQ(StanPoWydruku(wynik), QString::fromUtf8(p.stan));
+    }
+}
+
 } // namespace

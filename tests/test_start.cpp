@@ -4,10 +4,14 @@
 #include "link/PortPamieciowy.h"
 #include "link/Ramki.h"
 #include "names/KwrNazwy.h"
+#include "shell/DialogiQt.h"
+#include "shell/FStart.h"
 #include "shell/KWR.h"
 #include "shell/Start.h"
 #include "wspolne/DialogiTestowe.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +21,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +65,7 @@ protected:
         };
         s.grajDzwiek = [this](const QString& sciezka) { dzwieki << sciezka; };
         s.zakonczProces = [this] { ++zakonczenia; };
+        s.oknoDialogow = [this](QWidget* okno) { wlascicielDialogow = okno; };
         return s;
     }
 
@@ -89,6 +96,7 @@ protected:
     Centrala centrala = Centrala::Odpowiada;
     QStringList zdarzenia, dzwieki;
     int zakonczenia = 0;
+    QWidget* wlascicielDialogow = nullptr;
 };
 
 TEST_F(StartTest, PortFromTheFileIsOpenedAt2400EvenWithoutAsking) {
@@ -196,6 +204,102 @@ TEST_F(StartTest, CentralInDownloadModeIsReported) {
     EXPECT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Centrala jest w opcji Downloadingu")});
     EXPECT_FALSE(a->lacze()->S.BrakPolaczenia);
     EXPECT_TRUE(a->lacze()->S.NumerCentraliTekst.isEmpty());
+}
+
+// Every question of start-up belongs to the splash while the splash is up, so the window manager
+// keeps it in front of the splash; once the splash is gone the main window owns the dialogs.
+TEST_F(StartTest, StartupDialogsBelongToTheSplashWhileItIsUp) {
+    struct Przypadek {
+        const char* opis;
+        bool drukarka;
+        QByteArray plikPortu; // empty: none, the user is asked
+        Centrala centrala;
+        QStringList dialogi;
+    };
+    const Przypadek przypadki[] = {
+        {"printer, port prompt, download mode",
+         false,
+         {},
+         Centrala::WTrybiePobierania,
+         {QStringLiteral("Program wymaga drukarki."), QStringLiteral("Proszę podać numer portu."),
+          QStringLiteral("Centrala jest w opcji Downloadingu")}},
+        {"silent central",
+         true,
+         "\"1\"\r\n",
+         Centrala::Milczy,
+         {QStringLiteral("Brak urządzenia")}},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        QFile::remove(katalog.path() + QStringLiteral("/konfiguracja/PortCOM.cfg"));
+        if (!p.plikPortu.isEmpty())
+            zapiszPlikPortu(p.plikPortu);
+        jestDrukarka = p.drukarka;
+        centrala = p.centrala;
+        dialogi = DialogiTestowe();
+        dialogi.odpowiedzi.enqueue(QStringLiteral("1"));
+        auto aplikacja = std::make_unique<Aplikacja>(srodowisko());
+        QStringList zlozone, przedSplashem;
+        const auto sprawdz = [&](const QString& tekst) {
+            zlozone << tekst;
+            FStart* splash = aplikacja->fStart();
+            if (splash && splash->isVisible() && wlascicielDialogow == splash)
+                przedSplashem << tekst;
+        };
+        dialogi.naKomunikat = sprawdz;
+        dialogi.naPytanie = sprawdz;
+        aplikacja->Main();
+        EXPECT_EQ(zlozone, p.dialogi);
+        EXPECT_EQ(przedSplashem, p.dialogi) << "a dialog of start-up did not belong to the splash";
+        EXPECT_EQ(wlascicielDialogow, aplikacja->kwr());
+    }
+}
+
+// A dialog whose owner stays on top of everything (the splash) is the owner's transient and
+// stays on top too: no window manager may put it under the splash.
+TEST_F(StartTest, DialogsOfTheSplashComeInFrontOfIt) {
+    FStart splash(katalog.path());
+    splash.show();
+    DialogiQt dialogi(&splash);
+    struct Widziany {
+        bool jest = false, przedWlascicielem = false, naWierzchu = false;
+    };
+    const auto zamknijGdySieOtworzy = [&splash](Widziany& w) {
+        QTimer::singleShot(0, [&w, &splash] {
+            QWidget* okno = QApplication::activeModalWidget();
+            w.jest = okno != nullptr;
+            if (!okno)
+                return;
+            w.przedWlascicielem = okno->windowHandle() &&
+                                  okno->windowHandle()->transientParent() == splash.windowHandle();
+            w.naWierzchu = okno->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            if (auto* d = qobject_cast<QDialog*>(okno))
+                d->accept();
+        });
+    };
+    Widziany komunikat, pytanie;
+    zamknijGdySieOtworzy(komunikat);
+    dialogi.Komunikat(QStringLiteral("Program wymaga drukarki."));
+    zamknijGdySieOtworzy(pytanie);
+    QString odpowiedz;
+    EXPECT_TRUE(dialogi.PodajTekst(QStringLiteral("Proszę podać numer portu."),
+                                   QStringLiteral("Numer portu szeregowego"), QStringLiteral("2"),
+                                   odpowiedz));
+    EXPECT_EQ(odpowiedz, QStringLiteral("2"));
+    for (const Widziany* w : {&komunikat, &pytanie}) {
+        EXPECT_TRUE(w->jest);
+        EXPECT_TRUE(w->przedWlascicielem);
+        EXPECT_TRUE(w->naWierzchu);
+    }
+    // The main window's dialogs do not stay on top of everything.
+    QWidget glowne;
+    glowne.show();
+    dialogi.ustawRodzica(&glowne);
+    Widziany zwykly;
+    zamknijGdySieOtworzy(zwykly);
+    dialogi.Komunikat(QStringLiteral("Brak urządzenia"));
+    EXPECT_TRUE(zwykly.jest);
+    EXPECT_FALSE(zwykly.naWierzchu);
 }
 
 TEST_F(StartTest, StartSoundAndSplashComeFirst) {

@@ -2,24 +2,32 @@
 // "&Nadaj" and "&Odczyt" clicked in the editor run their transfers, one conversation at a time.
 #include "editor/FKonfiguracja.h"
 #include "editor/PanelOgolny.h"
+#include "editor/PanelePrzelacznikow.h"
 #include "editor/PoleLiczbowe.h"
 #include "link/PortPamieciowy.h"
 #include "link/Ramki.h"
 #include "model/Teksty.h"
 #include "names/KwrNazwy.h"
+#include "shell/KWR.h"
 #include "shell/Start.h"
 #include "shell/Sterowanie.h"
+#include "terminal/OpcjeTerminala.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/Emulator.h"
 #include "wspolne/Zrzut.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,11 +115,17 @@ TEST_F(SterowanieTest, PollTicksDecideTheTransferButtons) {
     EXPECT_TRUE(e->ComOdczKonfig->isEnabled());
     EXPECT_TRUE(e->ComWysKonfig->isEnabled());
     EXPECT_EQ(e->LTyt->text(), QStringLiteral("Centrala nr 0042 jest gotowa do zmian konfiguracji"));
+    // A screen reader reads the status line as the poll wrote it.
+    QAccessibleInterface* stan = QAccessible::queryAccessibleInterface(e->LTyt);
+    ASSERT_NE(stan, nullptr);
+    EXPECT_EQ(stan->text(QAccessible::Name), e->LTyt->text());
+    EXPECT_EQ(stan->text(QAccessible::Description), QStringLiteral("Stan łącza"));
     // No answer at all: the buttons keep their state.
     milczy = true;
     tyknij();
     EXPECT_TRUE(e->ComWysKonfig->isEnabled());
     EXPECT_EQ(e->LTyt->text(), QStringLiteral("Brak łączności z centralą"));
+    EXPECT_EQ(stan->text(QAccessible::Name), QStringLiteral("Brak łączności z centralą"));
     milczy = false;
     pobieranie = false;
     tyknij();
@@ -132,6 +146,9 @@ TEST_F(SterowanieTest, NadajDownloadsWithItsButtonsHeld) {
         wTrakcie[QStringLiteral("nadaj")] = e->ComWysKonfig->isEnabled();
         wTrakcie[QStringLiteral("zapisz")] = e->ZapisUstawien->isEnabled();
         wTrakcie[QStringLiteral("inne")] = e->ComUstInne->isEnabled();
+        wTrakcie[QStringLiteral("wydruk")] = e->ComWydruk->isEnabled();
+        wTrakcie[QStringLiteral("panele")] = e->Ogolne->isEnabled() || e->Kody->isEnabled();
+        wTrakcie[QStringLiteral("kwr")] = a->kwrNazwy()->NadajStrefy->isEnabled();
         wTrakcie[QStringLiteral("zegar")] = a->portyZegary()->CzasPytania.isActive();
         wTrakcie[QStringLiteral("tryb3")] = a->lacze()->S.TrybNadawania == 3;
     };
@@ -141,13 +158,19 @@ TEST_F(SterowanieTest, NadajDownloadsWithItsButtonsHeld) {
     EXPECT_FALSE(wTrakcie.value(QStringLiteral("fabryczne")));
     EXPECT_FALSE(wTrakcie.value(QStringLiteral("nadaj")));
     EXPECT_FALSE(wTrakcie.value(QStringLiteral("zapisz")));
-    EXPECT_TRUE(wTrakcie.value(QStringLiteral("inne")));
+    // Nothing may change the model whose frames are going out, nor start another conversation.
+    EXPECT_FALSE(wTrakcie.value(QStringLiteral("inne")));
+    EXPECT_FALSE(wTrakcie.value(QStringLiteral("wydruk")));
+    EXPECT_FALSE(wTrakcie.value(QStringLiteral("panele")));
+    EXPECT_FALSE(wTrakcie.value(QStringLiteral("kwr")));
     EXPECT_FALSE(wTrakcie.value(QStringLiteral("zegar")));
     EXPECT_TRUE(wTrakcie.value(QStringLiteral("tryb3")));
     EXPECT_EQ(e->LTyt->text(), QStringLiteral("Nadawanie zostało pomyślnie zakończone"));
     EXPECT_EQ(e->LProc->text(), QStringLiteral(" 100%"));
-    for (QPushButton* p : {e->ComOdczKonfig, e->ComUstFabryczne, e->ComWysKonfig, e->ZapisUstawien})
+    for (QPushButton* p : {e->ComOdczKonfig, e->ComUstFabryczne, e->ComWysKonfig, e->ZapisUstawien,
+                           e->ComUstInne, e->ComWydruk, a->kwrNazwy()->NadajStrefy})
         EXPECT_TRUE(p->isEnabled());
+    EXPECT_TRUE(e->Ogolne->isEnabled());
     EXPECT_TRUE(a->portyZegary()->CzasPytania.isActive());
     EXPECT_EQ(a->lacze()->S.TrybNadawania, 0);
 }
@@ -200,6 +223,206 @@ TEST_F(SterowanieTest, AClickDuringAPollWaitsForThePollToEnd) {
     EXPECT_GE(pytan, 2);
     EXPECT_EQ(kody.size() - pytan, 51);
     EXPECT_EQ(e->LTyt->text(), QStringLiteral("Nadawanie zostało pomyślnie zakończone"));
+}
+
+// A click during the poll's wait is seen to be taken (the buttons go off), runs after the poll
+// only when the poll found the download mode, and a second click does not replace it.
+TEST_F(SterowanieTest, AClickDuringAPollRunsOnlyIfThePollStillAllowsIt) {
+    struct Przypadek {
+        const char* opis;
+        bool gotowaPoKliknieciu; // the poll's answer once the click is in
+        int ramekNadawania;      // download frames sent after the poll
+    };
+    const Przypadek przypadki[] = {
+        {"still in download mode", true, 51},
+        {"left download mode", false, 0},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        pobieranie = true;
+        milczy = false;
+        tyknij();
+        ASSERT_TRUE(e->ComWysKonfig->isEnabled());
+        kody.clear();
+        QMap<QString, bool> wTrakcie;
+        // The central goes silent for the first try; the clicks come inside the poll's wait.
+        milczy = true;
+        zegar.zaplanuj(zegar.teraz() + 500, [&] {
+            e->ComWysKonfig->click();
+            wTrakcie[QStringLiteral("czeka")] = a->sterowanie()->czekaNaPytanie();
+            wTrakcie[QStringLiteral("nadaj")] = e->ComWysKonfig->isEnabled();
+            wTrakcie[QStringLiteral("odczyt")] = e->ComOdczKonfig->isEnabled();
+            wTrakcie[QStringLiteral("kwr")] = a->kwrNazwy()->NadajStrefy->isEnabled();
+            // A second click finds the buttons off; a call that comes anyway is not kept.
+            QTest::mouseClick(e->ComOdczKonfig, Qt::LeftButton);
+            a->sterowanie()->OdczytajKonfiguracje();
+            milczy = false;
+            pobieranie = p.gotowaPoKliknieciu;
+        });
+        tyknij();
+        EXPECT_TRUE(wTrakcie.value(QStringLiteral("czeka")));
+        EXPECT_FALSE(wTrakcie.value(QStringLiteral("nadaj")));
+        EXPECT_FALSE(wTrakcie.value(QStringLiteral("odczyt")));
+        EXPECT_FALSE(wTrakcie.value(QStringLiteral("kwr")));
+        EXPECT_FALSE(a->sterowanie()->czekaNaPytanie());
+        EXPECT_EQ(kody.count(RozkazParametry), p.ramekNadawania ? 1 : 0);
+        EXPECT_EQ(kody.count(RozkazOdczytKonfiguracji), 0);
+        int nadawania = 0;
+        for (quint8 k : kody)
+            nadawania += k >= RozkazParametry && k <= RozkazGrupy;
+        EXPECT_EQ(nadawania, p.ramekNadawania);
+        // The buttons show the poll's answer; the status line says why nothing was sent.
+        EXPECT_EQ(e->ComWysKonfig->isEnabled(), p.gotowaPoKliknieciu);
+        EXPECT_TRUE(a->kwrNazwy()->NadajStrefy->isEnabled());
+        if (!p.gotowaPoKliknieciu)
+            EXPECT_EQ(e->LTyt->text(),
+                      QStringLiteral("Centrala nr 0042 nie jest w opcji Downloadingu"));
+    }
+}
+
+// During a names run and a terminal run no other conversation can be started: the buttons are
+// off, and nothing clicked meanwhile runs after the run.
+TEST_F(SterowanieTest, NothingElseStartsWhileNamesGoOut) {
+    pobieranie = true;
+    tyknij();
+    ASSERT_TRUE(e->ComWysKonfig->isEnabled());
+    kody.clear();
+    QMap<QString, bool> wTrakcie;
+    bool kliknieto = false;
+    QString podpisDostepny;
+    naRamke = [&](quint8 kod) {
+        if (kod != RozkazNazwaStrefy || kliknieto)
+            return;
+        kliknieto = true;
+        // A screen reader hears the window's caption as the run rewrites it.
+        if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(a->kwrNazwy()))
+            podpisDostepny = i->text(QAccessible::Name);
+        wTrakcie[QStringLiteral("nadaj")] = e->ComWysKonfig->isEnabled();
+        wTrakcie[QStringLiteral("odczyt")] = e->ComOdczKonfig->isEnabled();
+        wTrakcie[QStringLiteral("kwr")] = a->kwrNazwy()->NadajStrefy->isEnabled();
+        wTrakcie[QStringLiteral("trm")] = a->kwrNazwy()->NadajDoTerminala->isEnabled();
+        wTrakcie[QStringLiteral("start")] =
+            a->kwrNazwy()->OpcjeTerminala->StartNadawania->isEnabled();
+        QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+        QTest::mouseClick(e->ComOdczKonfig, Qt::LeftButton);
+        a->sterowanie()->NadajKonfiguracje();
+        a->sterowanie()->NadajDoTerminala();
+    };
+    a->kwr()->MenuNazwy->trigger();
+    QTest::mouseClick(a->kwrNazwy()->NadajStrefy, Qt::LeftButton);
+    ASSERT_TRUE(kliknieto);
+    EXPECT_EQ(podpisDostepny, QStringLiteral("Trwa nadawanie. Proszę czekać."));
+    for (const char* przycisk : {"nadaj", "odczyt", "kwr", "trm", "start"})
+        EXPECT_FALSE(wTrakcie.value(QLatin1String(przycisk))) << przycisk;
+    EXPECT_EQ(kody.count(RozkazNazwaStrefy), 254);
+    EXPECT_EQ(kody.count(RozkazParametry), 0);
+    EXPECT_EQ(kody.count(RozkazOdczytKonfiguracji), 0);
+    // Back as they were; the next poll decides again.
+    EXPECT_TRUE(e->ComWysKonfig->isEnabled());
+    EXPECT_TRUE(a->kwrNazwy()->NadajStrefy->isEnabled());
+    EXPECT_TRUE(a->kwrNazwy()->NadajDoTerminala->isEnabled());
+    naRamke = nullptr;
+    kody.clear();
+    tyknij();
+    EXPECT_EQ(kody, QList<quint8>{RozkazPytanie});
+}
+
+// Nothing replaces or edits the model while its frames go out: a load, a switch, a field step,
+// a module click and the names files are all off, and the central gets the configuration of the
+// click whole.
+TEST_F(SterowanieTest, NothingChangesTheModelDuringADownload) {
+    QFile inny(katalog.path() + QStringLiteral("/inne.kwr"));
+    ASSERT_TRUE(inny.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 817; ++i)
+        inny.write(i == 3 ? "255\r\n" : "7\r\n");
+    inny.close();
+    a->model.ParametryOgolne[8] = 10;
+    a->model.ParametryOgolne[4] = 0;
+    e->UstawieniaDoEdytora();
+    pobieranie = true;
+    tyknij();
+    QByteArray parametry;
+    int linii = 0;
+    bool proba = false;
+    port->naZapis = [&](const QByteArray& d) {
+        centrala(d);
+        // Halfway through the line definitions the user tries everything that would change the
+        // model.
+        if (kody.count(RozkazDefinicjeLinii) == 8 && !proba) {
+            proba = true;
+            dialogi.plikiDoOdczytu.enqueue(inny.fileName());
+            QTest::mouseClick(e->ComUstInne, Qt::LeftButton);
+            QTest::mouseClick(e->ComUstFabryczne, Qt::LeftButton);
+            QTest::mouseClick(e->ComWydruk, Qt::LeftButton);
+            QTest::mouseClick(e->Kody->KodA[0], Qt::LeftButton);
+            QTest::mouseClick(e->Ogolne->TLiczStref, Qt::LeftButton);
+            QTest::keyClick(e->Ogolne->TLiczStref, Qt::Key_Up);
+            QTest::mouseClick(a->kwrNazwy()->Odczyt, Qt::LeftButton);
+            linii = kody.count(RozkazDefinicjeLinii);
+        }
+    };
+    const Konfiguracja przed = a->model;
+    QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+    ASSERT_TRUE(proba);
+    EXPECT_EQ(linii, 8);
+    EXPECT_EQ(e->LTyt->text(), QStringLiteral("Nadawanie zostało pomyślnie zakończone"));
+    EXPECT_TRUE(dialogi.dialogiPlikow.isEmpty()) << "a file dialog opened during the download";
+    EXPECT_EQ(a->model.ParametryOgolne, przed.ParametryOgolne);
+    for (int z = 1; z <= LiczbaStref; ++z)
+        ASSERT_EQ(a->model.Strefy[z].DefinicjaLinii, przed.Strefy[z].DefinicjaLinii) << z;
+    // Afterwards every control is back and works.
+    for (QWidget* w : std::initializer_list<QWidget*>{e->ComUstInne, e->ComUstFabryczne,
+                                                      e->ComWydruk, e->ZapisUstawien, e->Ogolne,
+                                                      e->Kody, a->kwrNazwy()->Odczyt})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    QTest::mouseClick(e->Kody->KodA[0], Qt::LeftButton);
+    EXPECT_EQ(a->model.ParametryOgolne[4], 1);
+}
+
+// The read-back replaces the configuration and the names: nothing edits them meanwhile, and a
+// name being typed is not left open to be confirmed into the replaced records.
+TEST_F(SterowanieTest, NothingChangesTheModelDuringARead) {
+    Konfiguracja wzor;
+    wzor.ParametryOgolne[8] = 12;
+    wzor.ParametryOgolne[4] = 0x40;
+    for (int i = 1; i <= 16; ++i)
+        wzor.ModulyAlarmowe[i] = wzor.ModulyWykonawcze[i] = PustyModul;
+    wzor.NazwyStref[1].NazwaStrefy = UstawDlugosc(QStringLiteral("Wejście"), 40);
+    zrzut = ZrzutZModelu(wzor);
+    pobieranie = true;
+    tyknij();
+    KwrNazwy* n = a->kwrNazwy();
+    a->kwr()->MenuNazwy->trigger();
+    n->GridNazwyStref->setCurrentCell(0, 2);
+    emit n->GridNazwyStref->cellClicked(0, 2);
+    ASSERT_TRUE(n->Nazwa->isVisible());
+    QMap<QString, bool> wTrakcie;
+    port->naZapis = [&](const QByteArray& d) {
+        centrala(d);
+        if (kody.value(kody.size() - 1) != RozkazOdczytKonfiguracji)
+            return;
+        // The dump is on its way: the user tries to edit.
+        QTimer::singleShot(0, [&] {
+            wTrakcie[QStringLiteral("nazwa")] = n->Nazwa->isVisible();
+            wTrakcie[QStringLiteral("siatka")] = n->GridNazwyStref->isEnabled();
+            wTrakcie[QStringLiteral("grupy")] = n->GridNazwGrup->isEnabled();
+            wTrakcie[QStringLiteral("panele")] = e->Kody->isEnabled();
+            wTrakcie[QStringLiteral("kwr")] = n->NadajStrefy->isEnabled();
+            QTest::mouseClick(e->Kody->KodA[3], Qt::LeftButton);
+        });
+    };
+    a->kwr()->MenuKonfiguracja->trigger();
+    QTest::mouseClick(e->ComOdczKonfig, Qt::LeftButton);
+    ASSERT_FALSE(wTrakcie.isEmpty());
+    for (const char* co : {"nazwa", "siatka", "grupy", "panele", "kwr"})
+        EXPECT_FALSE(wTrakcie.value(QLatin1String(co))) << co;
+    EXPECT_TRUE(
+        e->LTyt->text().startsWith(QStringLiteral("Odczyt konfiguracji został zakończony ")));
+    EXPECT_EQ(a->model.ParametryOgolne[4], 0x40);
+    EXPECT_EQ(ObetnijSpacje(a->model.NazwyStref[1].NazwaStrefy), QStringLiteral("Wejście"));
+    EXPECT_TRUE(n->GridNazwyStref->isEnabled());
+    EXPECT_TRUE(e->Kody->isEnabled());
+    EXPECT_TRUE(n->NadajStrefy->isEnabled());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "link/Lacze.h"
 #include "link/PortPamieciowy.h"
 #include "link/Ramki.h"
+#include "model/Edycja.h"
 #include "model/Kodowanie.h"
 #include "model/Przeliczenia.h"
 #include "model/Teksty.h"
@@ -234,6 +235,80 @@ TEST_F(TransferTest, ReadBackLandsAKnownModelInAFreshOne) {
             EXPECT_TRUE(stany.last().startsWith(QStringLiteral("Odczyt konfiguracji został zakończony ")));
             EXPECT_EQ(ramki.last(), RamkaRozkazu(RozkazOdczytKonfiguracji, 0));
         }
+    }
+}
+
+TEST_F(TransferTest, ReadBackLeavesOnlyTheCentralsModulesFlagged) {
+    // The central: 30 zones, one alarm-repeating module on zone 4, no executive module.
+    Konfiguracja centralna = wzorcowyModel();
+    centralna.ParametryOgolne[8] = 30;
+    centralna.ModulyAlarmowe.fill(PustyModul);
+    centralna.ModulyWykonawcze.fill(PustyModul);
+    centralna.ModulyAlarmowe[1] = 4;
+    zrzut = ZrzutZModelu(centralna);
+    // The model before the read: fewer zones, and flags on zones above them as well as within.
+    struct Przypadek {
+        const char* opis;
+        int liczbaStref;
+        QList<int> alarmowe, wykonawcze; // zone addresses flagged before the read
+    };
+    const QList<Przypadek> przypadki = {
+        {"a flag on zone 20 above N", 5, {20}, {}},
+        {"flags within N and above it, both kinds", 12, {2, 19, 254}, {7, 21, 255}},
+        {"no zone in use beyond zone 0", 0, {1, 30}, {4}},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        Konfiguracja k = wzorcowyModel();
+        k.ParametryOgolne[8] = quint8(p.liczbaStref);
+        for (int z = 1; z <= 256; ++z)
+            k.Strefy[z].ModulAlarmowy = k.Strefy[z].ModulWykonawczy = false;
+        for (int a : p.alarmowe)
+            k.Strefy[a + 1].ModulAlarmowy = true;
+        for (int a : p.wykonawcze)
+            k.Strefy[a + 1].ModulWykonawczy = true;
+
+        const WynikOdczytu w = OdczytajKonfiguracje(lacze, k);
+        ASSERT_TRUE(w.przyjety);
+        for (int z = 1; z <= 256; ++z) {
+            EXPECT_EQ(k.Strefy[z].ModulAlarmowy, z == 5) << "zone record " << z;
+            EXPECT_FALSE(k.Strefy[z].ModulWykonawczy) << "zone record " << z;
+        }
+        // The lists rebuilt from the flags name the central's module and nothing else.
+        EXPECT_EQ(ModulySpecjalne(k, TrybOdswiez, 0, RodzajModulow::Alarmowe), QVector<int>{4});
+        EXPECT_EQ(k.ModulyAlarmowe[1], 4);
+        for (int i = 2; i <= 16; ++i)
+            EXPECT_EQ(k.ModulyAlarmowe[i], PustyModul) << i;
+        for (int i = 1; i <= 16; ++i)
+            EXPECT_EQ(k.ModulyWykonawcze[i], PustyModul) << i;
+    }
+}
+
+TEST_F(TransferTest, ReadLeavesNoTimeOutAsTheLastReceiveOnceBytesCame) {
+    struct Przypadek {
+        const char* opis;
+        int bajtow; // of the dump sent; -1: all of it
+        bool przyjety;
+        QByteArray odebrane;
+    };
+    const Konfiguracja wzor = wzorcowyModel();
+    const QByteArray pelny = ZrzutZModelu(wzor);
+    const QList<Przypadek> przypadki = {
+        // The block of the last record stored, the executive modules: zone 3, fifteen empty
+        // slots and the two bytes never examined.
+        {"the dump accepted", -1, true,
+         char(3) + QByteArray(15, char(PustyModul)) + QByteArray(2, char(0))},
+        {"one byte short", 6760, false, QByteArray()},
+        {"nothing at all", 0, false, ZnacznikBledu},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        zrzut = p.bajtow < 0 ? pelny : pelny.left(p.bajtow);
+        Konfiguracja k = wzor;
+        const WynikOdczytu w = OdczytajKonfiguracje(lacze, k);
+        EXPECT_EQ(w.przyjety, p.przyjety);
+        EXPECT_EQ(lacze.S.Odebrane.toHex(' '), p.odebrane.toHex(' '));
+        EXPECT_EQ(lacze.CzasMinal(), p.bajtow == 0);
     }
 }
 

@@ -1,12 +1,18 @@
 #include "model/Przeliczenia.h"
 #include "model/Ustawienia.h"
+#include "model/ZapisPliku.h"
 #include "names/PlikNazw.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -105,8 +111,20 @@ TEST(CzasyAlarmow, Kodowanie) {
     const struct {
         int minuty, sekundy;
         quint8 glosny, dyskretny;
-    } przypadki[] = {{0, 0, 1, 0},      {0, 1, 1, 0},      {0, 2, 2, 1},  {1, 30, 46, 45},
-                     {7, 58, 240, 239}, {7, 59, 240, 239}, {2, 0, 61, 60}};
+    } przypadki[] = {{0, 0, 1, 0},
+                     {0, 1, 1, 0},
+                     {0, 2, 2, 1},
+                     {1, 30, 46, 45},
+                     {7, 58, 240, 239},
+                     {7, 59, 240, 239},
+                     {2, 0, 61, 60},
+                     // A time loaded past 7 minutes keeps its minutes; a byte holds no more than
+                     // 255.
+                     {8, 0, 241, 240},
+                     {8, 22, 252, 251},
+                     {8, 28, 255, 254},
+                     {8, 30, 255, 255},
+                     {8, 59, 255, 255}};
     for (const auto& p : przypadki) {
         EXPECT_EQ(KodCzasuAlarmuGlosnego(p.minuty, p.sekundy), p.glosny)
             << p.minuty << ":" << p.sekundy;
@@ -555,6 +573,82 @@ TEST_F(ZapisUstawien, NieudanyZapisZwracaFalszINieRuszaIstniejacego) {
 
 // Saves that fail in other ways (locked files and folders, a full disk): test_pliki.
 
+constexpr uid_t Nikt = 65534; // the user and group "nobody"
+
+// ZapiszPlik in a child process that runs as an ordinary user (nobody) when this one is root:
+// root passes every permission bit, so only such a user meets the folder's. Empty when the child
+// could not become that user or did not end by itself.
+std::optional<bool> zapiszJakoZwyklyUzytkownik(const QString& cel, const QByteArray& dane) {
+    const pid_t dziecko = fork();
+    if (dziecko < 0)
+        return std::nullopt;
+    if (dziecko == 0) {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(Nikt) != 0 || setuid(Nikt) != 0))
+            _exit(2);
+        _exit(ZapiszPlik(cel, dane) ? 0 : 1);
+    }
+    int stan = 0;
+    if (waitpid(dziecko, &stan, 0) != dziecko || !WIFEXITED(stan) || WEXITSTATUS(stan) > 1)
+        return std::nullopt;
+    return WEXITSTATUS(stan) == 0;
+}
+
+TEST(ZapiszPlik, FolderBezPrawaZapisu) {
+    const QByteArray poprzedni("poprzednia zawartosc\r\n");
+    const QByteArray nowy("nowa zawartosc\r\n");
+    const struct {
+        const char* opis;
+        bool plikIstnieje;
+        mode_t uprawnieniaPliku;
+        bool udany;
+    } przypadki[] = {
+        // No temporary file can go beside it: the file is written where it stands.
+        {"plik do zapisu", true, 0644, true},
+        {"plik tylko do odczytu", true, 0444, false},
+        {"brak pliku", false, 0, false},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        QTemporaryDir katalog;
+        ASSERT_TRUE(katalog.isValid());
+        // The ordinary user has to reach the folder inside.
+        ASSERT_EQ(chmod(QFile::encodeName(katalog.path()).constData(), 0755), 0);
+        const QString folder = katalog.filePath(QStringLiteral("zapisy"));
+        const QString cel = folder + QStringLiteral("/plik.kwr");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QByteArray folderL = QFile::encodeName(folder);
+        const QByteArray celL = QFile::encodeName(cel);
+        if (p.plikIstnieje) {
+            QFile f(cel);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(poprzedni), poprzedni.size());
+            f.close();
+            ASSERT_EQ(chmod(celL.constData(), p.uprawnieniaPliku), 0);
+        }
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(folderL.constData(), Nikt, Nikt), 0);
+            if (p.plikIstnieje) {
+                ASSERT_EQ(chown(celL.constData(), Nikt, Nikt), 0);
+            }
+        }
+        ASSERT_EQ(chmod(folderL.constData(), 0555), 0);
+        const std::optional<bool> wynik = zapiszJakoZwyklyUzytkownik(cel, nowy);
+        chmod(folderL.constData(), 0755); // so that the temporary folder can go
+
+        ASSERT_TRUE(wynik.has_value());
+        EXPECT_EQ(*wynik, p.udany);
+        if (p.plikIstnieje) {
+            EXPECT_EQ(czytajPlik(cel), p.udany ? nowy : poprzedni);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(cel));
+        }
+        // Nothing else was left in the folder.
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  p.plikIstnieje ? QStringList{QStringLiteral("plik.kwr")} : QStringList());
+    }
+}
+
 TEST_F(ZapisUstawien, ZapisujePlikNazwObokUstawien) {
     Konfiguracja k = znanyModel();
     k.NazwyStref[1].NazwaStrefy = QStringLiteral(" Brama ").leftJustified(40);
@@ -598,6 +692,31 @@ TEST_F(ZapisUstawien, BrakPlikuNieZmieniaModelu) {
     EXPECT_FALSE(wynik.plikOtwarty);
     EXPECT_FALSE(wynik.pelny());
     jakWModelu(k, innyModel(), 1, PozycjeUstawien);
+}
+
+TEST(KomunikatWczytaniaUstawien, MowiJakDalekoSieUdalo) {
+    const QString sciezka = QStringLiteral("/k/inne.kwr");
+    const struct {
+        bool otwarty;
+        int pozycje;
+        const char* komunikat; // before the path; empty: no message
+    } przypadki[] = {
+        {true, 817, ""},
+        {true, 300,
+         "Plik ustawień został odczytany tylko częściowo: wczytano 300 z 817 pozycji.\r\n"},
+        {true, 1, "Plik ustawień został odczytany tylko częściowo: wczytano 1 z 817 pozycji.\r\n"},
+        {true, 0, "Nie można odczytać pliku ustawień.\r\n"},
+        {false, 0, "Nie można odczytać pliku ustawień.\r\n"},
+    };
+    for (const auto& p : przypadki) {
+        WynikWczytaniaUstawien wynik;
+        wynik.plikOtwarty = p.otwarty;
+        wynik.wczytanePozycje = p.pozycje;
+        const QString oczekiwany = QString::fromUtf8(p.komunikat);
+        EXPECT_EQ(KomunikatWczytaniaUstawien(wynik, sciezka),
+                  oczekiwany.isEmpty() ? QString() : oczekiwany + sciezka)
+            << p.pozycje;
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // "Wy&druk" in the editor: the preparation and the save dialog, cancelling, the report on the
-// printer and in its file, a file that cannot be written, and the report on paper through
-// QPrinter (a PDF file stands in for the printer).
+// printer and in its file, a printout or a file that fails, the buttons given back as they were,
+// and the report on paper through QPrinter (a PDF file stands in for the printer).
 #include "editor/FKonfiguracja.h"
 #include "editor/PanelOgolny.h"
 #include "link/Lacze.h"
@@ -53,6 +53,8 @@ struct Papier {
     QStringList wiersze;
     int zakonczenia = 0;
     bool odmawia = false;
+    int odmawiaWiersz = -1;     // refuses only the line of that index
+    bool koniecOdmawia = false; // the document cannot be finished
     QList<bool> stanPrzyciskow; // ComWydruk or ComUstFabryczne enabled, or the timer running
 };
 
@@ -62,12 +64,15 @@ public:
         : papier_(papier), stan_(std::move(stan)) {}
     bool Drukuj(const QString& wiersz) override {
         papier_.stanPrzyciskow << stan_();
-        if (papier_.odmawia)
+        if (papier_.odmawia || papier_.stanPrzyciskow.size() - 1 == papier_.odmawiaWiersz)
             return false;
         papier_.wiersze << wiersz;
         return true;
     }
-    void EndDoc() override { ++papier_.zakonczenia; }
+    bool EndDoc() override {
+        ++papier_.zakonczenia;
+        return !papier_.koniecOdmawia;
+    }
 
 private:
     Papier& papier_;
@@ -184,25 +189,97 @@ TEST_F(WydrukTest, ACompletedReportIsPrintedAndWritten) {
     EXPECT_EQ(model.NumeryZastepcze, wzorcowa.NumeryZastepcze);
 }
 
-TEST_F(WydrukTest, WithoutAPrinterOrWhenItRefusesTheFileIsStillWhole) {
+// A printout that failed is told as such, with the place of the report file, which is whole.
+TEST_F(WydrukTest, AFailedPrintoutIsReportedAndTheFileIsStillWhole) {
+    const QString nieWydrukowano =
+        QStringLiteral("Nie udało się wydrukować konfiguracji.\r\nRaport zapisano w pliku:\r\n");
     const struct {
         const char* nazwa;
         bool drukarka, odmawia;
-    } przypadki[] = {{"no printer", false, false}, {"every line refused", true, true}};
+        int odmawiaWiersz;
+        bool koniecOdmawia;
+        QString komunikat;
+        int wierszyNaPapierze;
+    } przypadki[] = {
+        {"no printer", false, false, -1, false,
+         QStringLiteral("Brak drukarki: konfiguracja nie została wydrukowana.\r\n"
+                        "Raport zapisano w pliku:\r\n"),
+         0},
+        {"every line refused", true, true, -1, false, nieWydrukowano, 0},
+        {"one line refused", true, false, 7, false, nieWydrukowano, 48},
+        {"the document cannot be finished", true, false, -1, true, nieWydrukowano, 49},
+    };
     for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.nazwa);
         drukarkaJest = p.drukarka;
         papier = Papier();
         papier.odmawia = p.odmawia;
+        papier.odmawiaWiersz = p.odmawiaWiersz;
+        papier.koniecOdmawia = p.koniecOdmawia;
+        dialogi.komunikaty.clear();
         QFile::remove(cel());
         dialogi.plikiDoZapisu.enqueue(cel());
         klik(edytor->ComWydruk);
-        EXPECT_EQ(tresc(cel()), oczekiwanyRaport()) << p.nazwa;
-        EXPECT_TRUE(papier.wiersze.isEmpty()) << p.nazwa;
-        EXPECT_EQ(papier.zakonczenia, p.drukarka ? 1 : 0) << p.nazwa;
-        EXPECT_EQ(edytor->LTyt->text(), QStringLiteral("Wydruk zakończony")) << p.nazwa;
-        EXPECT_TRUE(edytor->ComWydruk->isEnabled()) << p.nazwa;
-        EXPECT_TRUE(lacze.CzasPytania().isActive()) << p.nazwa;
-        EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << p.nazwa;
+        EXPECT_EQ(tresc(cel()), oczekiwanyRaport());
+        EXPECT_EQ(papier.wiersze.size(), p.wierszyNaPapierze);
+        EXPECT_EQ(papier.zakonczenia, p.drukarka ? 1 : 0); // ended even after a refused line
+        EXPECT_EQ(dialogi.komunikaty, QStringList{p.komunikat + cel()});
+        EXPECT_EQ(edytor->LTyt->text(), QStringLiteral("Wydruk nieudany"));
+        EXPECT_TRUE(edytor->ComWydruk->isEnabled());
+        EXPECT_TRUE(edytor->ComUstFabryczne->isEnabled());
+        EXPECT_TRUE(lacze.CzasPytania().isActive());
+    }
+}
+
+// Neither on paper nor in the file: one message says both.
+TEST_F(WydrukTest, APrintoutAndAFileThatBothFailAreToldInOneMessage) {
+    const QString folder = katalog.path() + QStringLiteral("/folder.txt");
+    QDir().mkpath(folder);
+    papier.koniecOdmawia = true;
+    dialogi.plikiDoZapisu.enqueue(folder);
+    klik(edytor->ComWydruk);
+    EXPECT_EQ(dialogi.komunikaty,
+              QStringList{QStringLiteral("Nie udało się wydrukować konfiguracji.\r\n"
+                                         "Nie udało się też zapisać wydruku konfiguracji:\r\n") +
+                          folder});
+    EXPECT_EQ(edytor->LTyt->text(), QStringLiteral("Wydruk nieudany"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+// A transfer that runs may have switched a button off: the report, finished or cancelled, gives
+// each button back the state it found.
+TEST_F(WydrukTest, TheButtonsGetBackTheStateTheReportFound) {
+    const struct {
+        const char* nazwa;
+        bool wydruk, fabryczne, anulowany;
+    } przypadki[] = {
+        {"both on", true, true, false},
+        {"factory settings off", true, false, false},
+        {"factory settings off, cancelled", true, false, true},
+        {"report button off", false, true, false},
+        {"both off, cancelled", false, false, true},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.nazwa);
+        edytor->ComWydruk->setEnabled(p.wydruk);
+        edytor->ComUstFabryczne->setEnabled(p.fabryczne);
+        if (!p.anulowany)
+            dialogi.plikiDoZapisu.enqueue(cel());
+        bool wylaczoneWDialogu = false;
+        dialogi.naDialogPliku = [&](const OpisDialoguPliku&) {
+            wylaczoneWDialogu =
+                !edytor->ComWydruk->isEnabled() && !edytor->ComUstFabryczne->isEnabled();
+        };
+        // A button that is off takes no click: the report is started as the program would.
+        if (p.wydruk)
+            klik(edytor->ComWydruk);
+        else
+            edytor->ComWydruk_Click();
+        EXPECT_TRUE(wylaczoneWDialogu);
+        EXPECT_EQ(edytor->ComWydruk->isEnabled(), p.wydruk);
+        EXPECT_EQ(edytor->ComUstFabryczne->isEnabled(), p.fabryczne);
+        EXPECT_TRUE(lacze.CzasPytania().isActive());
+        dialogi.naDialogPliku = nullptr;
     }
 }
 
@@ -329,8 +406,9 @@ TEST_F(PdfTest, TheReportOnPaperHoldsItsLines) {
         const std::unique_ptr<Drukarka> drukarka = DrukarkaPdf(pdf());
         for (const QString& wiersz : linie)
             EXPECT_TRUE(drukarka->Drukuj(wiersz)) << wiersz.toStdString();
-        drukarka->EndDoc();
+        EXPECT_TRUE(drukarka->EndDoc());
         EXPECT_FALSE(drukarka->Drukuj(QStringLiteral("po końcu")));
+        EXPECT_TRUE(drukarka->EndDoc()); // a second end changes nothing
     }
     const QByteArray bajty = tresc(pdf());
     ASSERT_GT(bajty.size(), 0);
@@ -372,6 +450,21 @@ TEST_F(PdfTest, ALongReportRunsOntoMorePages) {
     EXPECT_TRUE(tekst.contains(QStringLiteral("Adres modułu strefowego - 253 Numer strefy - 254")));
     EXPECT_TRUE(tekst.contains(
         QStringLiteral(" 239 240 241 242 243 244 245 246 247 248 249 250 251 252 253 254")));
+}
+
+// A PDF that cannot be made (its folder is not there) is a printer that fails: no line gets
+// there, and the document does not end well.
+TEST_F(PdfTest, APdfThatCannotBeWrittenFails) {
+    const std::unique_ptr<Drukarka> drukarka =
+        DrukarkaPdf(katalog.path() + QStringLiteral("/brak/raport.pdf"));
+    EXPECT_FALSE(drukarka->Drukuj(QStringLiteral("DIZ-256")));
+    EXPECT_FALSE(drukarka->EndDoc());
+    EXPECT_FALSE(QFileInfo::exists(katalog.path() + QStringLiteral("/brak")));
+}
+
+// A report with no line to print ends its document with nothing lost.
+TEST_F(PdfTest, ADocumentNeverBegunEndsWell) {
+    EXPECT_TRUE(DrukarkaPdf(pdf())->EndDoc());
 }
 
 // The window prints through the printer it is given: here a PDF file.

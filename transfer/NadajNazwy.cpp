@@ -10,6 +10,8 @@
 
 const QString KomunikatCentralaNieGotowa =
     QStringLiteral("Centrala nie jest w opcji Downloadigu\r\n               lub jest jej brak");
+const QString KomunikatBrakLacznosciNazw =
+    QStringLiteral("Brak łączności z centralą.\r\nNazwy nie zostały wysłane.");
 const QString PodpisTrwaNadawanie = QStringLiteral("Trwa nadawanie. Proszę czekać.");
 const QString PodpisKoniecNadawania = QStringLiteral("Nadawanie zostało zakończone");
 
@@ -71,9 +73,12 @@ WynikNazw NadajNazwy(Lacze& lacze, Konfiguracja& k, Dialogi& dialogi, WidokNazw&
         lacze.OtworzPort();
         czasPytania.stop();
     }
-    // The last receive, whichever exchange made it, found the line silent.
-    if (lacze.CzasMinal())
+    // The last receive, whichever exchange made it, found the line silent: the user is told
+    // why nothing goes out, as in every other case the run refuses.
+    if (lacze.CzasMinal()) {
+        dialogi.Komunikat(KomunikatBrakLacznosciNazw);
         return koniec(KoniecNazw::BrakLacznosci);
+    }
     // The poll's own answer decides, not what an earlier poll left in CentralaGotowa: a central
     // that has just gone silent gets the message, not four and a half minutes of frames.
     const StanCentrali stan = PytajCentrale(lacze);

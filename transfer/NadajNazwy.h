@@ -15,7 +15,7 @@ class WidokNazw;
 
 enum class KoniecNazw {
     Zakonczone,        // the run went through (or was stopped): the end caption is shown
-    BrakLacznosci,     // the last receive before the click had timed out: nothing was done
+    BrakLacznosci,     // the last receive before the click had timed out: its message only
     CentralaNieGotowa, // the poll did not find the download mode: the message box, nothing sent
     ZlyNumerZastepczy, // a substitute number outside 0..255: refused before anything went out
 };
@@ -29,6 +29,8 @@ struct WynikNazw {
 // The central out of its download mode, or silent; the text as users have always seen it,
 // spelling and indent included.
 extern const QString KomunikatCentralaNieGotowa;
+// The line was silent at the last receive before the click (or stayed so when it was opened).
+extern const QString KomunikatBrakLacznosciNazw;
 extern const QString PodpisTrwaNadawanie;
 extern const QString PodpisKoniecNadawania;
 

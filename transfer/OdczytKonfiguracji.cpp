@@ -99,10 +99,11 @@ QString dataCzas(const QDateTime& teraz) {
 
 } // namespace
 
-QByteArray ZbierzZrzut(Lacze& lacze) {
+QByteArray ZbierzZrzut(Lacze& lacze, int* odebranych) {
     // Phase 1 ends at 3000 characters or at the first silent second, phase 2 at the next silent
     // second; every time-out leaves its marker in the text.
     QByteArray dane;
+    int bajtow = 0;
     for (int faza = 1; faza <= 2; ++faza) {
         QByteArray roboczy;
         for (;;) {
@@ -113,12 +114,15 @@ QByteArray ZbierzZrzut(Lacze& lacze) {
                 break;
             }
             roboczy += lacze.S.Odebrane;
+            bajtow += w == WynikOdbioru::Odebrano;
             lacze.PokazProcent(67.6);
             if (w == WynikOdbioru::CzasMinal || (faza == 1 && roboczy.size() >= ProgFazyPierwszej))
                 break;
         }
         dane += roboczy;
     }
+    if (odebranych)
+        *odebranych = bajtow;
     return dane;
 }
 
@@ -136,10 +140,13 @@ WynikParsowania ParsujZrzut(Konfiguracja& k, const QByteArray& dane) {
             continue; // not a record: the request's echo, or filler
         if (pozycja + dlugosc > dane.size())
             return w; // a block cut off by the end of the data is not stored
-        if (zapiszRekord(k, kod, dane.mid(pozycja, dlugosc)))
+        const QByteArray blok = dane.mid(pozycja, dlugosc);
+        if (zapiszRekord(k, kod, blok)) {
             ++w.rekordy;
-        else
+            w.ostatniBlok = blok;
+        } else {
             ++w.pominiete;
+        }
         pozycja += dlugosc;
         if (kod == 56) {
             w.koniecZrzutu = true;
@@ -152,16 +159,20 @@ WynikParsowania ParsujZrzut(Konfiguracja& k, const QByteArray& dane) {
 WynikOdczytu OdczytajKonfiguracje(Lacze& lacze, Konfiguracja& k) {
     StanLacza& S = lacze.S;
     WynikOdczytu w;
-    const int n = k.liczbaStref();
     S.NrCentrali = 0;
     lacze.WyslijRozkaz(RozkazOdczytKonfiguracji);
     lacze.Czekaj(0);
 
     lacze.PokazStan(QStringLiteral("Odczyt konfiguracji z centrali KWR"));
-    const QByteArray dane = ZbierzZrzut(lacze);
+    int odebranych = 0;
+    const QByteArray dane = ZbierzZrzut(lacze, &odebranych);
     S.LicznikPostepu = 0;
     w.dlugosc = int(dane.size());
     if (!DlugoscZrzutuPrawidlowa(dane)) {
+        // The collection always ends with a silent second. When the central sent anything at
+        // all, that silence is no lost line: the next exchange finds out for itself.
+        if (odebranych > 0 && lacze.CzasMinal())
+            S.Odebrane.clear();
         // A line that went dead cut the dump short: the message says why.
         const QString przyczyna =
             lacze.port().otwarty() ? QString() : QStringLiteral(" - port szeregowy nie działa");
@@ -177,11 +188,16 @@ WynikOdczytu OdczytajKonfiguracje(Lacze& lacze, Konfiguracja& k) {
     // The dump is accepted: only now may the flags that it rebuilds be cleared.
     for (int g = 1; g <= LiczbaGrup; ++g)
         k.Grupy[g].GrupaUzywana = false;
-    for (int z = 1; z <= n + 1 && z <= LiczbaStref; ++z) {
+    // Every zone record's role flags, not only those of the zones in use: a flag left above N
+    // would put a module the central does not have into the lists rebuilt from the flags.
+    for (int z = 1; z <= LiczbaStref; ++z) {
         k.Strefy[z].ModulAlarmowy = false;
         k.Strefy[z].ModulWykonawczy = false;
     }
     const WynikParsowania p = ParsujZrzut(k, dane);
+    // The dump came: its closing silence is no lost line. The last receive is the last block
+    // stored, as when the records are fetched from the dump one by one.
+    S.Odebrane = p.ostatniBlok;
     w.przyjety = true;
     w.kompletny = p.koniecZrzutu;
     if (p.koniecZrzutu) {

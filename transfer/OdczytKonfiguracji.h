@@ -16,8 +16,9 @@ constexpr int DlugoscZrzutuKrotkiego = 6765;
 constexpr int DlugoscZrzutuDlugiego = 6905;
 
 // Collects the dump (after the caller has sent command 64): bytes until 3000 or more have come
-// or the line was quiet for a second, then bytes until it is quiet for a second.
-QByteArray ZbierzZrzut(Lacze& lacze);
+// or the line was quiet for a second, then bytes until it is quiet for a second. The number of
+// bytes really received (markers not counted) goes to odebranych when it is given.
+QByteArray ZbierzZrzut(Lacze& lacze, int* odebranych = nullptr);
 
 bool DlugoscZrzutuPrawidlowa(const QByteArray& dane);
 
@@ -25,6 +26,7 @@ struct WynikParsowania {
     bool koniecZrzutu = false; // the executive-module record that ends the dump was found
     int rekordy = 0;           // records stored
     int pominiete = 0;         // records whose index lay outside their array
+    QByteArray ostatniBlok;    // the block of the last record stored; empty when none was
 };
 
 // Stores the records of the dump into the model: names through the central's character map,
@@ -42,6 +44,8 @@ struct WynikOdczytu {
 
 // Sends command 64 and reads the whole configuration back, with the status messages. The model
 // changes only when the dump is accepted: then the groups' in-use flags and the module-role
-// flags of the zones in use are cleared just before the parse, so that a failed read leaves the
-// model exactly as it was.
+// flags of all 256 zone records are cleared just before the parse, so that a failed read leaves
+// the model exactly as it was. A read that received anything does not leave the time-out
+// marker of its closing silence in Odebrane: after an accepted dump it holds the last block
+// stored, otherwise it is empty. Only a read that got no byte at all leaves the marker.
 WynikOdczytu OdczytajKonfiguracje(Lacze& lacze, Konfiguracja& k);

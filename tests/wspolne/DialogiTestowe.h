@@ -26,6 +26,8 @@ public:
         tytuly << tytul;
         propozycje << propozycja;
         zdarzenia << QStringLiteral("pytanie:") + pytanie;
+        if (naPytanie)
+            naPytanie(pytanie);
         if (odpowiedzi.isEmpty()) {
             // Nothing scripted: an endless prompt would hang the test, so fail loudly instead.
             ++bezOdpowiedzi;
@@ -67,5 +69,6 @@ public:
     QQueue<QString> plikiDoOdczytu, plikiDoZapisu;
     int bezOdpowiedzi = 0;
     std::function<void(const QString&)> naKomunikat;
+    std::function<void(const QString&)> naPytanie;
     std::function<void(const OpisDialoguPliku&)> naDialogPliku;
 };

@@ -1,21 +1,35 @@
 #include "wspolne/Pty.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 Pty::Pty(QObject* rodzic) : QObject(rodzic) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master_ < 0)
         return;
-    if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    char urzadzenie[128] = {};
+    katalog_ =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/diz-pty-XXXXXX"));
+    if (grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+        ptsname_r(master_, urzadzenie, sizeof urzadzenie) != 0 || !katalog_->isValid()) {
         ::close(master_);
         master_ = -1;
         return;
     }
-    sciezka_ = QString::fromLocal8Bit(ptsname(master_));
-    slaveTrzymany_ = ::open(sciezka_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    // The folder's random part makes the link's name, and so QSerialPort's lock file, unique.
+    const QString przyrostek = QFileInfo(katalog_->path()).fileName().section(QLatin1Char('-'), -1);
+    sciezka_ = katalog_->filePath(QStringLiteral("ttyDIZ") + przyrostek);
+    if (::symlink(urzadzenie, QFile::encodeName(sciezka_).constData()) != 0) {
+        ::close(master_);
+        master_ = -1;
+        return;
+    }
+    slaveTrzymany_ = ::open(urzadzenie, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slaveTrzymany_ >= 0) {
         termios t{};
         tcgetattr(slaveTrzymany_, &t);
@@ -59,6 +73,9 @@ void Pty::wypchnij() {
 }
 
 void Pty::zamknij() {
+    // First the path: once the device number is free again, nothing may lead to it from here.
+    if (!sciezka_.isEmpty())
+        ::unlink(QFile::encodeName(sciezka_).constData());
     notyfikator_.reset();
     notyfikatorZapisu_.reset();
     doWyslania_.clear();

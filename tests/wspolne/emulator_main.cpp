@@ -5,6 +5,7 @@
 // built from a sample configuration (--dlugi: the 6901-byte form).
 #include "model/Teksty.h"
 #include "wspolne/Emulator.h"
+#include "wspolne/KoniecNaSygnal.h"
 #include "wspolne/Zrzut.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,9 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << "Nie można utworzyć pseudoterminala\n";
         return 1;
     }
+    // The path lives as long as the program: stopped by a signal, it removes it on the way out.
     QTextStream(stdout) << centrala.sciezkaUrzadzenia() << Qt::endl;
+    KoniecNaSygnal(aplikacja);
     if (!argumenty.contains(QStringLiteral("--cicho")))
         QObject::connect(&centrala, &EmulatorCentrali::ramkaOdebrana, [](const QByteArray& r) {
             QTextStream(stdout) << "ramka: " << r.toHex(' ') << Qt::endl;

@@ -6,6 +6,7 @@
 // wrong. The line is as fast as the pseudo-terminal: put linia_z_tempem in front of it for a
 // line of a given speed.
 #include "wspolne/EmulatorTerminala.h"
+#include "wspolne/KoniecNaSygnal.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -17,7 +18,9 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << "Nie można utworzyć pseudoterminala\n";
         return 1;
     }
+    // The path lives as long as the program: stopped by a signal, it removes it on the way out.
     QTextStream(stdout) << terminal.sciezkaUrzadzenia() << Qt::endl;
+    KoniecNaSygnal(aplikacja);
     if (!aplikacja.arguments().contains(QStringLiteral("--cicho"))) {
         int bledne = 0;
         QObject::connect(&terminal, &EmulatorTerminala::ramkaOdebrana, [&](const QByteArray& r) {

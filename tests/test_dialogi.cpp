@@ -1,0 +1,126 @@
+// The real save dialog, headless: a file that is there already is replaced only when the user
+// says so. The modal dialogs are answered from a timer, as a user would answer them.
+#include "shell/DialogiQt.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the user does in the save dialog: picks a file, answers the question about replacing it
+// if one comes, and cancels the dialog if it is still open after that.
+struct Uzytkownik {
+    QString plik;
+    QMessageBox::StandardButton odpowiedz = QMessageBox::No;
+
+    QStringList pytania;  // the texts of the questions asked
+    bool wybrano = false; // the file was chosen and the dialog accepted
+    bool pytanieZamknieto = false;
+    bool dialogPoOdpowiedzi = false; // the file dialog was still open after the answer
+    bool awaryjnie = false;          // the script lost its way and closed everything
+
+    // One look at whatever modal dialog is open now.
+    void krok() {
+        QWidget* okno = QApplication::activeModalWidget();
+        if (auto* pytanie = qobject_cast<QMessageBox*>(okno)) {
+            pytania << pytanie->text();
+            pytanieZamknieto = true;
+            pytanie->button(odpowiedz)->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(okno)) {
+            if (!wybrano) {
+                wybrano = true;
+                dialog->selectFile(plik);
+                // Queued: the question that accepting may bring up runs its own loop.
+                QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+            } else if (pytanieZamknieto) {
+                dialogPoOdpowiedzi = dialog->isVisible();
+                dialog->reject();
+            }
+        }
+    }
+
+    // A way out when a dialog stays open that the script does not expect.
+    void zamknijWszystko() {
+        awaryjnie = true;
+        while (QWidget* okno = QApplication::activeModalWidget()) {
+            if (auto* d = qobject_cast<QDialog*>(okno))
+                d->reject();
+            else
+                okno->close();
+            QApplication::processEvents();
+        }
+    }
+};
+
+// DialogiQt::PlikDoZapisu with the user driven from a timer; the path the dialog gave.
+bool zapiszPrzezDialog(Uzytkownik& u, const QString& katalog, QString& sciezka) {
+    QTimer czas;
+    int tykniecia = 0;
+    constexpr int NajwiecejTykniec = 3000; // only a script that lost its way gets this far
+    QObject::connect(&czas, &QTimer::timeout, [&] {
+        if (++tykniecia > NajwiecejTykniec)
+            u.zamknijWszystko();
+        else
+            u.krok();
+    });
+    czas.start(5);
+    DialogiQt dialogi;
+    const bool wybrany = dialogi.PlikDoZapisu(
+        {katalog, QStringLiteral("Zapis ustawień (*.kwr)|*.kwr"), QStringLiteral("diz-256_0")},
+        sciezka);
+    czas.stop();
+    return wybrany;
+}
+
+TEST(DialogiQt, ZapisNaIstniejacyPlikPytaPrzedZastapieniem) {
+    const struct {
+        const char* opis;
+        bool istnieje;
+        QMessageBox::StandardButton odpowiedz;
+        bool wybrany;
+    } przypadki[] = {
+        {"istniejacy, Nie", true, QMessageBox::No, false},
+        {"istniejacy, Tak", true, QMessageBox::Yes, true},
+        {"nowy plik", false, QMessageBox::No, true},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        QTemporaryDir katalog;
+        ASSERT_TRUE(katalog.isValid());
+        const QString plik = katalog.filePath(QStringLiteral("ustawienia.kwr"));
+        if (p.istnieje) {
+            QFile f(plik);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("poprzednie\r\n");
+        }
+        Uzytkownik u;
+        u.plik = plik;
+        u.odpowiedz = p.odpowiedz;
+        QString sciezka;
+        const bool wybrany = zapiszPrzezDialog(u, katalog.path(), sciezka);
+
+        ASSERT_FALSE(u.awaryjnie);
+        EXPECT_TRUE(u.wybrano);
+        EXPECT_EQ(wybrany, p.wybrany);
+        EXPECT_EQ(sciezka, p.wybrany ? plik : QString());
+        if (p.istnieje) {
+            ASSERT_EQ(u.pytania.size(), 1);
+            EXPECT_TRUE(u.pytania[0].contains(QStringLiteral("ustawienia.kwr")))
+                << u.pytania[0].toStdString();
+        } else {
+            EXPECT_TRUE(u.pytania.isEmpty());
+        }
+        // "No" leaves the user in the dialog, to choose again or cancel.
+        EXPECT_EQ(u.dialogPoOdpowiedzi, p.odpowiedz == QMessageBox::No && p.istnieje);
+        // The dialog only chooses: the file is as it was.
+        EXPECT_EQ(QFile::exists(plik), p.istnieje);
+    }
+}
+
+} // namespace
