@@ -337,10 +337,12 @@ void FKonfiguracja::UstawieniaInne() {
     QString sciezka;
     const OpisDialoguPliku opis{katalog_, QStringLiteral("Ustawienia inne (*.kwr)|*.kwr"),
                                 QString()};
-    if (!dialogi_.PlikDoOdczytu(opis, sciezka)) {
-        lacze_.CzasPytania().start();
-        return;
-    }
+    if (dialogi_.PlikDoOdczytu(opis, sciezka))
+        WczytajUstawieniaInne(sciezka);
+    lacze_.CzasPytania().start();
+}
+
+void FKonfiguracja::WczytajUstawieniaInne(const QString& sciezka) {
     // A file that cannot be opened leaves the model as it was; one that ends early or holds a
     // bad value is loaded as far as it goes. Either way the editor shows what the model now
     // holds, and the user learns that it is not the whole file.
@@ -349,7 +351,6 @@ void FKonfiguracja::UstawieniaInne() {
     TNrGr_Change();
     if (const QString komunikat = KomunikatWczytaniaUstawien(wynik, sciezka); !komunikat.isEmpty())
         dialogi_.Komunikat(komunikat);
-    lacze_.CzasPytania().start();
 }
 
 void FKonfiguracja::ZapisUstawien_Click() {

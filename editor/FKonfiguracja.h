@@ -76,6 +76,9 @@ class FKonfiguracja : public QMdiSubWindow {
     // " Ustawienia &Fabryczne" and " Ustawienia &Inne".
     void UstawieniaFabryczne();
     void UstawieniaInne();
+    // The settings file at the path into the editor, as " Ustawienia &Inne" loads the one the user
+    // picks (also a snapshot from the history); the caller holds the poll off.
+    void WczytajUstawieniaInne(const QString& sciezka);
 
     // "Za&pisz": the spinner detached and the poll held off while the user picks a file.
     void ZapisUstawien_Click();

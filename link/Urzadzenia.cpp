@@ -58,21 +58,36 @@ bool ZapiszPlikPortu(const QString& sciezka, QChar znak) {
     return plik.commit();
 }
 
-QString UrzadzeniePortu(const QString& katalog, int numer) {
+QMap<int, QString> MapaUrzadzen(const QByteArray& zawartosc) {
+    QMap<int, QString> mapa;
+    // One port a line: its number, then the device's path. A line that says something else is
+    // passed over.
+    const QList<QByteArray> linie = QByteArray(zawartosc).replace('\r', '\n').split('\n');
+    for (const QByteArray& linia : linie) {
+        CzytnikPozycji czytnik(linia);
+        QByteArray pozycja, urzadzenie;
+        if (!czytnik.nastepna(pozycja) || !czytnik.nastepna(urzadzenie))
+            continue;
+        const int numer = numerZPozycji(pozycja);
+        if (numer >= 1 && !urzadzenie.trimmed().isEmpty() && !mapa.contains(numer))
+            mapa.insert(numer, QString::fromLocal8Bit(urzadzenie.trimmed()));
+    }
+    return mapa;
+}
+
+QMap<int, QString> CzytajMapeUrzadzen(const QString& katalog) {
+    QByteArray dane;
+    if (!czytajMaly(SciezkaMapyUrzadzen(katalog), dane))
+        return {};
+    return MapaUrzadzen(dane);
+}
+
+QString UrzadzenieNumeru(const QMap<int, QString>& mapa, int numer) {
     if (numer < 1)
         return {};
-    QByteArray dane;
-    if (czytajMaly(SciezkaMapyUrzadzen(katalog), dane)) {
-        // One port a line: its number, then the device's path. A line that says something
-        // else is passed over.
-        const QList<QByteArray> linie = dane.replace('\r', '\n').split('\n');
-        for (const QByteArray& linia : linie) {
-            CzytnikPozycji czytnik(linia);
-            QByteArray pozycja, urzadzenie;
-            if (czytnik.nastepna(pozycja) && czytnik.nastepna(urzadzenie) &&
-                numerZPozycji(pozycja) == numer && !urzadzenie.trimmed().isEmpty())
-                return QString::fromLocal8Bit(urzadzenie.trimmed());
-        }
-    }
-    return QStringLiteral("/dev/ttyS%1").arg(numer - 1);
+    return mapa.value(numer, QStringLiteral("/dev/ttyS%1").arg(numer - 1));
+}
+
+QString UrzadzeniePortu(const QString& katalog, int numer) {
+    return UrzadzenieNumeru(CzytajMapeUrzadzen(katalog), numer);
 }

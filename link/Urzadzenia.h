@@ -3,6 +3,8 @@
 // that konfiguracja/UrzadzeniaCOM.cfg names for n (lines such as 3,"/dev/ttyUSB0"), or else
 // /dev/ttyS followed by n - 1. That is how a USB adapter or a pseudo-terminal is used.
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 
 QString SciezkaPlikuPortu(const QString& katalogProgramu);      // konfiguracja/PortCOM.cfg
@@ -13,6 +15,15 @@ QString SciezkaMapyUrzadzen(const QString& katalogProgramu);    // konfiguracja/
 int CzytajPlikPortu(const QString& sciezka);
 // Writes the port file: the one character between double quotes, then CR LF.
 bool ZapiszPlikPortu(const QString& sciezka, QChar znak);
+
+// The device map's lines as port number to device (numbers 1..255); the first line for a number
+// counts, a line that says something else is passed over.
+QMap<int, QString> MapaUrzadzen(const QByteArray& zawartosc);
+QMap<int, QString> CzytajMapeUrzadzen(const QString& katalogProgramu);
+
+// The device port n reaches with this map: the map's, else /dev/ttyS(n - 1); empty when n cannot
+// name a port (below 1).
+QString UrzadzenieNumeru(const QMap<int, QString>& mapa, int numer);
 
 // The device for port n; empty when n cannot name a port (below 1).
 QString UrzadzeniePortu(const QString& katalogProgramu, int numer);

@@ -282,7 +282,7 @@ void KwrNazwy::przyciskiPlikow(bool wlaczone) {
     Zapisz->setEnabled(wlaczone);
 }
 
-void KwrNazwy::NadajStrefy_Click() {
+WynikNazw KwrNazwy::NadajStrefy_Click() {
     kolorPrzycisku(NadajStrefy, Qt::red);
     przyciskiPlikow(false);
     WidokOknaNazw widok(*this);
@@ -291,15 +291,17 @@ void KwrNazwy::NadajStrefy_Click() {
     // A line found silent before the click ends it at once, the button left red.
     if (w.koniec != KoniecNazw::BrakLacznosci)
         kolorPrzycisku(NadajStrefy, Qt::white);
+    return w;
 }
 
-void KwrNazwy::StartNadawania_Click() {
+WynikTerminala KwrNazwy::StartNadawania_Click() {
     const WyborTerminala wybor = OpcjeTerminala->wybor();
     OpcjeTerminala->hide();
     kolorPrzycisku(NadajDoTerminala, Qt::red);
     przyciskiPlikow(false);
     WidokOknaNazw widok(*this);
-    ::NadajDoTerminala(lacze_, model_, wybor, dialogi_, widok);
+    const WynikTerminala w = ::NadajDoTerminala(lacze_, model_, wybor, dialogi_, widok);
     przyciskiPlikow(true);
     kolorPrzycisku(NadajDoTerminala, Qt::white);
+    return w;
 }

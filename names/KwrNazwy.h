@@ -1,4 +1,7 @@
 #pragma once
+#include "terminal/NadajDoTerminala.h"
+#include "transfer/NadajNazwy.h"
+
 #include <QMdiSubWindow>
 #include <memory>
 
@@ -68,10 +71,10 @@ class KwrNazwy : public QMdiSubWindow {
 
     // The two transfers of names, as "&KWR" and "&START" of the terminal options run them. The
     // caller keeps every other conversation with the central away meanwhile.
-    void NadajStrefy_Click();
-    void StartNadawania_Click();
+    WynikNazw NadajStrefy_Click();
+    WynikTerminala StartNadawania_Click();
 
-  private:
+private:
     void Odczyt_Click();
     void Zapisz_Click();
     void Zatrrzymaj_Click();

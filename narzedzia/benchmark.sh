@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Measures every transfer on real lines: a full configuration download, a full read-back, the
-# names and substitute numbers to the central ("&KWR", modes 1, 2 and 4) on a line paced at 2400
-# baud 8E1, every name to the REZO-16 terminal on a line paced at 57600 baud 8N1 (a terminal that
-# answers at once), and a stretch of idle polling. The emulators run on pseudo-terminals behind
-# linia_z_tempem, which paces the bytes and measures the emulators' turnaround.
+# Measures every transfer on real lines: a full configuration download, a full read-back, a
+# comparison with the central (the read-back's exchange into a copy of the model, then the
+# differences), the names and substitute numbers to the central ("&KWR", modes 1, 2 and 4) on a
+# line paced at 2400 baud 8E1, every name to the REZO-16 terminal on a line paced at 57600 baud
+# 8N1 (a terminal that answers at once), and a stretch of idle polling. The emulators run on
+# pseudo-terminals behind linia_z_tempem, which paces the bytes and measures the emulators'
+# turnaround.
 # For each transfer it prints the wall time against the time the bytes need on the wire plus the
 # protocol's own waits plus the turnaround, and the processor time and peak memory of the
-# configurator's side; then the verdict on the goals, and /usr/bin/time's view of the whole run.
+# configurator's side; then the verdict on the goals (the comparison's wall time also against the
+# read-back's), and /usr/bin/time's view of the whole run. The central's emulator keeps what the
+# download brings and sends it back, so the comparison after the read-back finds nothing.
 #   narzedzia/benchmark.sh [seconds-of-polling]   (default 60)
 #   BUDOWA=folder narzedzia/benchmark.sh          (build folder; default build)
 set -euo pipefail

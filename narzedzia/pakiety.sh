@@ -9,7 +9,8 @@ pakiety=(
     qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
     qt6-qpa-plugins libqt6printsupport6 libqt6multimedia6 fonts-liberation
     googletest libgtest-dev
-    xvfb openbox xdotool x11-utils
+    xvfb openbox xdotool x11-utils qt6-translations-l10n
+    desktop-file-utils appstream dpkg-dev util-linux
 )
 if [ "${1:-}" = fuzz ]; then
     pakiety+=(clang-14 libclang-rt-14-dev llvm-14)

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 
 KWR::KWR(const QString& katalog) {
@@ -23,6 +24,19 @@ KWR::KWR(const QString& katalog) {
     MenuNazwy->setObjectName(QStringLiteral("MenuNazwy"));
     MenuKoniec->setObjectName(QStringLiteral("MenuKoniec"));
     connect(MenuKoniec, &QAction::triggered, this, &KWR::koniec);
+
+    MenuNarzedzia = menuBar()->addMenu(QStringLiteral("&Narzędzia"));
+    MenuNarzedzia->setObjectName(QStringLiteral("MenuNarzedzia"));
+    MenuPortSzeregowy = MenuNarzedzia->addAction(QStringLiteral("&Port szeregowy…"));
+    MenuPortSzeregowy->setObjectName(QStringLiteral("MenuPortSzeregowy"));
+    MenuNarzedzia->addSeparator();
+    MenuPorownajZCentrala = MenuNarzedzia->addAction(QStringLiteral("Porównaj z &centralą"));
+    MenuPorownajZCentrala->setObjectName(QStringLiteral("MenuPorownajZCentrala"));
+    MenuPorownajZCentrala->setEnabled(false);
+    MenuPorownajZPlikiem = MenuNarzedzia->addAction(QStringLiteral("Porównaj z &plikiem…"));
+    MenuPorownajZPlikiem->setObjectName(QStringLiteral("MenuPorownajZPlikiem"));
+    MenuDziennik = MenuNarzedzia->addAction(QStringLiteral("&Dziennik"));
+    MenuDziennik->setObjectName(QStringLiteral("MenuDziennik"));
 }
 
 void KWR::dodajOkno(QMdiSubWindow* okno) {

@@ -4,6 +4,7 @@
 class QMdiArea;
 class QMdiSubWindow;
 class QAction;
+class QMenu;
 
 // The main window: a frame for the editor and the names window, with the menu that switches
 // between them and ends the configurator.
@@ -20,6 +21,12 @@ public:
     QAction* MenuKonfiguracja = nullptr;
     QAction* MenuNazwy = nullptr;
     QAction* MenuKoniec = nullptr;
+    // Tools beyond the central's own settings, after the three commands.
+    QMenu* MenuNarzedzia = nullptr;
+    QAction* MenuPortSzeregowy = nullptr;
+    QAction* MenuPorownajZCentrala = nullptr; // on while the last poll found the download mode
+    QAction* MenuPorownajZPlikiem = nullptr;
+    QAction* MenuDziennik = nullptr;
 
 signals:
     void koniec(); // "&Koniec Programu" or the window closed by any means

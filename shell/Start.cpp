@@ -1,5 +1,6 @@
 #include "shell/Start.h"
 
+#include "dziennik/OknoDziennika.h"
 #include "editor/FKonfiguracja.h"
 #include "link/PortQt.h"
 #include "link/Urzadzenia.h"
@@ -7,18 +8,23 @@
 #include "model/Pozycje.h"
 #include "model/Ustawienia.h"
 #include "names/KwrNazwy.h"
-#include "shell/FStart.h"
+#include "names/PlikNazw.h"
+#include "porownanie/OknoPorownania.h"
+#include "porty/DiagnozaPortu.h"
+#include "porty/OknoPortow.h"
 #include "shell/DialogiQt.h"
+#include "shell/FStart.h"
 #include "shell/KWR.h"
 #include "shell/Sterowanie.h"
 #include "terminal/OpcjeTerminala.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPrinterInfo>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QSoundEffect>
 #include <QUrl>
 #include <cstdlib>
@@ -29,6 +35,9 @@ Srodowisko SrodowiskoSystemowe(const QString& katalog, Dialogi& dialogi, Zegar& 
     s.dialogi = &dialogi;
     s.zegar = &zegar;
     s.nowyPort = [] { return std::make_unique<PortQt>(); };
+    s.przyczynaBrakuPortu = [](const QString& urzadzenie) {
+        return KomunikatBrakuPortu(ZbadajPort(urzadzenie, SrodowiskoTegoProgramu()));
+    };
     // The report prints in Courier New CE 10 pt on the default printer; the font is chosen when
     // the report is printed, so all that can fail here is the printer itself.
     s.przygotujDrukarke = [] { return !QPrinterInfo::defaultPrinter().isNull(); };
@@ -56,11 +65,11 @@ Aplikacja::~Aplikacja() {
 
 void Aplikacja::Main() {
     const QString& katalog = srodowisko_.KatalogProgramu;
-    sciezkaDzwieku = katalog + QStringLiteral("/muzyka/start.wav");
+    sciezkaDzwieku = srodowisko_.katalogDanych() + QStringLiteral("/muzyka/start.wav");
     StartTekstu = QString(QChar(2));
     KoniecTekstu = QString(QChar(3));
 
-    fStart_ = new FStart(katalog);
+    fStart_ = new FStart(srodowisko_.katalogDanych());
     if (const QScreen* ekran = QGuiApplication::primaryScreen())
         fStart_->setGeometry(ekran->geometry());
     fStart_->showFullScreen();
@@ -96,6 +105,7 @@ void Aplikacja::Main() {
         srodowisko_.dialogi->Komunikat(QStringLiteral("Brak urządzenia"));
         lacze_->S.BrakPolaczenia = true;
     }
+    zglosPrzyczyneBrakuPortu();
     kwrNazwy_->hide();
     if (srodowisko_.oknoDialogow)
         srodowisko_.oknoDialogow(kwr_.get());
@@ -104,6 +114,167 @@ void Aplikacja::Main() {
     kwr_->pokazOkno(fKonfiguracja_);
     // The first poll; it starts the poll timer, which from then on asks every second.
     sterowanie_->Pytaj();
+}
+
+void Aplikacja::zglosPrzyczyneBrakuPortu() {
+    if (lacze_->port().otwarty() || !srodowisko_.przyczynaBrakuPortu)
+        return;
+    const QString urzadzenie = UrzadzeniePortu(lacze_->katalogProgramu(), lacze_->S.NumerPortu);
+    if (urzadzenie.isEmpty())
+        return;
+    if (const std::optional<QString> tekst = srodowisko_.przyczynaBrakuPortu(urzadzenie))
+        srodowisko_.dialogi->Komunikat(*tekst);
+}
+
+bool Aplikacja::PolaczPonownie(int numer) {
+    return sterowanie_->Polacz([this, numer] {
+        lacze_->S.NumerPortu = numer;
+        lacze_->OtworzPort();
+        if (lacze_->CzasMinal()) {
+            srodowisko_.dialogi->Komunikat(QStringLiteral("Brak urządzenia"));
+            lacze_->S.BrakPolaczenia = true;
+        }
+        zglosPrzyczyneBrakuPortu();
+    });
+}
+
+void Aplikacja::PokazOknoPortow() {
+    if (!oknoPortow_) {
+        OknoPortow::Zaleznosci z;
+        z.katalogProgramu = srodowisko_.KatalogProgramu;
+        z.numerWUzyciu = [this] { return lacze_->S.NumerPortu; };
+        z.otwarte = [this] {
+            return lacze_->port().otwarty()
+                       ? UrzadzeniePortu(lacze_->katalogProgramu(), lacze_->S.NumerPortu)
+                       : QString();
+        };
+        z.polacz = [this](int numer) { return PolaczPonownie(numer); };
+        if (srodowisko_.portyOknaPortow)
+            srodowisko_.portyOknaPortow(z);
+        oknoPortow_ = new OknoPortow(std::move(z), *srodowisko_.dialogi, kwr_.get());
+    }
+    oknoPortow_->show();
+    oknoPortow_->raise();
+    oknoPortow_->activateWindow();
+}
+
+QString Aplikacja::sciezkaDziennika() const {
+    return srodowisko_.KatalogProgramu + QStringLiteral("/dziennik.txt");
+}
+
+QString Aplikacja::katalogHistorii() const {
+    return srodowisko_.KatalogProgramu + QStringLiteral("/historia");
+}
+
+void Aplikacja::ZapiszWDzienniku(WpisDziennika wpis) {
+    wpis.czas = lacze_->zegar().czasLokalny();
+    wpis.numerCentrali = lacze_->S.NumerCentraliTekst;
+    if (!DopiszDoDziennika(sciezkaDziennika(), wpis) && !dziennikZgloszony_) {
+        dziennikZgloszony_ = true;
+        srodowisko_.dialogi->Komunikat(
+            QStringLiteral("Nie można zapisać dziennika:\r\n%1\r\nPraca z centralą trwa "
+                           "dalej; kolejne wpisy, których nie da się zapisać, nie będą już "
+                           "zgłaszane.")
+                .arg(sciezkaDziennika()));
+    }
+    if (oknoDziennika_ && oknoDziennika_->isVisible())
+        oknoDziennika_->odswiez();
+}
+
+QString Aplikacja::ZapiszMigawke(RodzajMigawki rodzaj) {
+    return ::ZapiszMigawke(katalogHistorii(), lacze_->S.NumerCentraliTekst, rodzaj, model,
+                           lacze_->zegar().czasLokalny())
+        .value_or(QString());
+}
+
+void Aplikacja::PokazPorownanie(const QString& naglowek, const QList<Roznica>& roznice) {
+    if (!oknoPorownania_)
+        oknoPorownania_ =
+            new OknoPorownania(*srodowisko_.dialogi, srodowisko_.KatalogProgramu, kwr_.get());
+    oknoPorownania_->pokaz(naglowek, roznice);
+    oknoPorownania_->show();
+    oknoPorownania_->raise();
+    oknoPorownania_->activateWindow();
+}
+
+namespace {
+// What the user hears of a file compared only in part: the rest of the list would pass for
+// agreement where nothing was read.
+QString uwagiDoPliku(const ModelZPliku& m, const QString& sciezka) {
+    QStringList uwagi;
+    const QString ustawienia = KomunikatWczytaniaUstawien(m.ustawienia, sciezka);
+    if (!ustawienia.isEmpty())
+        uwagi << ustawienia;
+    if (m.nazwy && !m.nazwy->rekordyKompletne)
+        uwagi << KomunikatOdczytuNazw(*m.nazwy, m.sciezkaNazw);
+    if (uwagi.isEmpty())
+        return QString();
+    return uwagi.join(QStringLiteral("\r\n\r\n")) +
+           QStringLiteral("\r\n\r\nCzego nie odczytano, porównano tak, jak jest w edytorze.");
+}
+} // namespace
+
+void Aplikacja::PorownajZPlikiem() {
+    const OpisDialoguPliku opis{srodowisko_.KatalogProgramu + QStringLiteral("/konfiguracja"),
+                                QStringLiteral("Ustawienia do porównania (*.kwr)|*.kwr"),
+                                QString()};
+    QString sciezka;
+    if (!srodowisko_.dialogi->PlikDoOdczytu(opis, sciezka))
+        return;
+    const qint64 poczatek = lacze_->zegar().teraz();
+    const auto m = std::make_unique<ModelZPliku>(ModelDoPorownaniaZPlikiem(model, sciezka));
+    const QList<Roznica> roznice = PorownajKonfiguracje(
+        model, m->konfiguracja, QStringLiteral("edytor"), QStringLiteral("plik"));
+    if (const QString uwagi = uwagiDoPliku(*m, sciezka); !uwagi.isEmpty())
+        srodowisko_.dialogi->Komunikat(uwagi);
+    WpisDziennika wpis;
+    wpis.rodzaj = RodzajOperacji::PorownanieZPlikiem;
+    wpis.wynik = (roznice.isEmpty() ? TakieSameKonfiguracje()
+                                    : QStringLiteral("Różnic: %1").arg(roznice.size())) +
+                 QStringLiteral(" (") + QDir::toNativeSeparators(sciezka) + QLatin1Char(')');
+    wpis.czasTrwaniaMs = lacze_->zegar().teraz() - poczatek;
+    ZapiszWDzienniku(wpis);
+    PokazPorownanie(QStringLiteral("Edytor i plik %1").arg(QDir::toNativeSeparators(sciezka)),
+                    roznice);
+}
+
+void Aplikacja::PorownajZMigawka(const QString& sciezkaUstawien) {
+    const auto m = std::make_unique<ModelZPliku>(ModelDoPorownaniaZPlikiem(model, sciezkaUstawien));
+    if (const QString uwagi = uwagiDoPliku(*m, sciezkaUstawien); !uwagi.isEmpty())
+        srodowisko_.dialogi->Komunikat(uwagi);
+    PokazPorownanie(
+        QStringLiteral("Edytor i migawka %1").arg(QDir::toNativeSeparators(sciezkaUstawien)),
+        PorownajKonfiguracje(model, m->konfiguracja, QStringLiteral("edytor"),
+                             QStringLiteral("migawka")));
+}
+
+void Aplikacja::OtworzMigawke(const QString& sciezkaUstawien) {
+    // A transfer holds the model (a poll does not touch it).
+    const Sterowanie::Rozmowa rozmowa = sterowanie_->rozmowa();
+    if (rozmowa != Sterowanie::Rozmowa::Brak && rozmowa != Sterowanie::Rozmowa::Pytanie) {
+        srodowisko_.dialogi->Komunikat(QStringLiteral("Trwa wymiana z centralą: migawkę można "
+                                                      "otworzyć po jej zakończeniu."));
+        return;
+    }
+    fKonfiguracja_->OdlaczUpDown();
+    lacze_->CzasPytania().stop();
+    fKonfiguracja_->WczytajUstawieniaInne(sciezkaUstawien);
+    lacze_->CzasPytania().start();
+    kwr_->pokazOkno(fKonfiguracja_);
+}
+
+void Aplikacja::PokazDziennik() {
+    if (!oknoDziennika_) {
+        ZaleznosciOknaDziennika z;
+        z.sciezkaDziennika = sciezkaDziennika();
+        z.otworz = [this](const QString& s) { OtworzMigawke(s); };
+        z.porownaj = [this](const QString& s) { PorownajZMigawka(s); };
+        oknoDziennika_ = new OknoDziennika(std::move(z), kwr_.get());
+    }
+    oknoDziennika_->odswiez();
+    oknoDziennika_->show();
+    oknoDziennika_->raise();
+    oknoDziennika_->activateWindow();
 }
 
 void Aplikacja::PokazModel() {
@@ -119,7 +290,7 @@ void Aplikacja::utworzOkna() {
 
     // The editor is a child of the main window: creating it brings the main window up, so its
     // menu is live during the waits for the central.
-    kwr_ = std::make_unique<KWR>(srodowisko_.KatalogProgramu);
+    kwr_ = std::make_unique<KWR>(srodowisko_.katalogDanych());
     fKonfiguracja_ =
         new FKonfiguracja(model, *lacze_, *srodowisko_.dialogi, srodowisko_.KatalogProgramu);
     kwr_->dodajOkno(fKonfiguracja_);
@@ -151,6 +322,11 @@ void Aplikacja::polaczMenu() {
     connect(kwr_->MenuKonfiguracja, &QAction::triggered, this,
             [this] { kwr_->pokazOkno(fKonfiguracja_); });
     connect(kwr_->MenuNazwy, &QAction::triggered, this, [this] { kwr_->pokazOkno(kwrNazwy_); });
+    connect(kwr_->MenuPortSzeregowy, &QAction::triggered, this, &Aplikacja::PokazOknoPortow);
+    connect(kwr_->MenuPorownajZCentrala, &QAction::triggered, this,
+            [this] { sterowanie_->PorownajZCentrala(); });
+    connect(kwr_->MenuPorownajZPlikiem, &QAction::triggered, this, &Aplikacja::PorownajZPlikiem);
+    connect(kwr_->MenuDziennik, &QAction::triggered, this, &Aplikacja::PokazDziennik);
     // The editor hides when another child window becomes active; the names window hides the
     // editor and centres itself when it does.
     connect(kwr_->obszar(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* okno) {

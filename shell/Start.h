@@ -1,14 +1,18 @@
 #pragma once
 // Start-up and shutdown of the configurator, and the objects that live for the whole run.
 
+#include "dziennik/Dziennik.h"
+#include "historia/Historia.h"
 #include "link/Lacze.h"
 #include "model/Model.h"
+#include "porownanie/Porownanie.h"
 #include "shell/FStart.h"
 
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Dialogi;
 class FKonfiguracja;
@@ -17,10 +21,23 @@ class KWR;
 class Zegar;
 class PortSzeregowy;
 class Sterowanie;
+struct ZaleznosciOknaPortow;
+class OknoPortow;
+class OknoPorownania;
+class OknoDziennika;
 
 // What start-up takes from outside the program: the real machine, or a test's stand-ins.
 struct Srodowisko {
-    QString KatalogProgramu; // the executable's directory, no trailing separator
+    // Base of every data path, read and written; no trailing separator. The folder of the
+    // program's data (the executable's own in the build folder) when the user may write there,
+    // otherwise the user's data folder.
+    QString KatalogProgramu;
+    // What the program ships (muzyka/, rysunki/): the same folder in the build folder, the
+    // installed share/diz256 otherwise (instalacja/Katalogi.h). Empty: KatalogProgramu.
+    QString KatalogDanych;
+    const QString& katalogDanych() const {
+        return KatalogDanych.isEmpty() ? KatalogProgramu : KatalogDanych;
+    }
     Dialogi* dialogi = nullptr;
     Zegar* zegar = nullptr;
     std::function<std::unique_ptr<PortSzeregowy>()> nowyPort;
@@ -33,6 +50,11 @@ struct Srodowisko {
     // Told which window the dialogs belong to: the splash while it is up, so that no question of
     // start-up opens hidden behind it, then the main window.
     std::function<void(QWidget*)> oknoDialogow;
+    // Why the device of a port that did not open stays closed, in words for the user; nothing when
+    // the cause is not known (then only the usual messages are shown).
+    std::function<std::optional<QString>(const QString& urzadzenie)> przyczynaBrakuPortu;
+    // Lets a test put its own device list and diagnosis into the port window.
+    std::function<void(ZaleznosciOknaPortow&)> portyOknaPortow;
 };
 
 // The real machine: the system clock, the serial port, the default printer, the sound device.
@@ -55,6 +77,32 @@ public:
     // Shows the model as a whole after it was replaced (read from the central): the special
     // modules, the editor's fields and switches, the names grids with the change flags kept.
     void PokazModel();
+    // The port window of the tools menu; made when first asked for.
+    void PokazOknoPortow();
+    // Opens the line anew on port n, as start-up does: the central identified, "Brak urządzenia"
+    // when it is silent, the cause when the port does not open, then the first poll. False when a
+    // transfer holds the line (nothing is done then); true also when it waits for a poll.
+    bool PolaczPonownie(int numer);
+
+    // The tools beyond the central's own settings: the editor against a settings file (and the
+    // names file of the same name beside it), the journal of the transfers, the comparison window.
+    void PorownajZPlikiem();
+    void PokazDziennik();
+    void PokazPorownanie(const QString& naglowek, const QList<Roznica>& roznice);
+    // A snapshot of the history into the editor (as " Ustawienia &Inne" loads a file), or set
+    // against it. Refused while a transfer holds the model.
+    void OtworzMigawke(const QString& sciezkaUstawien);
+    void PorownajZMigawka(const QString& sciezkaUstawien);
+
+    // The journal and the history live in the folder the program writes to.
+    QString sciezkaDziennika() const;
+    QString katalogHistorii() const;
+    // Appends an entry for the central of the status line, dated now; a journal that cannot be
+    // written is told of once and never stops anything.
+    void ZapiszWDzienniku(WpisDziennika wpis);
+    // Keeps a snapshot of the model as it was sent or read; its settings file, empty when it
+    // could not be written.
+    QString ZapiszMigawke(RodzajMigawki rodzaj);
 
     Konfiguracja model;
     QString sciezkaDzwieku;
@@ -71,6 +119,8 @@ public:
 
 private:
     void utworzOkna();
+    // After a port that did not open: its cause, when known, in one more message.
+    void zglosPrzyczyneBrakuPortu();
     void polaczMenu();
     Srodowisko srodowisko_;
     std::unique_ptr<PortyZegary> portyZegary_;
@@ -80,4 +130,8 @@ private:
     FKonfiguracja* fKonfiguracja_ = nullptr;
     KwrNazwy* kwrNazwy_ = nullptr;
     std::unique_ptr<Sterowanie> sterowanie_;
+    OknoPortow* oknoPortow_ = nullptr;
+    OknoPorownania* oknoPorownania_ = nullptr;
+    OknoDziennika* oknoDziennika_ = nullptr;
+    bool dziennikZgloszony_ = false;
 };

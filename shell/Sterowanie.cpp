@@ -1,15 +1,20 @@
 #include "shell/Sterowanie.h"
 
+#include "dziennik/Dziennik.h"
 #include "editor/FKonfiguracja.h"
+#include "historia/Historia.h"
 #include "link/Pytanie.h"
 #include "names/EdytorNazw.h"
 #include "names/KwrNazwy.h"
+#include "porownanie/PorownanieZCentrala.h"
+#include "shell/KWR.h"
 #include "shell/Start.h"
 #include "terminal/OpcjeTerminala.h"
 #include "transfer/NadajDoCentrali.h"
 #include "transfer/OdczytKonfiguracji.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -22,12 +27,23 @@ void BlokadaKontrolek::dodaj(QWidget* kontrolka) {
     kontrolka->setEnabled(false);
 }
 
+void BlokadaKontrolek::dodaj(QAction* polecenie) {
+    if (!polecenie)
+        return;
+    polecenia_.emplace_back(polecenie, polecenie->isEnabled());
+    polecenie->setEnabled(false);
+}
+
 void BlokadaKontrolek::zwolnij() {
     // Backwards, so that a control taken twice ends with the state it had before the first.
     for (auto it = stany_.rbegin(); it != stany_.rend(); ++it)
         if (it->first)
             it->first->setEnabled(it->second);
+    for (auto it = polecenia_.rbegin(); it != polecenia_.rend(); ++it)
+        if (it->first)
+            it->first->setEnabled(it->second);
     stany_.clear();
+    polecenia_.clear();
 }
 
 Sterowanie::Sterowanie(Aplikacja& aplikacja) : a_(aplikacja) {}
@@ -39,6 +55,14 @@ void Sterowanie::zablokujRozmowy(BlokadaKontrolek& b) {
          std::initializer_list<QWidget*>{e->ComOdczKonfig, e->ComWysKonfig, n->NadajStrefy,
                                          n->NadajDoTerminala, n->OpcjeTerminala->StartNadawania})
         b.dodaj(w);
+    b.dodaj(a_.kwr()->MenuPorownajZCentrala);
+}
+
+void Sterowanie::przyciskiGotowosci(bool gotowa) {
+    FKonfiguracja* e = a_.fKonfiguracja();
+    e->ComOdczKonfig->setEnabled(gotowa);
+    e->ComWysKonfig->setEnabled(gotowa);
+    a_.kwr()->MenuPorownajZCentrala->setEnabled(gotowa);
 }
 
 void Sterowanie::zablokujZmiany(BlokadaKontrolek& b, bool takzeNazwy) {
@@ -60,10 +84,10 @@ void Sterowanie::zablokujZmiany(BlokadaKontrolek& b, bool takzeNazwy) {
     }
 }
 
-void Sterowanie::zamow(Rozmowa rodzaj, std::function<void()> akcja) {
+bool Sterowanie::zamow(Rozmowa rodzaj, std::function<void()> akcja) {
     if (rozmowa_ == Rozmowa::Brak) {
         akcja();
-        return;
+        return true;
     }
     // A click during a poll's wait: kept until the poll has its answer, the buttons off
     // meanwhile. Any other time the buttons are off already; a call that comes anyway (or a
@@ -72,7 +96,9 @@ void Sterowanie::zamow(Rozmowa rodzaj, std::function<void()> akcja) {
         rodzajOczekujacej_ = rodzaj;
         oczekujaca_ = std::move(akcja);
         zablokujRozmowy(blokadaOczekiwania_);
+        return true;
     }
+    return false;
 }
 
 void Sterowanie::Pytaj() {
@@ -82,12 +108,8 @@ void Sterowanie::Pytaj() {
     const StanCentrali stan = PytajCentrale(*a_.lacze());
     rozmowa_ = Rozmowa::Brak;
     blokadaOczekiwania_.zwolnij();
-    FKonfiguracja* e = a_.fKonfiguracja();
-    if (stan == StanCentrali::Gotowa || stan == StanCentrali::NieGotowa) {
-        const bool gotowa = stan == StanCentrali::Gotowa;
-        e->ComOdczKonfig->setEnabled(gotowa);
-        e->ComWysKonfig->setEnabled(gotowa);
-    }
+    if (stan == StanCentrali::Gotowa || stan == StanCentrali::NieGotowa)
+        przyciskiGotowosci(stan == StanCentrali::Gotowa);
     auto akcja = std::exchange(oczekujaca_, nullptr);
     const Rozmowa rodzaj = std::exchange(rodzajOczekujacej_, Rozmowa::Brak);
     if (!akcja)
@@ -105,6 +127,7 @@ void Sterowanie::NadajKonfiguracje() {
         rozmowa_ = Rozmowa::Konfiguracja;
         Lacze& lacze = *a_.lacze();
         FKonfiguracja* e = a_.fKonfiguracja();
+        const qint64 poczatek = lacze.zegar().teraz();
         lacze.S.TrybNadawania = TrybKonfiguracja;
         lacze.CzasPytania().stop();
         // Frames are built from the model as they go out: nothing may change it meanwhile.
@@ -114,13 +137,20 @@ void Sterowanie::NadajKonfiguracje() {
         e->PokazProcent(QString());
         lacze.PokazStan(QStringLiteral("Trwa nadawanie konfiguracji do centrali KWR "));
         lacze.PrzetworzZdarzenia();
-        ::NadajKonfiguracje(lacze, a_.model);
+        const WynikNadawania w = ::NadajKonfiguracje(lacze, a_.model);
+        WpisDziennika wpis;
+        wpis.rodzaj = RodzajOperacji::NadawanieKonfiguracji;
+        wpis.wynik = w.komunikat;
+        wpis.ramkiBezOdpowiedzi = w.pomyslnie ? 0 : 1; // the download stops at the first
+        if (w.pomyslnie)
+            wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Nadawanie);
         blokada.zwolnij();
         // The next poll decides again about "&Odczyt" and "&Nadaj".
-        e->ComOdczKonfig->setEnabled(true);
-        e->ComWysKonfig->setEnabled(true);
+        przyciskiGotowosci(true);
         lacze.CzasPytania().start();
         rozmowa_ = Rozmowa::Brak;
+        wpis.czasTrwaniaMs = lacze.zegar().teraz() - poczatek;
+        a_.ZapiszWDzienniku(wpis);
     });
 }
 
@@ -128,7 +158,7 @@ void Sterowanie::OdczytajKonfiguracje() {
     zamow(Rozmowa::Odczyt, [this] {
         rozmowa_ = Rozmowa::Odczyt;
         Lacze& lacze = *a_.lacze();
-        FKonfiguracja* e = a_.fKonfiguracja();
+        const qint64 poczatek = lacze.zegar().teraz();
         // The central's configuration and names replace the model's at the end: an edit made
         // meanwhile would be lost without a word.
         BlokadaKontrolek blokada;
@@ -136,34 +166,143 @@ void Sterowanie::OdczytajKonfiguracje() {
         zablokujZmiany(blokada, true);
         lacze.CzasPytania().stop();
         const WynikOdczytu w = ::OdczytajKonfiguracje(lacze, a_.model);
+        WpisDziennika wpis;
+        wpis.rodzaj = RodzajOperacji::OdczytKonfiguracji;
+        wpis.wynik = a_.fKonfiguracja()->LTyt->text();
         if (w.przyjety)
             a_.PokazModel();
+        if (w.przyjety && w.kompletny)
+            wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Odczyt);
         blokada.zwolnij();
         // "&Odczyt" and "&Nadaj" wait for the next poll to find the download mode again.
-        e->ComOdczKonfig->setEnabled(false);
-        e->ComWysKonfig->setEnabled(false);
+        przyciskiGotowosci(false);
         lacze.CzasPytania().start();
         rozmowa_ = Rozmowa::Brak;
+        wpis.czasTrwaniaMs = lacze.zegar().teraz() - poczatek;
+        a_.ZapiszWDzienniku(wpis);
     });
 }
 
-void Sterowanie::przebiegNazw(Rozmowa rodzaj, void (KwrNazwy::*przebieg)()) {
-    zamow(rodzaj, [this, rodzaj, przebieg] {
-        rozmowa_ = rodzaj;
+void Sterowanie::PorownajZCentrala() {
+    zamow(Rozmowa::Porownanie, [this] {
+        rozmowa_ = Rozmowa::Porownanie;
+        Lacze& lacze = *a_.lacze();
+        const qint64 poczatek = lacze.zegar().teraz();
+        // As for the read-back: no other conversation, no dialog that would hold the line up;
+        // the editor's model is only read.
+        BlokadaKontrolek blokada;
+        zablokujRozmowy(blokada);
+        zablokujZmiany(blokada, false);
+        lacze.CzasPytania().stop();
+        const WynikPorownaniaZCentrala w = ::PorownajZCentrala(lacze, a_.model);
+        WpisDziennika wpis;
+        wpis.rodzaj = RodzajOperacji::PorownanieZCentrala;
+        if (w.odczyt.przyjety) {
+            wpis.wynik = w.roznice.isEmpty() ? TakieSameKonfiguracje()
+                                             : QStringLiteral("Różnic: %1").arg(w.roznice.size());
+            if (!w.odczyt.kompletny)
+                wpis.wynik += QStringLiteral(" (odczyt niepełny)");
+            lacze.PokazStan(QStringLiteral("Porównanie z centralą: ") + wpis.wynik);
+        } else {
+            wpis.wynik = a_.fKonfiguracja()->LTyt->text();
+        }
+        blokada.zwolnij();
+        przyciskiGotowosci(false);
+        lacze.CzasPytania().start();
+        rozmowa_ = Rozmowa::Brak;
+        wpis.czasTrwaniaMs = lacze.zegar().teraz() - poczatek;
+        a_.ZapiszWDzienniku(wpis);
+        if (w.odczyt.przyjety)
+            a_.PokazPorownanie(
+                lacze.S.NumerCentraliTekst.isEmpty()
+                    ? QStringLiteral("Edytor i centrala")
+                    : QStringLiteral("Edytor i centrala nr %1").arg(lacze.S.NumerCentraliTekst),
+                w.roznice);
+    });
+}
+
+namespace {
+QString wynikNazw(const WynikNazw& w, const Konfiguracja& k) {
+    switch (w.koniec) {
+    case KoniecNazw::BrakLacznosci:
+        return QStringLiteral("Brak łączności z centralą. Nazwy nie zostały wysłane.");
+    case KoniecNazw::CentralaNieGotowa:
+        return KomunikatCentralaNieGotowa;
+    case KoniecNazw::ZlyNumerZastepczy:
+        return KomunikatZlegoNumeru(k).value_or(QString());
+    case KoniecNazw::Zakonczone:
+        break;
+    }
+    QString tekst = PodpisKoniecNadawania;
+    if (w.przerwano)
+        tekst += QStringLiteral(" (przerwane)");
+    const QString uwagi = KomunikatKoncaNazw(w.przebieg);
+    return uwagi.isEmpty() ? tekst : tekst + QLatin1Char('\n') + uwagi;
+}
+
+QString wynikTerminala(const WynikTerminala& w) {
+    if (!w.portOtwarty)
+        return QStringLiteral("Nie można otworzyć portu terminala.");
+    QString tekst =
+        QStringLiteral("Wysłano nazw: %1, nieprzyjętych: %2").arg(w.nazw).arg(w.nieprzyjetych);
+    if (w.przerwano)
+        tekst += QStringLiteral(" (przerwane)");
+    if (w.bladPortu)
+        tekst += QStringLiteral("; port szeregowy przestał działać");
+    return tekst;
+}
+} // namespace
+
+void Sterowanie::NadajNazwy() {
+    zamow(Rozmowa::Nazwy, [this] {
+        rozmowa_ = Rozmowa::Nazwy;
+        const qint64 poczatek = a_.lacze()->zegar().teraz();
         BlokadaKontrolek blokada;
         zablokujRozmowy(blokada);
         // The transfer keeps the poll timer off itself; a tick that comes anyway finds the line
         // busy and passes.
-        (a_.kwrNazwy()->*przebieg)();
+        const WynikNazw w = a_.kwrNazwy()->NadajStrefy_Click();
+        WpisDziennika wpis;
+        wpis.rodzaj = RodzajOperacji::NadawanieNazw;
+        wpis.wynik = wynikNazw(w, a_.model);
+        wpis.ramkiBezOdpowiedzi =
+            w.przebieg.nazwBezOdpowiedzi + w.przebieg.ramekNumerowBezOdpowiedzi;
+        if (w.koniec == KoniecNazw::Zakonczone && !w.przerwano && !w.przebieg.bladPortu)
+            wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Nazwy);
         blokada.zwolnij();
         rozmowa_ = Rozmowa::Brak;
+        wpis.czasTrwaniaMs = a_.lacze()->zegar().teraz() - poczatek;
+        a_.ZapiszWDzienniku(wpis);
     });
 }
 
-void Sterowanie::NadajNazwy() {
-    przebiegNazw(Rozmowa::Nazwy, &KwrNazwy::NadajStrefy_Click);
+void Sterowanie::NadajDoTerminala() {
+    zamow(Rozmowa::Terminal, [this] {
+        rozmowa_ = Rozmowa::Terminal;
+        const qint64 poczatek = a_.lacze()->zegar().teraz();
+        BlokadaKontrolek blokada;
+        zablokujRozmowy(blokada);
+        const WynikTerminala w = a_.kwrNazwy()->StartNadawania_Click();
+        blokada.zwolnij();
+        rozmowa_ = Rozmowa::Brak;
+        WpisDziennika wpis;
+        wpis.rodzaj = RodzajOperacji::NadawanieDoTerminala;
+        wpis.wynik = wynikTerminala(w);
+        wpis.ramkiBezOdpowiedzi = w.nieprzyjetych;
+        wpis.czasTrwaniaMs = a_.lacze()->zegar().teraz() - poczatek;
+        a_.ZapiszWDzienniku(wpis);
+    });
 }
 
-void Sterowanie::NadajDoTerminala() {
-    przebiegNazw(Rozmowa::Terminal, &KwrNazwy::StartNadawania_Click);
+bool Sterowanie::Polacz(std::function<void()> otworz) {
+    return zamow(Rozmowa::Polaczenie, [this, otworz = std::move(otworz)] {
+        rozmowa_ = Rozmowa::Polaczenie;
+        BlokadaKontrolek blokada;
+        zablokujRozmowy(blokada);
+        otworz();
+        blokada.zwolnij();
+        rozmowa_ = Rozmowa::Brak;
+        // As after start-up: the first poll, which starts the timer.
+        Pytaj();
+    });
 }

@@ -8,6 +8,7 @@
 // off meanwhile, so it is seen to be taken) and then runs only if the answer still allows it: a
 // download or a read-back needs the central in its download mode. Nothing else is kept for later.
 
+#include <QAction>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -26,25 +27,40 @@ public:
     BlokadaKontrolek& operator=(const BlokadaKontrolek&) = delete;
     ~BlokadaKontrolek() { zwolnij(); }
     void dodaj(QWidget* kontrolka);
+    void dodaj(QAction* polecenie);
     void zwolnij();
-    bool pusta() const { return stany_.empty(); }
+    bool pusta() const { return stany_.empty() && polecenia_.empty(); }
 
 private:
     std::vector<std::pair<QPointer<QWidget>, bool>> stany_;
+    std::vector<std::pair<QPointer<QAction>, bool>> polecenia_;
 };
 
 class Sterowanie : public QObject {
     Q_OBJECT
 public:
-    enum class Rozmowa { Brak, Pytanie, Konfiguracja, Odczyt, Nazwy, Terminal };
+    enum class Rozmowa {
+        Brak,
+        Pytanie,
+        Konfiguracja,
+        Odczyt,
+        Porownanie,
+        Nazwy,
+        Terminal,
+        Polaczenie,
+    };
 
     explicit Sterowanie(Aplikacja& aplikacja);
 
     void Pytaj();                // one poll, with the editor's buttons following its answer
     void NadajKonfiguracje();    // click of "&Nadaj"
     void OdczytajKonfiguracje(); // click of "&Odczyt"
+    void PorownajZCentrala();    // "Porównaj z &centralą": the read-back's frames, another model
     void NadajNazwy();           // click of "&KWR"
     void NadajDoTerminala();     // click of "&START" in the terminal options
+    // Opens the line anew (the port window): the opening, then the first poll as after
+    // start-up. False when a transfer holds the line; true when it ran or waits for a poll.
+    bool Polacz(std::function<void()> otworz);
 
     Rozmowa rozmowa() const { return rozmowa_; }
     bool zajete() const { return rozmowa_ != Rozmowa::Brak; }
@@ -52,16 +68,16 @@ public:
     bool czekaNaPytanie() const { return static_cast<bool>(oczekujaca_); }
 
 private:
-    // Runs the conversation now; during a poll, after it. Any other time it is refused.
-    void zamow(Rozmowa rodzaj, std::function<void()> akcja);
+    // Runs the conversation now; during a poll, after it. Any other time it is refused (false).
+    bool zamow(Rozmowa rodzaj, std::function<void()> akcja);
     // Every button that starts a conversation on the line.
     void zablokujRozmowy(BlokadaKontrolek& b);
     // Everything that changes the configuration, or opens a dialog that would hold a transfer
     // up: the editor's panels and file buttons, the names files, and with the names too (the
     // read-back replaces them) the names grids and their editor.
     void zablokujZmiany(BlokadaKontrolek& b, bool takzeNazwy);
-    // A run of the names window (to the central or to the terminal) as one conversation.
-    void przebiegNazw(Rozmowa rodzaj, void (KwrNazwy::*przebieg)());
+    // The buttons that follow the poll's answer: "&Odczyt", "&Nadaj", "Porównaj z &centralą".
+    void przyciskiGotowosci(bool gotowa);
 
     Aplikacja& a_;
     Rozmowa rozmowa_ = Rozmowa::Brak;

@@ -1,10 +1,13 @@
 // The DIZ-256 configurator: edits the central's configuration and names and talks to the
 // central over a serial line.
+#include "instalacja/Katalogi.h"
 #include "link/Zegar.h"
 #include "shell/DialogiQt.h"
 #include "shell/Start.h"
+#include "shell/Tlumaczenia.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,9 +33,18 @@ int main(int argc, char** argv) {
     }
     QApplication aplikacja(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DIZ-256"));
+    ZaladujTlumaczeniaQt(aplikacja);
+    // Names the desktop entry, which gives the window its icon and name where the desktop asks it.
+    QApplication::setDesktopFileName(QStringLiteral("pl.diz256.konfigurator"));
     DialogiQt dialogi;
     ZegarSystemowy zegar;
-    Aplikacja program(SrodowiskoSystemowe(QApplication::applicationDirPath(), dialogi, zegar));
+    // The data beside the program, or installed; what the program writes goes where it may.
+    const Katalogi katalogi =
+        UstalKatalogi(QApplication::applicationDirPath(),
+                      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    Srodowisko srodowisko = SrodowiskoSystemowe(katalogi.praca, dialogi, zegar);
+    srodowisko.KatalogDanych = katalogi.dane;
+    Aplikacja program(std::move(srodowisko));
     program.Main();
     return aplikacja.exec();
 }

@@ -1,17 +1,21 @@
-// The configurator's transfers on real lines, measured: a full download, a full read-back, the
-// names and substitute numbers to the central ("&KWR": its modes 1, 2 and 4), every name to the
-// REZO-16 terminal, and a stretch of idle polling. The central's and the terminal's emulators
-// answer at once behind paced lines (linia_z_tempem: 2400 baud 8E1 for the central, 57600 baud
-// 8N1 for the terminal), which count what they carried and how long the emulators and the line
-// itself took to turn round. For each transfer it prints the wall time against the time its
-// bytes need on the wire plus the protocol's own waits plus that turnaround, and the processor
-// time and peak memory of this process, which runs the same core code as the configurator.
+// The configurator's transfers on real lines, measured: a full download, a full read-back, a
+// comparison with the central ("Porównaj z centralą": the read-back's exchange into a copy of the
+// model, then the differences), the names and substitute numbers to the central ("&KWR": its
+// modes 1, 2 and 4), every name to the REZO-16 terminal, and a stretch of idle polling. The
+// central's and the terminal's emulators answer at once behind paced lines (linia_z_tempem: 2400
+// baud 8E1 for the central, 57600 baud 8N1 for the terminal), which count what they carried and
+// how long the emulators and the line itself took to turn round. For each transfer it prints the
+// wall time against the time its bytes need on the wire plus the protocol's own waits plus that
+// turnaround, and the processor time and peak memory of this process, which runs the same core
+// code as the configurator. The comparison is the read-back's exchange and nothing more on the
+// line, so it must take the read-back's time; the verdict gives the ratio of the two.
 //   bench_lacze CENTRAL CENTRAL-COUNTERS TERMINAL TERMINAL-COUNTERS [seconds-of-polling]
 #include "link/Lacze.h"
 #include "link/PortQt.h"
 #include "link/Pytanie.h"
 #include "link/Urzadzenia.h"
 #include "model/Teksty.h"
+#include "porownanie/PorownanieZCentrala.h"
 #include "terminal/NadajDoTerminala.h"
 #include "terminal/RamkaTerminala.h"
 #include "transfer/NadajDoCentrali.h"
@@ -29,6 +33,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <sys/resource.h>
 
@@ -50,6 +55,10 @@ constexpr int BajtyOdpowiedziTerminala = 2;    // "+" and ETX
 constexpr double NajwiecejScianyProcent = 105.0;
 constexpr double NajwiecejProcesoraProcent = 2.0;
 constexpr long NajwiecejPamieciMB = 80;
+constexpr double NajwiecejOdOdczytuProcent = 5.0; // comparison against read-back, wall time
+
+// The transfer's name: wide enough for the longest.
+constexpr int SzerokoscNazwy = 40;
 
 double czasProcesora() {
     rusage r{};
@@ -96,8 +105,8 @@ public:
         stan_ = StanLinii::teraz(linia_);
     }
     // bajty: what the protocol puts on the wire; czekanie: its own waits. Polling is not
-    // compared (porownaj false): its wall time is the time asked for.
-    void wypisz(const QString& co, qint64 bajty, double czekanie = 0, bool porownaj = true) {
+    // compared (porownaj false): its wall time is the time asked for. Gives the wall time.
+    double wypisz(const QString& co, qint64 bajty, double czekanie = 0, bool porownaj = true) {
         const double sciana = zegar_.nsecsElapsed() / 1e9;
         const double procesor = czasProcesora() - procesor_;
         const StanLinii po = StanLinii::teraz(linia_);
@@ -109,7 +118,7 @@ public:
         const double procentProcesora = 100.0 * procesor / sciana;
         QTextStream wyjscie(stdout);
         wyjscie << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
-                       .arg(co, -34)
+                       .arg(co, -SzerokoscNazwy)
                        .arg(sciana, 7, 'f', 2)
                        .arg(przewod, 7, 'f', 2)
                        .arg(czekanie, 5, 'f', 2)
@@ -134,6 +143,7 @@ public:
             najgorsze_.procesor = procentProcesora;
             najgorsze_.procesorCo = co.trimmed();
         }
+        return sciana;
     }
 
 private:
@@ -245,7 +255,7 @@ int main(int argc, char** argv) {
     Najgorsze najgorsze;
 
     QTextStream(stdout) << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
-                               .arg(QStringLiteral("transfer"), -34)
+                               .arg(QStringLiteral("transfer"), -SzerokoscNazwy)
                                .arg(QStringLiteral("wall s"), 7)
                                .arg(QStringLiteral("wire s"), 7)
                                .arg(QStringLiteral("wait"), 5)
@@ -264,14 +274,32 @@ int main(int argc, char** argv) {
             bledy << "download failed\n";
         p.wypisz(QStringLiteral("download (51 frames)"), BajtyPobierania);
     }
+    double scianaOdczytu = 0, scianaPorownania = 0;
     {
         Pomiar p(centrala, najgorsze);
         if (!OdczytajKonfiguracje(lacze, k).przyjety)
             bledy << "read-back failed\n";
-        p.wypisz(QStringLiteral("read-back (6761 bytes)"), BajtyOdczytu, CiszaKonczacaOdczyt);
+        scianaOdczytu =
+            p.wypisz(QStringLiteral("read-back (6761 bytes)"), BajtyOdczytu, CiszaKonczacaOdczyt);
     }
     {
-        // The read-back ended on its quiet second; in use a poll comes between two transfers.
+        // The same exchange into a copy of the model, then the differences: the central holds
+        // what the read-back has just brought, so there are none. As in use, a poll comes between
+        // the read-back's quiet second and the click.
+        PytajCentrale(lacze);
+        lacze.CzasPytania().stop();
+        Pomiar p(centrala, najgorsze);
+        const WynikPorownaniaZCentrala w = PorownajZCentrala(lacze, k);
+        scianaPorownania = p.wypisz(QStringLiteral("comparison with the central (6761 bytes)"),
+                                    BajtyOdczytu, CiszaKonczacaOdczyt);
+        if (!w.odczyt.przyjety)
+            bledy << "comparison with the central failed\n";
+        else if (!w.roznice.isEmpty())
+            bledy << "comparison right after a read-back found " << w.roznice.size()
+                  << " differences, the first: " << w.roznice.first().opis << "\n";
+    }
+    {
+        // The comparison ended on its quiet second; in use a poll comes between two transfers.
         PytajCentrale(lacze);
         lacze.CzasPytania().stop();
         // "&KWR": its own poll, then mode 1 (group and alarm-type names) until the bar passes
@@ -339,6 +367,7 @@ int main(int argc, char** argv) {
     }
 
     const long pamiec = szczytPamieciMB();
+    const double wzgledemOdczytu = scianaOdczytu > 0 ? scianaPorownania / scianaOdczytu : 0;
     QTextStream(stdout)
         << QStringLiteral("wall within %1 % of wire + waits + turnaround: %2 (worst %3 %, %4)\n")
                .arg(NajwiecejScianyProcent - 100.0, 0, 'f', 0)
@@ -350,6 +379,11 @@ int main(int argc, char** argv) {
                .arg(werdykt(najgorsze.procesor < NajwiecejProcesoraProcent))
                .arg(najgorsze.procesor, 0, 'f', 2)
                .arg(najgorsze.procesorCo)
+        << QStringLiteral("a comparison takes the read-back's time within %1 %: %2 "
+                          "(comparison/read-back wall %3)\n")
+               .arg(NajwiecejOdOdczytuProcent, 0, 'f', 0)
+               .arg(werdykt(std::abs(wzgledemOdczytu - 1.0) * 100.0 <= NajwiecejOdOdczytuProcent))
+               .arg(wzgledemOdczytu, 0, 'f', 3)
         << QStringLiteral("peak memory under %1 MB: %2 (%3 MB)")
                .arg(NajwiecejPamieciMB)
                .arg(werdykt(pamiec < NajwiecejPamieciMB))

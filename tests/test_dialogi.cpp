@@ -1,14 +1,21 @@
 // The real save dialog, headless: a file that is there already is replaced only when the user
 // says so. The modal dialogs are answered from a timer, as a user would answer them.
 #include "shell/DialogiQt.h"
+#include "shell/Tlumaczenia.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,6 +128,33 @@ TEST(DialogiQt, ZapisNaIstniejacyPlikPytaPrzedZastapieniem) {
         // The dialog only chooses: the file is as it was.
         EXPECT_EQ(QFile::exists(plik), p.istnieje);
     }
+}
+
+// Qt's standard buttons and dialogs speak Polish, as the program does.
+TEST(TlumaczeniaQt, StandardButtonsAndDialogsArePolish) {
+    QTranslator* tlumacz = ZaladujTlumaczeniaQt(*qApp);
+    ASSERT_NE(tlumacz, nullptr) << "Qt's Polish translation (qt6-translations-l10n) is missing";
+    QMessageBox pytanie(QMessageBox::Question, QStringLiteral("DIZ-256"), QStringLiteral("?"),
+                        QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(pytanie.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')),
+              QStringLiteral("Anuluj"));
+    EXPECT_EQ(pytanie.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')),
+              QStringLiteral("Tak"));
+    EXPECT_EQ(pytanie.button(QMessageBox::No)->text().remove(QLatin1Char('&')),
+              QStringLiteral("Nie"));
+    // The file dialog Qt draws itself (no desktop dialog here).
+    QFileDialog pliki(nullptr, QString(), QDir::tempPath());
+    pliki.setOption(QFileDialog::DontUseNativeDialog);
+    pliki.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList napisy;
+    for (const QLabel* l : pliki.findChildren<QLabel*>())
+        napisy << l->text().remove(QLatin1Char('&'));
+    EXPECT_TRUE(napisy.contains(QStringLiteral("Nazwa pliku:"))) << napisy.join('|').toStdString();
+    QCoreApplication::removeTranslator(tlumacz);
+    delete tlumacz;
+    QMessageBox poAngielsku(QMessageBox::Question, QString(), QString(), QMessageBox::Cancel);
+    EXPECT_EQ(poAngielsku.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')),
+              QStringLiteral("Cancel"));
 }
 
 } // namespace

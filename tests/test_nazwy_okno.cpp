@@ -15,6 +15,7 @@
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/PortTestowy.h"
 #include "wspolne/RozmowcyPamieciowi.h"
+#include "wspolne/SrodowiskoTestowe.h"
 #include "wspolne/Zrzut.h"
 
 #include <QButtonGroup>
@@ -46,17 +47,7 @@ class NazwyWOknie : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(katalog.isValid());
-        QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
-        QFile plik(katalog.path() + QStringLiteral("/konfiguracja/PortCOM.cfg"));
-        ASSERT_TRUE(plik.open(QIODevice::WriteOnly));
-        plik.write("\"3\"\r\n");
-        plik.close();
-
-        Srodowisko s;
-        s.KatalogProgramu = katalog.path();
-        s.dialogi = &dialogi;
-        s.zegar = &zegar;
-        s.nowyPort = [this] {
+        Srodowisko s = SrodowiskoTestowe(katalog.path(), "\"3\"\r\n", dialogi, zegar, [this] {
             auto p = std::make_unique<PortTestowy>();
             port = p.get();
             centrala = std::make_unique<CentralaPamieciowa>(*p);
@@ -65,9 +56,7 @@ protected:
             centrala->trybPobierania = false;
             PolaczRozmowcow(*p, *centrala, *terminal, {Com1, Com2});
             return p;
-        };
-        s.przygotujDrukarke = [] { return true; };
-        s.grajDzwiek = [](const QString&) {};
+        });
         s.zakonczProces = [this] { ++zakonczenia; };
         aplikacja = std::make_unique<Aplikacja>(s);
         aplikacja->Main();

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -197,6 +198,46 @@ TEST_F(StartTest, PortThatCannotBeOpenedIsNotReported) {
     EXPECT_TRUE(a->fKonfiguracja()->isVisible());
 }
 
+// A port that does not open: start-up adds the cause, when it is known, after its own messages;
+// a silent central (the port opened) gets only its own.
+TEST_F(StartTest, TheCauseOfAPortThatDoesNotOpenIsToldWhenKnown) {
+    struct Przypadek {
+        const char* opis;
+        bool otwiera;
+        Centrala centrala;
+        std::optional<QString> przyczyna;
+        QStringList komunikaty;
+    };
+    const QString brakDostepu = QStringLiteral("Brak dostępu do portu /dev/ttyS6: ...");
+    const Przypadek przypadki[] = {
+        {"known cause", false, Centrala::Odpowiada, brakDostepu, {brakDostepu}},
+        {"cause not known", false, Centrala::Odpowiada, std::nullopt, {}},
+        {"silent central",
+         true,
+         Centrala::Milczy,
+         brakDostepu,
+         {QStringLiteral("Brak urządzenia")}},
+        {"central answers", true, Centrala::Odpowiada, brakDostepu, {}},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        zapiszPlikPortu("\"7\"\r\n");
+        portDaSieOtworzyc = p.otwiera;
+        centrala = p.centrala;
+        dialogi = DialogiTestowe();
+        QStringList pytane;
+        Srodowisko s = srodowisko();
+        s.przyczynaBrakuPortu = [&](const QString& urzadzenie) {
+            pytane << urzadzenie;
+            return p.przyczyna;
+        };
+        Aplikacja aplikacja(s);
+        aplikacja.Main();
+        EXPECT_EQ(dialogi.komunikaty, p.komunikaty);
+        EXPECT_EQ(pytane, p.otwiera ? QStringList() : QStringList{QStringLiteral("/dev/ttyS6")});
+    }
+}
+
 TEST_F(StartTest, CentralInDownloadModeIsReported) {
     zapiszPlikPortu("\"1\"\r\n");
     centrala = Centrala::WTrybiePobierania;
@@ -351,8 +392,10 @@ TEST_F(StartTest, MainWindowHasItsCaptionColourAndMenu) {
     QStringList menu;
     for (QAction* akcja : kwr->menuBar()->actions())
         menu << akcja->text();
-    EXPECT_EQ(menu, (QStringList{QStringLiteral("Kon&figuracja"), QStringLiteral("&Nazwy "),
-                                 QStringLiteral("&Koniec Programu")}));
+    // The three commands of the central's configurator, then the tools added to them.
+    EXPECT_EQ(menu,
+              (QStringList{QStringLiteral("Kon&figuracja"), QStringLiteral("&Nazwy "),
+                           QStringLiteral("&Koniec Programu"), QStringLiteral("&Narzędzia")}));
     // Child windows at their designed size (twips / 15).
     EXPECT_EQ(a->fKonfiguracja()->geometry(), QRect(70, 108, 674, 519));
     EXPECT_EQ(a->kwrNazwy()->size(), QSize(667, 533));

@@ -21,6 +21,8 @@ sprzatnij() {
     rm -rf "$praca"
 }
 trap sprzatnij EXIT
+# shellcheck source=wspolne/ekran_x11.sh
+source "$(dirname "$0")/wspolne/ekran_x11.sh"
 
 # A program folder of its own: the program, its data, no port file and no device map.
 cp "$program" "$praca/"
@@ -29,41 +31,11 @@ for dane in konfiguracja muzyka rysunki; do
 done
 rm -f "$praca/konfiguracja/PortCOM.cfg" "$praca/konfiguracja/UrzadzeniaCOM.cfg"
 
-# A display number nobody uses (tests may run side by side).
-ekran=""
-for n in $(seq 101 199); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        ekran="$n"
-        break
-    fi
-done
-[ -n "$ekran" ] || { echo "brak wolnego numeru ekranu"; exit 1; }
-Xvfb ":$ekran" -screen 0 1024x768x24 -nolisten tcp >"$praca/xvfb.log" 2>&1 &
-pidy+=($!)
-export DISPLAY=":$ekran"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-czekaj() { # czekaj <seconds> <command...>: until the command succeeds
-    local do_kiedy=$((SECONDS + $1))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ "$SECONDS" -lt "$do_kiedy" ] || return 1
-        sleep 0.2
-    done
-}
-czekaj 20 xprop -root -notype _NET_SUPPORTED || { echo "Xvfb nie wstał"; exit 1; }
-openbox >"$praca/openbox.log" 2>&1 &
-pidy+=($!)
-czekaj 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    { echo "openbox nie wstał"; exit 1; }
+wstan_ekran 101 || exit 1
 
 QT_QPA_PLATFORM=xcb "$praca/diz256" >"$praca/program.log" 2>&1 &
 pidy+=($!)
 
-okno() { # the id of the visible window with exactly this title
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
-}
-jest_okno() { [ -n "$(okno "$1")" ]; }
 # The windows in the window manager's stacking order, bottom to top, as decimal ids.
 stos() {
     xprop -root -notype _NET_CLIENT_LIST_STACKING | sed 's/.*# //' | tr ',' '\n' |

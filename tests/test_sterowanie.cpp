@@ -14,6 +14,7 @@
 #include "terminal/OpcjeTerminala.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/Emulator.h"
+#include "wspolne/SrodowiskoTestowe.h"
 #include "wspolne/Zrzut.h"
 
 #include <QAccessible>
@@ -35,25 +36,13 @@ namespace {
 class SterowanieTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
-        QFile plik(katalog.path() + QStringLiteral("/konfiguracja/PortCOM.cfg"));
-        ASSERT_TRUE(plik.open(QIODevice::WriteOnly));
-        plik.write("\"1\"\r\n");
-        plik.close();
-        Srodowisko s;
-        s.KatalogProgramu = katalog.path();
-        s.dialogi = &dialogi;
-        s.zegar = &zegar;
-        s.nowyPort = [this] {
-            auto p = std::make_unique<PortPamieciowy>();
-            port = p.get();
-            p->naZapis = [this](const QByteArray& d) { centrala(d); };
-            return p;
-        };
-        s.przygotujDrukarke = [] { return true; };
-        s.grajDzwiek = [](const QString&) {};
-        s.zakonczProces = [] {};
-        a = std::make_unique<Aplikacja>(s);
+        a = std::make_unique<Aplikacja>(
+            SrodowiskoTestowe(katalog.path(), "\"1\"\r\n", dialogi, zegar, [this] {
+                auto p = std::make_unique<PortPamieciowy>();
+                port = p.get();
+                p->naZapis = [this](const QByteArray& d) { centrala(d); };
+                return p;
+            }));
         a->Main();
         e = a->fKonfiguracja();
     }

@@ -2,6 +2,7 @@
 #include "model/Ustawienia.h"
 #include "model/ZapisPliku.h"
 #include "names/PlikNazw.h"
+#include "wspolne/JakoNikt.h"
 
 #include <QDir>
 #include <QFile>
@@ -573,25 +574,9 @@ TEST_F(ZapisUstawien, NieudanyZapisZwracaFalszINieRuszaIstniejacego) {
 
 // Saves that fail in other ways (locked files and folders, a full disk): test_pliki.
 
-constexpr uid_t Nikt = 65534; // the user and group "nobody"
-
-// ZapiszPlik in a child process that runs as an ordinary user (nobody) when this one is root:
-// root passes every permission bit, so only such a user meets the folder's. Empty when the child
-// could not become that user or did not end by itself.
+// ZapiszPlik as an ordinary user: only such a user meets the folder's permissions.
 std::optional<bool> zapiszJakoZwyklyUzytkownik(const QString& cel, const QByteArray& dane) {
-    const pid_t dziecko = fork();
-    if (dziecko < 0)
-        return std::nullopt;
-    if (dziecko == 0) {
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(Nikt) != 0 || setuid(Nikt) != 0))
-            _exit(2);
-        _exit(ZapiszPlik(cel, dane) ? 0 : 1);
-    }
-    int stan = 0;
-    if (waitpid(dziecko, &stan, 0) != dziecko || !WIFEXITED(stan) || WEXITSTATUS(stan) > 1)
-        return std::nullopt;
-    return WEXITSTATUS(stan) == 0;
+    return UdaneJakoNikt([&] { return ZapiszPlik(cel, dane); });
 }
 
 TEST(ZapiszPlik, FolderBezPrawaZapisu) {

@@ -1,5 +1,9 @@
 #include "wspolne/Emulator.h"
 
+#include "link/Ramki.h"
+#include "model/Przeliczenia.h"
+#include "model/Teksty.h"
+
 #include <QTimer>
 
 EmulatorCentrali::EmulatorCentrali(QObject* rodzic) : QObject(rodzic) {
@@ -76,6 +80,20 @@ int EmulatorCentrali::dlugoscRamki(quint8 rozkaz) {
     }
 }
 
+bool EmulatorCentrali::sumaPrawidlowa(const QByteArray& ramka) {
+    int suma = 0;
+    for (qsizetype i = 1; i < ramka.size() - 1; ++i)
+        suma = (suma + static_cast<quint8>(ramka[i])) % 256;
+    return ramka.size() >= 2 && suma == static_cast<quint8>(ramka.back());
+}
+
+Konfiguracja EmulatorCentrali::centralaFabryczna() {
+    Konfiguracja k;
+    for (int m = 1; m <= LiczbaModulow; ++m)
+        k.ModulyAlarmowe[m] = k.ModulyWykonawcze[m] = PustyModul;
+    return k;
+}
+
 void EmulatorCentrali::dane(const QByteArray& dane) {
     bufor_ += dane;
     for (;;) {
@@ -97,10 +115,7 @@ void EmulatorCentrali::dane(const QByteArray& dane) {
             return;
         const QByteArray ramka = bufor_.left(dlugosc);
         bufor_.remove(0, dlugosc);
-        int suma = 0;
-        for (int i = 1; i < dlugosc - 1; ++i)
-            suma = (suma + static_cast<quint8>(ramka[i])) % 256;
-        if (suma != static_cast<quint8>(ramka[dlugosc - 1]))
+        if (!sumaPrawidlowa(ramka))
             ++bledneSumy;
         ramki.append(ramka);
         emit ramkaOdebrana(ramka);
@@ -126,7 +141,7 @@ void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
     case 19: // the clock is set without an answer
         return;
     case 64:
-        odp = zrzut;
+        odp = zrzut ? *zrzut : ZrzutZModelu(konfiguracja, opcjeZrzutu);
         break;
     case 34: {
         const char stan = trybPobierania ? char(64) : char(32);
@@ -143,7 +158,10 @@ void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
     }
     default:
         if (rozkaz >= 48 && rozkaz <= 57) {
-            const char kod = numerRamki == odrzucRamke ? char(rozkaz + 1) : char(rozkaz);
+            const bool odrzucona = numerRamki == odrzucRamke;
+            if (!odrzucona)
+                zapamietaj(ramka);
+            const char kod = odrzucona ? char(rozkaz + 1) : char(rozkaz);
             odp = QByteArray() + char(255) + kod;
         }
         break;
@@ -165,6 +183,75 @@ void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
         QTimer::singleShot(opoznienieMs, this, [this, odp] { wyslijOdpowiedz(odp, true); });
     else
         wyslijOdpowiedz(odp, zaklocona);
+}
+
+void EmulatorCentrali::zapamietaj(const QByteArray& ramka) {
+    // A frame the line has damaged is acknowledged like any other, but the central keeps nothing
+    // of it; nor of a frame whose index names no record.
+    if (!sumaPrawidlowa(ramka))
+        return;
+    Konfiguracja& k = konfiguracja;
+    const auto b = [&ramka](int i) { return static_cast<quint8>(ramka[i]); };
+    // 255, the command, the address; then the index where there is one; the checksum last.
+    const int indeks = b(3);
+    const QByteArray pole = ramka.mid(4, DlugoscPolaNazwy);
+    switch (b(1)) {
+    case RozkazParametry:
+        for (int i = 1; i <= 13; ++i)
+            k.ParametryOgolne[i] = b(2 + i);
+        break;
+    case RozkazWyjscia:
+        for (int i = 1; i <= 4; ++i)
+            k.DefinicjeWyjsc[i] = b(2 + i);
+        break;
+    case RozkazModulyAlarmowe:
+        // The zones' alarm-repeating role follows the new list alone.
+        for (int z = 1; z <= LiczbaStref; ++z)
+            k.Strefy[z].ModulAlarmowy = false;
+        for (int m = 1; m <= LiczbaModulow; ++m) {
+            k.ModulyAlarmowe[m] = b(2 + m);
+            if (b(2 + m) < PustyModul)
+                k.Strefy[b(2 + m) + 1].ModulAlarmowy = true;
+        }
+        break;
+    case RozkazDefinicjeLinii:
+        if (indeks > 15)
+            return;
+        for (int z = 1; z <= 16; ++z)
+            k.Strefy[16 * indeks + z].DefinicjaLinii = b(3 + z);
+        break;
+    case RozkazGrupy:
+        if (indeks > 31)
+            return;
+        for (int p = 1; p <= 8; ++p) {
+            UstawGrupyA(k, 8 * indeks + p, b(2 + 2 * p));
+            UstawGrupyB(k, 8 * indeks + p, b(3 + 2 * p));
+        }
+        break;
+    case RozkazNumeryZastepcze:
+        if (indeks > 15)
+            return;
+        for (int z = 1; z <= 16; ++z)
+            k.NumeryZastepcze[16 * indeks + z] = b(3 + z);
+        break;
+    case RozkazNazwaStrefy: // zone indices 0..255 all name a record
+        k.NazwyStref[indeks + 1].NazwaStrefy =
+            UstawDlugosc(NazwaZCentrali(pole), DlugoscNazwyStrefy);
+        break;
+    case RozkazNazwaGrupy:
+        if (indeks < 1 || indeks > LiczbaGrup)
+            return;
+        k.Grupy[indeks].NazwaGrupy = UstawDlugosc(NazwaZCentrali(pole), DlugoscNazwyGrupy);
+        break;
+    case RozkazNazwaAlarmu:
+        if (indeks < 1 || indeks > LiczbaAlarmow)
+            return;
+        k.NazwyAlarmow[indeks].NazwaAlarmu = NazwaZCentrali(pole);
+        break;
+    default:
+        return;
+    }
+    ++zapisaneRamki;
 }
 
 void EmulatorCentrali::wyslijOdpowiedz(const QByteArray& odp, bool zaklocona) {

@@ -1,12 +1,15 @@
 #pragma once
 // The DIZ-256 central as the configurator sees it over the serial line, on a pseudo-terminal.
 // It takes the configurator's frames, checks their checksums, records them and answers as a
-// central would: the poll, the identification, and the acknowledgements of the configuration
-// and name frames. Named failure modes let a test make it silent, refuse a frame, answer late,
-// send garbage first or surplus bytes after, split an answer into single bytes, or pull the
-// cable when a frame comes or part-way through an answer.
+// central would: the poll, the identification, the acknowledgements of the configuration and
+// name frames, and the dump of the configuration it keeps, into which it has stored what the
+// download and the names run brought. Named failure modes let a test make it silent, refuse a
+// frame, answer late, send garbage first or surplus bytes after, split an answer into single
+// bytes, or pull the cable when a frame comes or part-way through an answer.
 
+#include "model/Model.h"
 #include "wspolne/Pty.h"
+#include "wspolne/Zrzut.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -15,6 +18,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <optional>
 
 class EmulatorCentrali : public QObject {
     Q_OBJECT
@@ -32,7 +36,18 @@ public:
     int odrzucRamke = -1;          // acknowledges the frame with this number with a wrong code
     QByteArray smieciPrzedOdpowiedzia; // bytes sent before every answer
     int opoznienieMs = 0;          // every answer goes out this many milliseconds late
-    QByteArray zrzut;              // the configuration dump sent for command 64
+    // The configuration dump sent for command 64: these very bytes when set, else the dump of
+    // konfiguracja in the form opcjeZrzutu names.
+    std::optional<QByteArray> zrzut;
+    OpcjeZrzutu opcjeZrzutu;
+
+    // What the central keeps: a blank central (empty module lists) unless a test sets another.
+    // A configuration, name or numbers frame goes into it when its checksum is right, its index
+    // names a record and the central acknowledges it with its own code (the answer may still be
+    // late, garbled or cut short on the way); a frame refused, left unanswered or met by a pulled
+    // cable is not kept. The executive-module list never comes over the line: it stays as set.
+    Konfiguracja konfiguracja = centralaFabryczna();
+    int zapisaneRamki = 0; // frames stored into konfiguracja
 
     // More faults. Surplus bytes after every answer, sent with it.
     QByteArray nadmiarPoOdpowiedzi;
@@ -62,6 +77,10 @@ public:
 
     // The length of a frame that starts with 255, this command; 0 for an unknown command.
     static int dlugoscRamki(quint8 rozkaz);
+    // The additive checksum of a whole frame is right.
+    static bool sumaPrawidlowa(const QByteArray& ramka);
+    // A central as it comes: nothing configured, both module lists empty.
+    static Konfiguracja centralaFabryczna();
 
 signals:
     void ramkaOdebrana(const QByteArray& ramka);
@@ -70,6 +89,7 @@ private:
     void odebrane(const QByteArray& dane);
     void dane(const QByteArray& dane);
     void odpowiedz(const QByteArray& ramka);
+    void zapamietaj(const QByteArray& ramka);
     void wyslijOdpowiedz(const QByteArray& odp, bool zaklocona);
     void nadaj(const QByteArray& dane);
     void poBajcie(QByteArray reszta, int odstepMs);

@@ -24,6 +24,7 @@ public:
     int milczPoRamceNazw = -1;   // silent from this frame of commands 48..57 on (0-based)
     QList<QByteArray> ramki;     // every frame
     QList<QByteArray> ramkiNazw; // frames of commands 48..57
+    QByteArray zrzut;            // what command 64 gets back (nothing when empty)
     std::function<void(const QByteArray&)> poRamce; // told of every frame before it is answered
 
     void dane(const QByteArray& dane) {
@@ -73,6 +74,8 @@ private:
                                    7));
         } else if (numerNazwy >= 0) {
             port_.nadaj(QByteArray() + char(255) + char(kod));
+        } else if (kod == 64 && !zrzut.isEmpty()) {
+            port_.nadaj(zrzut);
         }
     }
 

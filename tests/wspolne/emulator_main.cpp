@@ -1,12 +1,12 @@
 // A central on a pseudo-terminal, for trying the configurator by hand and for the benchmark:
 //   emulator_centrali [--pobieranie] [--milczy] [--numer 0127] [--tempo 2400] [--dlugi]
 // It prints the device to name in konfiguracja/UrzadzeniaCOM.cfg and answers until stopped.
-// --tempo makes bytes take their real time on the line; the dump it sends for command 64 is
-// built from a sample configuration (--dlugi: the 6901-byte form).
+// --tempo makes bytes take their real time on the line. It starts with a sample configuration
+// and keeps what the configurator downloads and sends as names; the dump it sends for command 64
+// is built from what it keeps (--dlugi: the 6901-byte form).
 #include "model/Teksty.h"
 #include "wspolne/Emulator.h"
 #include "wspolne/KoniecNaSygnal.h"
-#include "wspolne/Zrzut.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     if (!wartosc("--numer").isEmpty())
         centrala.numer = wartosc("--numer").toLatin1();
     centrala.ustawTempo(wartosc("--tempo").toInt());
-    centrala.zrzut = ZrzutZModelu(przykladowaKonfiguracja(),
-                                  {argumenty.contains(QStringLiteral("--dlugi")), false});
+    centrala.konfiguracja = przykladowaKonfiguracja();
+    centrala.opcjeZrzutu.dlugi = argumenty.contains(QStringLiteral("--dlugi"));
     if (!centrala.dziala()) {
         QTextStream(stderr) << "Nie można utworzyć pseudoterminala\n";
         return 1;

@@ -1,0 +1,149 @@
+#include "dziennik/OknoDziennika.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+enum Kolumna { KCzas, KCentrala, KCzynnosc, KWynik, KBezOdpowiedzi, KTrwanie, KMigawka, Kolumn };
+
+QString czasTrwania(qint64 ms) {
+    if (ms < 1000)
+        return QStringLiteral("%1 ms").arg(ms);
+    const qint64 s = (ms + 500) / 1000;
+    return s < 60 ? QStringLiteral("%1 s").arg(s)
+                  : QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60);
+}
+
+QString jednaLinia(const QString& tekst) {
+    return QString(tekst).replace(QLatin1String("\r\n"), QLatin1String(" ")).replace('\n', ' ');
+}
+} // namespace
+
+OknoDziennika::OknoDziennika(ZaleznosciOknaDziennika z, QWidget* rodzic)
+    : QDialog(rodzic), z_(std::move(z)) {
+    setObjectName(QStringLiteral("OknoDziennika"));
+    setWindowTitle(QStringLiteral("Dziennik"));
+    resize(1000, 560);
+
+    Ostatni = new QLabel(this);
+    Ostatni->setObjectName(QStringLiteral("Ostatni"));
+    Ostatni->setAccessibleDescription(QStringLiteral("Ostatnia wymiana z centralą"));
+    Ostatni->setWordWrap(true);
+    Ostatni->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont pogrubiona = Ostatni->font();
+    pogrubiona.setBold(true);
+    Ostatni->setFont(pogrubiona);
+
+    Lista = new QTableWidget(0, Kolumn, this);
+    Lista->setObjectName(QStringLiteral("Lista"));
+    Lista->setAccessibleName(QStringLiteral("Wpisy dziennika"));
+    Lista->setHorizontalHeaderLabels({QStringLiteral("Data i czas"), QStringLiteral("Centrala"),
+                                      QStringLiteral("Czynność"), QStringLiteral("Wynik"),
+                                      QStringLiteral("Bez odpowiedzi"),
+                                      QStringLiteral("Czas trwania"), QStringLiteral("Migawka")});
+    Lista->verticalHeader()->hide();
+    Lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Lista->setSelectionMode(QAbstractItemView::SingleSelection);
+    Lista->horizontalHeader()->setStretchLastSection(true);
+    Lista->setWordWrap(false);
+
+    Otworz = new QPushButton(QStringLiteral("&Otwórz w edytorze"), this);
+    Otworz->setObjectName(QStringLiteral("Otworz"));
+    Otworz->setToolTip(QStringLiteral("Wczytuje ustawienia z migawki do edytora, jak "
+                                      "\"Ustawienia Inne\""));
+    Porownaj = new QPushButton(QStringLiteral("&Porównaj z edytorem"), this);
+    Porownaj->setObjectName(QStringLiteral("Porownaj"));
+    Odswiez = new QPushButton(QStringLiteral("O&dśwież"), this);
+    Odswiez->setObjectName(QStringLiteral("Odswiez"));
+    Zamknij = new QPushButton(QStringLiteral("Za&mknij"), this);
+    Zamknij->setObjectName(QStringLiteral("Zamknij"));
+
+    auto* przyciski = new QHBoxLayout;
+    przyciski->addWidget(Otworz);
+    przyciski->addWidget(Porownaj);
+    przyciski->addWidget(Odswiez);
+    przyciski->addStretch();
+    przyciski->addWidget(Zamknij);
+    auto* uklad = new QVBoxLayout(this);
+    uklad->addWidget(Ostatni);
+    uklad->addWidget(Lista, 1);
+    uklad->addLayout(przyciski);
+
+    connect(Otworz, &QPushButton::clicked, this, [this] {
+        if (!wybranaMigawka().isEmpty() && z_.otworz)
+            z_.otworz(wybranaMigawka());
+    });
+    connect(Porownaj, &QPushButton::clicked, this, [this] {
+        if (!wybranaMigawka().isEmpty() && z_.porownaj)
+            z_.porownaj(wybranaMigawka());
+    });
+    connect(Odswiez, &QPushButton::clicked, this, &OknoDziennika::odswiez);
+    connect(Zamknij, &QPushButton::clicked, this, &QDialog::close);
+    connect(Lista, &QTableWidget::itemSelectionChanged, this, &OknoDziennika::wybrano);
+    odswiez();
+}
+
+void OknoDziennika::showEvent(QShowEvent* zdarzenie) {
+    QDialog::showEvent(zdarzenie);
+    odswiez();
+}
+
+void OknoDziennika::odswiez() {
+    wpisy_ = CzytajDziennik(z_.sciezkaDziennika);
+    const QSignalBlocker cisza(Lista);
+    Lista->setRowCount(int(wpisy_.size()));
+    for (int w = 0; w < wpisy_.size(); ++w) {
+        const WpisDziennika& wpis = wpisy_[w];
+        const QStringList teksty = {
+            wpis.czas.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            wpis.numerCentrali,
+            OpisOperacji(wpis.rodzaj),
+            jednaLinia(wpis.wynik),
+            QString::number(wpis.ramkiBezOdpowiedzi),
+            czasTrwania(wpis.czasTrwaniaMs),
+            wpis.migawka.isEmpty() ? QString() : QFileInfo(wpis.migawka).fileName(),
+        };
+        for (int k = 0; k < Kolumn; ++k) {
+            auto* komorka = new QTableWidgetItem(teksty[k]);
+            komorka->setToolTip(k == KMigawka ? wpis.migawka
+                                : k == KWynik ? wpis.wynik
+                                              : teksty[k]);
+            Lista->setItem(w, k, komorka);
+        }
+    }
+    Lista->resizeColumnsToContents();
+    if (Lista->columnWidth(KWynik) > 420)
+        Lista->setColumnWidth(KWynik, 420);
+    // The last outcome stays readable here, whatever the status line says since.
+    if (wpisy_.isEmpty()) {
+        Ostatni->setText(QStringLiteral("Dziennik jest pusty."));
+    } else {
+        const WpisDziennika& ostatni = wpisy_.first();
+        Ostatni->setText(QStringLiteral("Ostatnio: %1, %2 – %3")
+                             .arg(OpisOperacji(ostatni.rodzaj),
+                                  ostatni.czas.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                  jednaLinia(ostatni.wynik)));
+        Lista->selectRow(0);
+    }
+    wybrano();
+}
+
+QString OknoDziennika::wybranaMigawka() const {
+    const int w = Lista->currentRow();
+    if (w < 0 || w >= wpisy_.size() || Lista->selectedItems().isEmpty())
+        return QString();
+    const QString migawka = wpisy_[w].migawka;
+    return !migawka.isEmpty() && QFileInfo::exists(migawka) ? migawka : QString();
+}
+
+void OknoDziennika::wybrano() {
+    const bool jest = !wybranaMigawka().isEmpty();
+    Otworz->setEnabled(jest);
+    Porownaj->setEnabled(jest);
+}

@@ -1,0 +1,99 @@
+#include "porownanie/OknoPorownania.h"
+
+#include "model/Dialogi.h"
+#include "model/ZapisPliku.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+OknoPorownania::OknoPorownania(Dialogi& dialogi, QString katalogZapisu, QWidget* rodzic)
+    : QDialog(rodzic), dialogi_(dialogi), katalogZapisu_(std::move(katalogZapisu)) {
+    setObjectName(QStringLiteral("OknoPorownania"));
+    setWindowTitle(QStringLiteral("Porównanie konfiguracji"));
+    resize(820, 560);
+
+    Naglowek = new QLabel(this);
+    Naglowek->setObjectName(QStringLiteral("Naglowek"));
+    Naglowek->setAccessibleDescription(QStringLiteral("Co z czym porównano"));
+    Naglowek->setWordWrap(true);
+    QFont pogrubiona = Naglowek->font();
+    pogrubiona.setBold(true);
+    Naglowek->setFont(pogrubiona);
+
+    Lista = new QTreeWidget(this);
+    Lista->setObjectName(QStringLiteral("Lista"));
+    Lista->setAccessibleName(QStringLiteral("Różnice"));
+    Lista->setHeaderHidden(true);
+    Lista->setRootIsDecorated(true);
+    Lista->setUniformRowHeights(true);
+
+    ZapiszListe = new QPushButton(QStringLiteral("&Zapisz listę…"), this);
+    ZapiszListe->setObjectName(QStringLiteral("ZapiszListe"));
+    Zamknij = new QPushButton(QStringLiteral("Za&mknij"), this);
+    Zamknij->setObjectName(QStringLiteral("Zamknij"));
+
+    auto* przyciski = new QHBoxLayout;
+    przyciski->addWidget(ZapiszListe);
+    przyciski->addStretch();
+    przyciski->addWidget(Zamknij);
+    auto* uklad = new QVBoxLayout(this);
+    uklad->addWidget(Naglowek);
+    uklad->addWidget(Lista, 1);
+    uklad->addLayout(przyciski);
+
+    connect(ZapiszListe, &QPushButton::clicked, this, &OknoPorownania::zapiszListe);
+    connect(Zamknij, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void OknoPorownania::pokaz(const QString& naglowek, const QList<Roznica>& roznice) {
+    naglowek_ = naglowek;
+    roznice_ = roznice;
+    Naglowek->setText(naglowek);
+    Lista->clear();
+    if (roznice.isEmpty()) {
+        Lista->addTopLevelItem(new QTreeWidgetItem(QStringList{TakieSameKonfiguracje()}));
+        return;
+    }
+    // A branch a group, in the editor's order, with its count; every difference a leaf.
+    QTreeWidgetItem* galaz = nullptr;
+    GrupaRoznic biezaca{};
+    int ile = 0;
+    const auto zamknijGalaz = [&] {
+        if (galaz)
+            galaz->setText(0, QStringLiteral("%1 (%2)").arg(TytulGrupyRoznic(biezaca)).arg(ile));
+    };
+    for (const Roznica& r : roznice) {
+        if (!galaz || r.grupa != biezaca) {
+            zamknijGalaz();
+            biezaca = r.grupa;
+            ile = 0;
+            galaz = new QTreeWidgetItem(Lista);
+            QFont f = galaz->font(0);
+            f.setBold(true);
+            galaz->setFont(0, f);
+        }
+        auto* lisc = new QTreeWidgetItem(galaz, QStringList{r.opis});
+        lisc->setToolTip(0, r.opis);
+        ++ile;
+    }
+    zamknijGalaz();
+    Lista->expandAll();
+}
+
+QStringList OknoPorownania::linie() const {
+    return QStringList{naglowek_, QString()} + LinieRoznic(roznice_);
+}
+
+void OknoPorownania::zapiszListe() {
+    const OpisDialoguPliku opis{katalogZapisu_, QStringLiteral("Lista różnic (*.txt)|*.txt"),
+                                QStringLiteral("roznice.txt")};
+    QString sciezka;
+    if (!dialogi_.PlikDoZapisu(opis, sciezka))
+        return;
+    if (!ZapiszPlik(sciezka, TekstRoznic(linie())))
+        dialogi_.Komunikat(QStringLiteral("Nie udało się zapisać listy różnic.\r\n") + sciezka);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The list of differences between the editor's configuration and the central's, a settings file
+// or a snapshot of the history, grouped as the editor groups its panels; it can be saved as a
+// text file.
+
+#include "porownanie/Porownanie.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class Dialogi;
+
+class OknoPorownania : public QDialog {
+    Q_OBJECT
+public:
+    OknoPorownania(Dialogi& dialogi, QString katalogZapisu, QWidget* rodzic = nullptr);
+
+    // Shows a comparison: what was set against what, then the differences.
+    void pokaz(const QString& naglowek, const QList<Roznica>& roznice);
+    // The list as the saved file holds it: the heading, a blank line, the differences.
+    QStringList linie() const;
+    // Asks for a file and saves the list in it.
+    void zapiszListe();
+
+    QLabel* Naglowek = nullptr;
+    QTreeWidget* Lista = nullptr;
+    QPushButton* ZapiszListe = nullptr;
+    QPushButton* Zamknij = nullptr;
+
+private:
+    Dialogi& dialogi_;
+    QString katalogZapisu_;
+    QString naglowek_;
+    QList<Roznica> roznice_;
+};

@@ -1,0 +1,78 @@
+#pragma once
+// "Port szeregowy": the serial devices of this computer, the port numbers that lead to them, and
+// the port the program uses. The user gives a device a number and makes it the port in use; the
+// device map and the port file are written in their formats and the line is opened anew, with no
+// restart. For the selected device the window says whether it can be opened, and if not, why.
+
+#include "porty/DiagnozaPortu.h"
+#include "porty/UrzadzeniaSzeregowe.h"
+
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class Dialogi;
+
+// What the window works with; a test puts its own devices and diagnosis in.
+struct ZaleznosciOknaPortow {
+    QString katalogProgramu;
+    // The number in use (the link's); the port file is read when none is given.
+    std::function<int()> numerWUzyciu;
+    std::function<QList<OpisPortuSystemu>()> portySystemu = PortySystemu;
+    std::function<QMap<QString, QString>()> staleNazwy = [] { return StaleNazwyUrzadzen(); };
+    std::function<DiagnozaPortu(const QString&)> zbadaj = [](const QString& u) {
+        return ZbadajPort(u, SrodowiskoTegoProgramu());
+    };
+    // The device the program holds open now, empty when none: it is not opened a second time to
+    // be looked at (the program holds it exclusively).
+    std::function<QString()> otwarte;
+    // Opens the line anew on the number; false when that cannot be done now (a transfer).
+    std::function<bool(int)> polacz;
+    int odswiezanieMs = 3000; // the list follows devices plugged in or out
+};
+
+class OknoPortow : public QDialog {
+    Q_OBJECT
+public:
+    using Zaleznosci = ZaleznosciOknaPortow;
+
+    OknoPortow(Zaleznosci z, Dialogi& dialogi, QWidget* rodzic = nullptr);
+
+    // Reads the system's devices, the map and the port file again; the selection stays.
+    void odswiez();
+    // Gives the selected device the number of Numer and makes it the port in use.
+    void przypisz();
+    // Looks at the selected device and says whether it opens.
+    void sprawdz();
+
+    const QList<UrzadzenieNaLiscie>& urzadzenia() const { return lista_; }
+
+    QLabel* PortWUzyciu = nullptr;
+    QTableWidget* ListaUrzadzen = nullptr;
+    QTableWidget* NumeryPortow = nullptr;
+    QSpinBox* Numer = nullptr;
+    QPushButton* Przypisz = nullptr;
+    QPushButton* Sprawdz = nullptr;
+    QPushButton* Odswiez = nullptr;
+    QPushButton* Zamknij = nullptr;
+    QLabel* Stan = nullptr;
+
+protected:
+    void showEvent(QShowEvent* zdarzenie) override;
+    void hideEvent(QHideEvent* zdarzenie) override;
+
+private:
+    int numerWUzyciu() const;
+    const UrzadzenieNaLiscie* wybrane() const;
+    void wybrano();
+    void pokazStan(const QString& tekst);
+
+    Zaleznosci z_;
+    Dialogi& dialogi_;
+    QList<UrzadzenieNaLiscie> lista_;
+    QTimer odswiezanie_;
+};

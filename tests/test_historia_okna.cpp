@@ -1,0 +1,292 @@
+// The whole configurator on an in-memory line keeps a journal of its transfers and a history of
+// what it sent and read, compares the editor with the central and with files, and shows both in
+// their windows.
+#include "dziennik/Dziennik.h"
+#include "dziennik/OknoDziennika.h"
+#include "editor/FKonfiguracja.h"
+#include "editor/PanelOgolny.h"
+#include "editor/PoleLiczbowe.h"
+#include "historia/Historia.h"
+#include "link/PortPamieciowy.h"
+#include "model/Przeliczenia.h"
+#include "model/Teksty.h"
+#include "model/Ustawienia.h"
+#include "names/KwrNazwy.h"
+#include "names/PlikNazw.h"
+#include "porownanie/OknoPorownania.h"
+#include "shell/KWR.h"
+#include "shell/Start.h"
+#include "shell/Sterowanie.h"
+#include "wspolne/DialogiTestowe.h"
+#include "wspolne/RozmowcyPamieciowi.h"
+#include "wspolne/SrodowiskoTestowe.h"
+#include "wspolne/Zrzut.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Everything the comparison window lists, group titles and differences, as its saved file would.
+QStringList lista(OknoPorownania* okno) {
+    QStringList linie;
+    for (int g = 0; g < okno->Lista->topLevelItemCount(); ++g) {
+        const QTreeWidgetItem* galaz = okno->Lista->topLevelItem(g);
+        linie << galaz->text(0);
+        for (int d = 0; d < galaz->childCount(); ++d)
+            linie << QStringLiteral("  ") + galaz->child(d)->text(0);
+    }
+    return linie;
+}
+
+class HistoriaOknaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(katalog.isValid());
+        a = std::make_unique<Aplikacja>(
+            SrodowiskoTestowe(katalog.path(), "\"1\"\r\n", dialogi, zegar, [this] {
+                auto p = std::make_unique<PortPamieciowy>();
+                port = p.get();
+                centrala = std::make_unique<CentralaPamieciowa>(*p);
+                // Out of its download mode at start-up, so that it is identified.
+                centrala->trybPobierania = false;
+                p->naZapis = [this](const QByteArray& d) { centrala->dane(d); };
+                return p;
+            }));
+        a->Main();
+        e = a->fKonfiguracja();
+        ASSERT_EQ(a->lacze()->S.NumerCentraliTekst, QStringLiteral("0127"));
+        centrala->trybPobierania = true;
+        a->model.ParametryOgolne[8] = 10;
+        a->model.ParametryOgolne[6] = 61; // 2 min 0 s
+        for (int i = 1; i <= LiczbaModulow; ++i)
+            a->model.ModulyAlarmowe[i] = a->model.ModulyWykonawcze[i] = PustyModul;
+        a->model.NazwyStref[3].NazwaStrefy = UstawDlugosc(QStringLiteral("Łódź – wejście"), 40);
+        e->UstawieniaDoEdytora();
+        tyknij();
+    }
+
+    void tyknij() {
+        QMetaObject::invokeMethod(&a->portyZegary()->CzasPytania, "timeout", Qt::DirectConnection);
+    }
+
+    QList<WpisDziennika> dziennik() const { return CzytajDziennik(a->sciezkaDziennika()); }
+
+    QTemporaryDir katalog;
+    DialogiTestowe dialogi;
+    ZegarTestowy zegar;
+    PortPamieciowy* port = nullptr;
+    std::unique_ptr<CentralaPamieciowa> centrala;
+    std::unique_ptr<Aplikacja> a;
+    FKonfiguracja* e = nullptr;
+};
+
+// Each transfer leaves its entry, newest first; those that succeed leave a snapshot in the
+// history of the central, in the normal file formats.
+TEST_F(HistoriaOknaTest, EveryTransferIsJournalledAndTheSuccessfulOnesKept) {
+    ASSERT_TRUE(e->ComWysKonfig->isEnabled());
+    QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+    centrala->zrzut = ZrzutZModelu(a->model);
+    tyknij();
+    QTest::mouseClick(e->ComOdczKonfig, Qt::LeftButton);
+    tyknij();
+    a->sterowanie()->NadajNazwy();
+    // The central falls silent: a failed download is journalled, with no snapshot.
+    tyknij();
+    centrala->milczy = true;
+    QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+
+    const QList<WpisDziennika> wpisy = dziennik();
+    ASSERT_EQ(wpisy.size(), 4);
+    struct Oczekiwany {
+        RodzajOperacji rodzaj;
+        QString wynik; // the beginning of the outcome
+        int bezOdpowiedzi;
+        bool migawka;
+    };
+    const Oczekiwany oczekiwane[] = {
+        {RodzajOperacji::NadawanieKonfiguracji,
+         QStringLiteral("Błąd w nadawaniu parametrów ogólnych"), 1, false},
+        {RodzajOperacji::NadawanieNazw, QStringLiteral("Nadawanie zostało zakończone"), 0, true},
+        {RodzajOperacji::OdczytKonfiguracji,
+         QStringLiteral("Odczyt konfiguracji został zakończony"), 0, true},
+        {RodzajOperacji::NadawanieKonfiguracji,
+         QStringLiteral("Nadawanie zostało pomyślnie zakończone"), 0, true},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(wpisy[i].rodzaj, oczekiwane[i].rodzaj);
+        EXPECT_TRUE(wpisy[i].wynik.startsWith(oczekiwane[i].wynik)) << wpisy[i].wynik.toStdString();
+        EXPECT_EQ(wpisy[i].ramkiBezOdpowiedzi, oczekiwane[i].bezOdpowiedzi);
+        EXPECT_EQ(wpisy[i].numerCentrali, QStringLiteral("0127"));
+        EXPECT_EQ(!wpisy[i].migawka.isEmpty(), oczekiwane[i].migawka);
+        EXPECT_GE(wpisy[i].czasTrwaniaMs, 0);
+    }
+    const QList<Migawka> migawki = MigawkiCentrali(a->katalogHistorii(), QStringLiteral("0127"));
+    ASSERT_EQ(migawki.size(), 3);
+    EXPECT_EQ(migawki.last().sciezkaUstawien, wpisy[3].migawka);
+    // The snapshot of the download is the configuration sent, names and all.
+    Konfiguracja odczytana;
+    ASSERT_TRUE(WczytajUstawieniaZPliku(odczytana, wpisy[3].migawka).pelny());
+    ASSERT_TRUE(WczytajNazwyZPliku(odczytana, migawki.last().sciezkaNazw).rekordyKompletne);
+    EXPECT_EQ(odczytana.ParametryOgolne, a->model.ParametryOgolne);
+    EXPECT_EQ(ObetnijSpacje(odczytana.NazwyStref[3].NazwaStrefy), QStringLiteral("Łódź – wejście"));
+}
+
+// The comparison reads with the read-back's frames into a model of its own: the editor's model,
+// its change flags and its buttons' rules stay; the window lists what differs.
+TEST_F(HistoriaOknaTest, ComparingWithTheCentralTouchesNothingAndListsTheDifferences) {
+    Konfiguracja wCentrali = a->model;
+    wCentrali.ParametryOgolne[6] = 91; // 3 min 0 s
+    wCentrali.NazwyStref[3].NazwaStrefy = UstawDlugosc(QStringLiteral("Magazyn"), 40);
+    centrala->zrzut = ZrzutZModelu(wCentrali);
+    a->model.NazwyStref[3].ZmianaStrefy = true;
+    const QByteArray przed =
+        ZawartoscPlikuUstawien(a->model, StopkaUstawien()) + ZawartoscPlikuNazw(a->model);
+    ASSERT_TRUE(a->kwr()->MenuPorownajZCentrala->isEnabled());
+    a->kwr()->MenuPorownajZCentrala->trigger();
+
+    EXPECT_EQ(ZawartoscPlikuUstawien(a->model, StopkaUstawien()) + ZawartoscPlikuNazw(a->model),
+              przed);
+    EXPECT_TRUE(a->model.NazwyStref[3].ZmianaStrefy);
+    EXPECT_EQ(e->Ogolne->TCzasALGMin->text(), QStringLiteral("2"));
+    auto* okno = a->kwr()->findChild<OknoPorownania*>();
+    ASSERT_NE(okno, nullptr);
+    EXPECT_TRUE(okno->isVisible());
+    const QStringList linie = lista(okno);
+    EXPECT_TRUE(linie.contains(
+        QStringLiteral("  Czas alarmu głośnego: edytor 2 min 0 s, centrala 3 min 0 s")))
+        << linie.join('\n').toStdString();
+    EXPECT_EQ(linie.filter(QStringLiteral("Łódź – wejście")).size(), 1);
+    EXPECT_EQ(e->LTyt->text(), QStringLiteral("Porównanie z centralą: Różnic: 2"));
+    // As after a read-back, the next poll decides about the transfer buttons.
+    EXPECT_FALSE(e->ComOdczKonfig->isEnabled());
+    EXPECT_FALSE(a->kwr()->MenuPorownajZCentrala->isEnabled());
+    EXPECT_TRUE(a->portyZegary()->CzasPytania.isActive());
+    ASSERT_FALSE(dziennik().isEmpty());
+    EXPECT_EQ(dziennik().first().rodzaj, RodzajOperacji::PorownanieZCentrala);
+    EXPECT_EQ(dziennik().first().wynik, QStringLiteral("Różnic: 2"));
+    EXPECT_TRUE(dziennik().first().migawka.isEmpty()); // nothing was sent or taken in
+
+    // The list saved is the list shown.
+    const QString plik = katalog.filePath(QStringLiteral("roznice.txt"));
+    dialogi.plikiDoZapisu.enqueue(plik);
+    QTest::mouseClick(okno->ZapiszListe, Qt::LeftButton);
+    QFile zapisany(plik);
+    ASSERT_TRUE(zapisany.open(QIODevice::ReadOnly));
+    const QString tresc = QString::fromUtf8(zapisany.readAll());
+    EXPECT_TRUE(tresc.startsWith(QStringLiteral("Edytor i centrala nr 0127\n\n")));
+    EXPECT_TRUE(tresc.contains(
+        QStringLiteral("Czas alarmu głośnego: edytor 2 min 0 s, centrala 3 min 0 s")));
+
+    // A central out of download mode cannot be compared; the poll says so.
+    centrala->trybPobierania = false;
+    tyknij();
+    EXPECT_FALSE(a->kwr()->MenuPorownajZCentrala->isEnabled());
+}
+
+// A line fault during a comparison ends it like a read-back, the model as it was.
+TEST_F(HistoriaOknaTest, ALineFaultEndsAComparisonLikeARead) {
+    const QByteArray przed = ZawartoscPlikuUstawien(a->model, StopkaUstawien());
+    centrala->zrzut = ZrzutZModelu(a->model).left(3000);
+    a->sterowanie()->PorownajZCentrala();
+    EXPECT_TRUE(e->LTyt->text().startsWith(QStringLiteral("Błąd w odczycie.(6765 lub 6905)")))
+        << e->LTyt->text().toStdString();
+    EXPECT_EQ(ZawartoscPlikuUstawien(a->model, StopkaUstawien()), przed);
+    auto* okno = a->kwr()->findChild<OknoPorownania*>();
+    EXPECT_TRUE(okno == nullptr || !okno->isVisible());
+    ASSERT_FALSE(dziennik().isEmpty());
+    EXPECT_TRUE(dziennik().first().wynik.startsWith(QStringLiteral("Błąd w odczycie.")));
+}
+
+// The journal window: newest first, the last outcome readable after the poll has rewritten the
+// status line; a snapshot opens into the editor or is set against it.
+TEST_F(HistoriaOknaTest, TheJournalWindowOpensAndComparesSnapshots) {
+    QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+    tyknij();
+    ASSERT_EQ(e->LTyt->text(),
+              QStringLiteral("Centrala nr 0127 jest gotowa do zmian konfiguracji"));
+    a->kwr()->MenuDziennik->trigger();
+    auto* okno = a->kwr()->findChild<OknoDziennika*>();
+    ASSERT_NE(okno, nullptr);
+    ASSERT_TRUE(okno->isVisible());
+    EXPECT_TRUE(
+        okno->Ostatni->text().contains(QStringLiteral("Nadawanie zostało pomyślnie zakończone")))
+        << okno->Ostatni->text().toStdString();
+    ASSERT_EQ(okno->Lista->rowCount(), 1);
+    EXPECT_EQ(okno->Lista->item(0, 2)->text(), QStringLiteral("Nadawanie konfiguracji"));
+    ASSERT_TRUE(okno->Porownaj->isEnabled());
+
+    // The editor moves on; the snapshot still holds what was sent.
+    a->model.ParametryOgolne[6] = 91;
+    e->UstawieniaDoEdytora();
+    QTest::mouseClick(okno->Porownaj, Qt::LeftButton);
+    auto* porownanie = a->kwr()->findChild<OknoPorownania*>();
+    ASSERT_NE(porownanie, nullptr);
+    EXPECT_EQ(lista(porownanie),
+              (QStringList{
+                  QStringLiteral("Parametry ogólne (1)"),
+                  QStringLiteral("  Czas alarmu głośnego: edytor 3 min 0 s, migawka 2 min 0 s")}));
+    QTest::mouseClick(okno->Otworz, Qt::LeftButton);
+    EXPECT_EQ(a->model.ParametryOgolne[6], 61);
+    EXPECT_EQ(e->Ogolne->TCzasALGMin->text(), QStringLiteral("2"));
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+}
+
+// The editor against a settings file and the names file beside it; a file read only in part is
+// told of.
+TEST_F(HistoriaOknaTest, ComparingWithAFile) {
+    Konfiguracja plikowa = a->model;
+    plikowa.Strefy[5].DefinicjaLinii = 0x04;
+    plikowa.Grupy[2].NazwaGrupy = UstawDlugosc(QStringLiteral("Piętro"), 16);
+    const QString kwr = katalog.filePath(QStringLiteral("obiekt.kwr"));
+    ASSERT_TRUE(ZapiszUstawienia(plikowa, kwr));
+    ASSERT_TRUE(ZapiszPlikNazw(plikowa, katalog.filePath(QStringLiteral("obiekt.naz"))));
+    dialogi.plikiDoOdczytu.enqueue(kwr);
+    a->kwr()->MenuPorownajZPlikiem->trigger();
+    auto* okno = a->kwr()->findChild<OknoPorownania*>();
+    ASSERT_NE(okno, nullptr);
+    const QStringList linie = lista(okno);
+    EXPECT_EQ(linie.filter(QStringLiteral("Strefa 4")).size(), 1) << linie.join('\n').toStdString();
+    EXPECT_EQ(linie.filter(QStringLiteral("Piętro")).size(), 1) << linie.join('\n').toStdString();
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty());
+    EXPECT_EQ(dziennik().first().rodzaj, RodzajOperacji::PorownanieZPlikiem);
+
+    // A settings file cut short: compared, and the user hears how far it was read.
+    QFile caly(kwr);
+    ASSERT_TRUE(caly.open(QIODevice::ReadOnly));
+    const QByteArray tresc = caly.readAll();
+    caly.close();
+    const QString urwany = katalog.filePath(QStringLiteral("urwany.kwr"));
+    QFile plik(urwany);
+    ASSERT_TRUE(plik.open(QIODevice::WriteOnly));
+    plik.write(tresc.left(tresc.size() / 3));
+    plik.close();
+    dialogi.plikiDoOdczytu.enqueue(urwany);
+    a->kwr()->MenuPorownajZPlikiem->trigger();
+    ASSERT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_TRUE(dialogi.komunikaty[0].contains(QStringLiteral("tylko częściowo")))
+        << dialogi.komunikaty[0].toStdString();
+}
+
+// A journal that cannot be written is told of once, and the transfers go on.
+TEST_F(HistoriaOknaTest, AJournalThatCannotBeWrittenIsToldOnceAndStopsNothing) {
+    ASSERT_TRUE(QDir().mkpath(a->sciezkaDziennika())); // a folder where the file should be
+    QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+    EXPECT_EQ(e->LTyt->text(), QStringLiteral("Nadawanie zostało pomyślnie zakończone"));
+    ASSERT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_TRUE(dialogi.komunikaty[0].startsWith(QStringLiteral("Nie można zapisać dziennika")));
+    tyknij();
+    QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+    EXPECT_EQ(e->LTyt->text(), QStringLiteral("Nadawanie zostało pomyślnie zakończone"));
+    EXPECT_EQ(dialogi.komunikaty.size(), 1);
+}
+
+} // namespace

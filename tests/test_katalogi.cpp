@@ -1,0 +1,213 @@
+#include "instalacja/Katalogi.h"
+#include "wspolne/JakoNikt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// What the program ships in konfiguracja/, each file with contents of its own.
+const std::map<QString, QByteArray> Domyslne = {
+    {QStringLiteral("diz-256.kwr"), QByteArray("\"ustawienia domyslne\"\r\n")},
+    {QStringLiteral("diz-256.naz"), QByteArray("\"nazwy domyslne\"\r\n")},
+    {QStringLiteral("KonFabr.txt"), QByteArray("\"ustawienia fabryczne\"\r\n")},
+};
+const QByteArray ZmienioneUstawienia("\"ustawienia uzytkownika\"\r\n");
+
+QByteArray czytajPlik(const QString& sciezka) {
+    QFile plik(sciezka);
+    return plik.open(QIODevice::ReadOnly) ? plik.readAll() : QByteArray();
+}
+
+bool zapiszPlik(const QString& sciezka, const QByteArray& dane) {
+    QFile plik(sciezka);
+    return plik.open(QIODevice::WriteOnly | QIODevice::Truncate) && plik.write(dane) == dane.size();
+}
+
+// The data folders as the build or the package lays them out.
+void utworzDane(const QString& katalog) {
+    ASSERT_TRUE(QDir().mkpath(katalog + QStringLiteral("/konfiguracja")));
+    ASSERT_TRUE(QDir().mkpath(katalog + QStringLiteral("/muzyka")));
+    ASSERT_TRUE(QDir().mkpath(katalog + QStringLiteral("/rysunki")));
+    for (const auto& [nazwa, dane] : Domyslne)
+        ASSERT_TRUE(zapiszPlik(katalog + QStringLiteral("/konfiguracja/") + nazwa, dane));
+    ASSERT_TRUE(zapiszPlik(katalog + QStringLiteral("/muzyka/start.wav"), "RIFF"));
+    ASSERT_TRUE(zapiszPlik(katalog + QStringLiteral("/rysunki/ikona.png"), "PNG"));
+}
+
+void zmienWlasciciela(const QString& sciezka) {
+    ASSERT_EQ(chown(QFile::encodeName(sciezka).constData(), Nikt, Nikt), 0) << qPrintable(sciezka);
+}
+
+void ustawPrawa(const QString& sciezka, mode_t prawa) {
+    ASSERT_EQ(chmod(QFile::encodeName(sciezka).constData(), prawa), 0) << qPrintable(sciezka);
+}
+
+// UstalKatalogi in a child process that runs as an ordinary user (nobody) when this one is root:
+// root passes every permission bit, so only such a user meets a folder it may not write. Empty
+// when the child could not become that user or did not answer.
+std::optional<Katalogi> ustalJakoZwyklyUzytkownik(const QString& katalogPliku,
+                                                  const QString& katalogUzytkownika) {
+    const std::optional<QByteArray> odpowiedz = JakoNikt([&] {
+        const Katalogi k = UstalKatalogi(katalogPliku, katalogUzytkownika);
+        return (k.dane + QLatin1Char('\n') + k.praca).toUtf8();
+    });
+    if (!odpowiedz)
+        return std::nullopt;
+    const QStringList czesci = QString::fromUtf8(*odpowiedz).split(QLatin1Char('\n'));
+    if (czesci.size() != 2)
+        return std::nullopt;
+    return Katalogi{czesci[0], czesci[1]};
+}
+
+QStringList zawartosc(const QString& katalog) {
+    return QDir(katalog).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                   QDir::Name);
+}
+
+enum class Uklad { Budowa, Instalacja, BezDanych };
+// The user's home: free to use; not writable (the data folder cannot be made); or holding a
+// konfiguracja/ of the program the user may not write.
+enum class Dom { DoZapisu, BezPrawa, KonfiguracjaBezPrawa };
+enum class Praca { PrzyDanych, UUzytkownika };
+
+} // namespace
+
+TEST(UstalKatalogi, DaneIMiejscePracy) {
+    const struct {
+        const char* opis;
+        Uklad uklad;
+        bool daneDoZapisu; // the user may write into the data folder and its konfiguracja/
+        Dom dom;
+        bool drugiStart; // the program starts again after the user changed the settings
+        Praca praca;
+    } przypadki[] = {
+        {"folder budowy do zapisu", Uklad::Budowa, true, Dom::DoZapisu, false, Praca::PrzyDanych},
+        {"folder budowy tylko do odczytu", Uklad::Budowa, false, Dom::DoZapisu, false,
+         Praca::UUzytkownika},
+        {"program bez danych", Uklad::BezDanych, true, Dom::DoZapisu, false, Praca::PrzyDanych},
+        {"instalacja tylko do odczytu: folder użytkownika powstaje z kopiami", Uklad::Instalacja,
+         false, Dom::DoZapisu, false, Praca::UUzytkownika},
+        {"instalacja tylko do odczytu, drugi start: zmieniony plik zostaje", Uklad::Instalacja,
+         false, Dom::DoZapisu, true, Praca::UUzytkownika},
+        {"instalacja do zapisu (prefiks w domu użytkownika)", Uklad::Instalacja, true,
+         Dom::DoZapisu, false, Praca::PrzyDanych},
+        {"instalacja tylko do odczytu, folder użytkownika nie do utworzenia", Uklad::Instalacja,
+         false, Dom::BezPrawa, false, Praca::PrzyDanych},
+        {"instalacja tylko do odczytu, folder użytkownika bez prawa zapisu", Uklad::Instalacja,
+         false, Dom::KonfiguracjaBezPrawa, false, Praca::PrzyDanych},
+    };
+    const bool root = geteuid() == 0;
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        // The ordinary user has to reach every folder inside.
+        ustawPrawa(tmp.path(), 0755);
+        const QString korzen = QDir(tmp.path()).canonicalPath();
+        const QString plik = p.uklad == Uklad::Instalacja ? korzen + QStringLiteral("/usr/bin")
+                                                          : korzen + QStringLiteral("/program");
+        const QString dane =
+            p.uklad == Uklad::Instalacja ? korzen + QStringLiteral("/usr/share/diz256") : plik;
+        const QString dom = korzen + QStringLiteral("/dom");
+        // Not there yet: the first start makes it, parents and all.
+        const QString uzytkownik = dom + QStringLiteral("/.local/share/DIZ-256");
+        const QString konfiguracjaUzytkownika = uzytkownik + QStringLiteral("/konfiguracja");
+
+        ASSERT_TRUE(QDir().mkpath(plik));
+        ASSERT_TRUE(QDir().mkpath(dom));
+        if (p.uklad != Uklad::BezDanych)
+            utworzDane(dane);
+        if (p.dom == Dom::KonfiguracjaBezPrawa) {
+            ASSERT_TRUE(QDir().mkpath(konfiguracjaUzytkownika));
+        }
+        if (root) {
+            if (p.daneDoZapisu) {
+                zmienWlasciciela(dane);
+                if (p.uklad != Uklad::BezDanych)
+                    zmienWlasciciela(dane + QStringLiteral("/konfiguracja"));
+            }
+            if (p.dom != Dom::BezPrawa)
+                zmienWlasciciela(dom);
+        }
+        // Read-only for everyone but root, and root's folders are not nobody's.
+        const QStringList bezZapisu = [&] {
+            QStringList k;
+            if (!p.daneDoZapisu) {
+                k << dane;
+                // A package may ship its files read-only: the user's copies must not be.
+                if (p.uklad != Uklad::BezDanych) {
+                    for (const auto& domyslny : Domyslne)
+                        k << dane + QStringLiteral("/konfiguracja/") + domyslny.first;
+                    k << dane + QStringLiteral("/konfiguracja");
+                }
+            }
+            if (p.dom == Dom::BezPrawa)
+                k << dom;
+            if (p.dom == Dom::KonfiguracjaBezPrawa)
+                k << konfiguracjaUzytkownika;
+            return k;
+        }();
+        for (const QString& k : bezZapisu)
+            ustawPrawa(k, QFileInfo(k).isDir() ? 0555 : 0444);
+
+        std::optional<Katalogi> wynik = ustalJakoZwyklyUzytkownik(plik, uzytkownik);
+        if (p.drugiStart && wynik) {
+            ASSERT_TRUE(zapiszPlik(konfiguracjaUzytkownika + QStringLiteral("/diz-256.kwr"),
+                                   ZmienioneUstawienia));
+            ASSERT_TRUE(QFile::remove(konfiguracjaUzytkownika + QStringLiteral("/KonFabr.txt")));
+            wynik = ustalJakoZwyklyUzytkownik(plik, uzytkownik);
+        }
+        // So that the temporary folder can go.
+        for (const QString& k : bezZapisu)
+            ustawPrawa(k, QFileInfo(k).isDir() ? 0755 : 0644);
+
+        ASSERT_TRUE(wynik.has_value());
+        EXPECT_EQ(wynik->dane, dane);
+        if (p.praca == Praca::PrzyDanych) {
+            EXPECT_EQ(wynik->praca, dane);
+            if (p.dom == Dom::KonfiguracjaBezPrawa) {
+                EXPECT_EQ(zawartosc(konfiguracjaUzytkownika), QStringList());
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(dom + QStringLiteral("/.local")));
+            }
+        } else {
+            EXPECT_EQ(wynik->praca, uzytkownik);
+            QStringList oczekiwane;
+            for (const auto& [nazwa, zawartoscDomyslna] : Domyslne) {
+                oczekiwane << nazwa;
+                const QString kopia = konfiguracjaUzytkownika + QLatin1Char('/') + nazwa;
+                const bool zmieniony = p.drugiStart && nazwa == QStringLiteral("diz-256.kwr");
+                EXPECT_EQ(czytajPlik(kopia), zmieniony ? ZmienioneUstawienia : zawartoscDomyslna)
+                    << qPrintable(nazwa);
+                // The copies are the user's to save over.
+                EXPECT_TRUE(QFileInfo(kopia).permissions() & QFile::WriteOwner)
+                    << qPrintable(nazwa);
+            }
+            oczekiwane.sort();
+            EXPECT_EQ(zawartosc(konfiguracjaUzytkownika), oczekiwane);
+            // Only konfiguracja/ is the user's: the sound and the pictures stay where they are.
+            EXPECT_EQ(zawartosc(uzytkownik), QStringList{QStringLiteral("konfiguracja")});
+        }
+        // The shipped data is never touched, and no trial file is left behind.
+        if (p.uklad != Uklad::BezDanych) {
+            EXPECT_EQ(zawartosc(dane + QStringLiteral("/konfiguracja")),
+                      (QStringList{QStringLiteral("KonFabr.txt"), QStringLiteral("diz-256.kwr"),
+                                   QStringLiteral("diz-256.naz")}));
+            for (const auto& [nazwa, zawartoscDomyslna] : Domyslne)
+                EXPECT_EQ(czytajPlik(dane + QStringLiteral("/konfiguracja/") + nazwa),
+                          zawartoscDomyslna);
+        } else {
+            EXPECT_EQ(zawartosc(dane), QStringList());
+        }
+    }
+}

@@ -1,0 +1,248 @@
+// The port window: it lists the devices (the emulator's pseudo-terminal among them, by the device
+// map), gives a device a port number, writes the map and the port file in their formats and opens
+// the line anew through the whole configurator, with no restart.
+#include "editor/FKonfiguracja.h"
+#include "link/PortPamieciowy.h"
+#include "link/Ramki.h"
+#include "link/Urzadzenia.h"
+#include "porty/OknoPortow.h"
+#include "shell/KWR.h"
+#include "shell/Start.h"
+#include "shell/Sterowanie.h"
+#include "wspolne/DialogiTestowe.h"
+#include "wspolne/Emulator.h"
+#include "wspolne/SrodowiskoTestowe.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray tresc(const QString& sciezka) {
+    QFile plik(sciezka);
+    return plik.open(QIODevice::ReadOnly) ? plik.readAll() : QByteArray("<brak>");
+}
+
+QString komorka(QTableWidget* t, int wiersz, int kolumna) {
+    const QTableWidgetItem* k = t->item(wiersz, kolumna);
+    return k ? k->text() : QString();
+}
+
+// The row that lists the device, -1 when none does.
+int wiersz(QTableWidget* t, const QString& urzadzenie) {
+    for (int w = 0; w < t->rowCount(); ++w)
+        if (komorka(t, w, 0) == urzadzenie)
+            return w;
+    return -1;
+}
+
+void kliknijWiersz(QTableWidget* t, int w) {
+    const QRect r = t->visualRect(t->model()->index(w, 0));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+class OknoPortowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(katalog.isValid());
+        QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
+        adapter = katalog.filePath(QStringLiteral("ttyUSB0"));
+        QFile plik(adapter);
+        ASSERT_TRUE(plik.open(QIODevice::WriteOnly));
+    }
+
+    OknoPortow::Zaleznosci zaleznosci() {
+        OknoPortow::Zaleznosci z;
+        z.katalogProgramu = katalog.path();
+        z.portySystemu = [this] {
+            return QList<OpisPortuSystemu>{{adapter, QStringLiteral("FT232R USB UART"),
+                                            QStringLiteral("FTDI"), QStringLiteral("A1B2C3"),
+                                            0x0403, 0x6001}};
+        };
+        z.staleNazwy = [] { return QMap<QString, QString>(); };
+        z.polacz = [this](int numer) {
+            polaczenia << numer;
+            return polaczZgoda;
+        };
+        return z;
+    }
+
+    QTemporaryDir katalog;
+    QString adapter;
+    DialogiTestowe dialogi;
+    QList<int> polaczenia;
+    bool polaczZgoda = true;
+};
+
+TEST_F(OknoPortowTest, ListsTheDevicesAndGivesOneAPortNumber) {
+    EmulatorCentrali centrala;
+    ASSERT_TRUE(centrala.dziala());
+    // The emulator reached through the map, as the README shows.
+    ASSERT_TRUE(PrzypiszUrzadzenie(katalog.path(), 1, centrala.sciezkaUrzadzenia()));
+    ASSERT_TRUE(ZapiszPlikPortu(SciezkaPlikuPortu(katalog.path()), QLatin1Char('1')));
+    OknoPortow okno(zaleznosci(), dialogi);
+    okno.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&okno));
+
+    EXPECT_EQ(okno.PortWUzyciu->text(),
+              QStringLiteral("Program używa portu nr 1: ") + centrala.sciezkaUrzadzenia());
+    const int usb = wiersz(okno.ListaUrzadzen, adapter);
+    const int emulator = wiersz(okno.ListaUrzadzen, centrala.sciezkaUrzadzenia());
+    ASSERT_GE(usb, 0);
+    ASSERT_GE(emulator, 0);
+    EXPECT_EQ(komorka(okno.ListaUrzadzen, usb, 5), QStringLiteral("0403:6001"));
+    EXPECT_EQ(komorka(okno.ListaUrzadzen, usb, 3), QStringLiteral("FTDI"));
+    EXPECT_EQ(komorka(okno.ListaUrzadzen, emulator, 6), QStringLiteral("1"));
+    EXPECT_EQ(komorka(okno.ListaUrzadzen, emulator, 2),
+              QStringLiteral("(z pliku UrzadzeniaCOM.cfg)"));
+    EXPECT_EQ(komorka(okno.NumeryPortow, 0, 0), QStringLiteral("1 (w użyciu)"));
+    EXPECT_EQ(komorka(okno.NumeryPortow, 0, 1), centrala.sciezkaUrzadzenia());
+    EXPECT_EQ(komorka(okno.NumeryPortow, 1, 1), QStringLiteral("/dev/ttyS1"));
+    EXPECT_FALSE(okno.Przypisz->isEnabled());
+
+    // The emulator's line is free: it opens.
+    kliknijWiersz(okno.ListaUrzadzen, emulator);
+    EXPECT_EQ(okno.Stan->text(),
+              QStringLiteral("Urządzenie %1 można otworzyć.").arg(centrala.sciezkaUrzadzenia()));
+    EXPECT_EQ(okno.Numer->value(), 1);
+
+    // The adapter gets port 3 and becomes the port in use.
+    kliknijWiersz(okno.ListaUrzadzen, usb);
+    ASSERT_TRUE(okno.Przypisz->isEnabled());
+    okno.Numer->setValue(3);
+    QTest::mouseClick(okno.Przypisz, Qt::LeftButton);
+    EXPECT_EQ(tresc(SciezkaMapyUrzadzen(katalog.path())),
+              QByteArray("1,\"") + centrala.sciezkaUrzadzenia().toLocal8Bit() + "\"\r\n3,\"" +
+                  adapter.toLocal8Bit() + "\"\r\n");
+    EXPECT_EQ(tresc(SciezkaPlikuPortu(katalog.path())), QByteArray("\"3\"\r\n"));
+    EXPECT_EQ(polaczenia, QList<int>{3});
+    EXPECT_EQ(okno.PortWUzyciu->text(), QStringLiteral("Program używa portu nr 3: ") + adapter);
+    EXPECT_EQ(komorka(okno.ListaUrzadzen, wiersz(okno.ListaUrzadzen, adapter), 6),
+              QStringLiteral("3"));
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty());
+
+    // While a transfer holds the line the files are written and the user is told to come back.
+    polaczZgoda = false;
+    okno.Numer->setValue(4);
+    QTest::mouseClick(okno.Przypisz, Qt::LeftButton);
+    EXPECT_EQ(tresc(SciezkaPlikuPortu(katalog.path())), QByteArray("\"4\"\r\n"));
+    EXPECT_TRUE(okno.Stan->text().contains(QStringLiteral("trwa wymiana z centralą")))
+        << okno.Stan->text().toStdString();
+}
+
+TEST_F(OknoPortowTest, ADeviceThatDoesNotOpenIsExplained) {
+    auto z = zaleznosci();
+    z.zbadaj = [](const QString& u) {
+        DiagnozaPortu d;
+        d.urzadzenie = u;
+        d.stan = StanPortu::Zajety;
+        d.procesy = {{1234, QStringLiteral("minicom")}};
+        return d;
+    };
+    OknoPortow okno(z, dialogi);
+    okno.show();
+    kliknijWiersz(okno.ListaUrzadzen, wiersz(okno.ListaUrzadzen, adapter));
+    EXPECT_TRUE(okno.Stan->text().startsWith(
+        QStringLiteral("Port %1 jest zajęty przez minicom (PID 1234).").arg(adapter)))
+        << okno.Stan->text().toStdString();
+    // The line the program itself holds is not opened again to be looked at.
+    z.otwarte = [this] { return adapter; };
+    OknoPortow drugie(z, dialogi);
+    drugie.show();
+    kliknijWiersz(drugie.ListaUrzadzen, wiersz(drugie.ListaUrzadzen, adapter));
+    EXPECT_TRUE(drugie.Stan->text().startsWith(QStringLiteral("Program ma to urządzenie otwarte")));
+}
+
+// The whole configurator: the tools menu opens the window; a new port is used at once, as after
+// start-up (the central identified, the first poll, the timer on).
+class OknoPortowAplikacjaTest : public OknoPortowTest {
+protected:
+    void uruchom() {
+        Srodowisko s = SrodowiskoTestowe(katalog.path(), "\"1\"\r\n", dialogi, zegar, [this] {
+            auto p = std::make_unique<PortPamieciowy>();
+            port = p.get();
+            p->naZapis = [this](const QByteArray& d) { odpowiedz(d); };
+            return p;
+        });
+        s.portyOknaPortow = [this](ZaleznosciOknaPortow& z) {
+            z.portySystemu = zaleznosci().portySystemu;
+            z.staleNazwy = zaleznosci().staleNazwy;
+        };
+        a = std::make_unique<Aplikacja>(s);
+        a->Main();
+    }
+
+    void odpowiedz(const QByteArray& ramka) {
+        if (port->ostatnieUrzadzenie != adapter)
+            return; // only the adapter has a central behind it
+        if (ramka == RamkaRozkazu(RozkazPytanie, 0))
+            port->nadaj(QByteArray() + char(255) + char(34) + char(255) + char(32));
+        else if (ramka == RamkaRozkazu(RozkazNumerCentrali, 0))
+            port->nadaj(QByteArray("\xff"
+                                   "0321"
+                                   "\x24\x00",
+                                   7));
+    }
+
+    ZegarTestowy zegar;
+    PortPamieciowy* port = nullptr;
+    std::unique_ptr<Aplikacja> a;
+};
+
+TEST_F(OknoPortowAplikacjaTest, ANewPortIsUsedAtOnce) {
+    uruchom();
+    ASSERT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Brak urządzenia")});
+    ASSERT_TRUE(a->lacze()->S.BrakPolaczenia);
+    QStringList menu;
+    for (QAction* akcja : a->kwr()->MenuNarzedzia->actions())
+        menu << akcja->text();
+    EXPECT_EQ(menu,
+              (QStringList{QStringLiteral("&Port szeregowy…"), QString(),
+                           QStringLiteral("Porównaj z &centralą"),
+                           QStringLiteral("Porównaj z &plikiem…"), QStringLiteral("&Dziennik")}));
+    a->kwr()->MenuPortSzeregowy->trigger();
+    auto* okno = a->kwr()->findChild<OknoPortow*>();
+    ASSERT_NE(okno, nullptr);
+    ASSERT_TRUE(okno->isVisible());
+
+    kliknijWiersz(okno->ListaUrzadzen, wiersz(okno->ListaUrzadzen, adapter));
+    okno->Numer->setValue(2);
+    dialogi.komunikaty.clear();
+    QTest::mouseClick(okno->Przypisz, Qt::LeftButton);
+
+    EXPECT_EQ(port->ostatnieUrzadzenie, adapter);
+    EXPECT_EQ(a->lacze()->S.NumerPortu, 2);
+    EXPECT_FALSE(a->lacze()->S.BrakPolaczenia);
+    EXPECT_EQ(a->lacze()->S.NumerCentraliTekst, QStringLiteral("0321"));
+    EXPECT_TRUE(a->portyZegary()->CzasPytania.isActive());
+    EXPECT_EQ(a->fKonfiguracja()->LTyt->text(),
+              QStringLiteral("Centrala nr 0321 nie jest w opcji Downloadingu"));
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+    EXPECT_EQ(tresc(SciezkaPlikuPortu(katalog.path())), QByteArray("\"2\"\r\n"));
+    EXPECT_TRUE(okno->Stan->text().startsWith(QStringLiteral("Program ma to urządzenie otwarte")));
+}
+
+TEST_F(OknoPortowAplikacjaTest, NoNewPortWhileATransferHoldsTheLine) {
+    uruchom();
+    ASSERT_TRUE(a->PolaczPonownie(1));
+    bool odmowa = false;
+    // During a download the reconnection is refused.
+    port->naZapis = [&](const QByteArray&) {
+        if (a->sterowanie()->rozmowa() == Sterowanie::Rozmowa::Konfiguracja && !odmowa)
+            odmowa = !a->PolaczPonownie(2);
+    };
+    a->sterowanie()->NadajKonfiguracje();
+    EXPECT_TRUE(odmowa);
+    EXPECT_EQ(a->lacze()->S.NumerPortu, 1);
+}
+
+} // namespace

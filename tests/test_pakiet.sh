@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The Debian package as cpack -G DEB builds it: its control fields (the name, the section, the
+# maintainer, a Polish description, every library and data package the program needs at run time)
+# and its files (the program, its data, the desktop entry, the icon, the AppStream description,
+# and nothing the program writes).
+#   test_pakiet.sh <cpack> <the build's CPackConfig.cmake>
+# Exits 77 (skipped) when dpkg-deb or dpkg-shlibdeps is missing.
+set -euo pipefail
+cpack="$1"
+konfiguracja="$2"
+for narzedzie in dpkg-deb dpkg-shlibdeps; do
+    if ! command -v "$narzedzie" >/dev/null; then
+        echo "brak programu $narzedzie: test pominięty"
+        exit 77
+    fi
+done
+praca="$(mktemp -d)"
+trap 'rm -rf "$praca"' EXIT
+
+"$cpack" -G DEB --config "$konfiguracja" -B "$praca" >"$praca/cpack.log" 2>&1 ||
+    { cat "$praca/cpack.log"; echo "BŁĄD: cpack nie zbudował pakietu"; exit 1; }
+pakiety=("$praca"/diz256_*.deb)
+[ -f "${pakiety[0]}" ] || { ls -l "$praca"; echo "BŁĄD: brak pliku diz256_*.deb"; exit 1; }
+pakiet="${pakiety[0]}"
+echo "--- $(basename "$pakiet")"
+dpkg-deb -I "$pakiet"
+
+bledy=0
+blad() { echo "BŁĄD: $*"; bledy=$((bledy + 1)); }
+pole() { dpkg-deb -f "$pakiet" "$1"; }
+
+[ "$(pole Package)" = diz256 ] || blad "Package: $(pole Package)"
+case "$(pole Section)" in electronics | utils) ;; *) blad "Section: $(pole Section)" ;; esac
+[ -n "$(pole Maintainer)" ] || blad "brak pola Maintainer"
+[ "$(pole Architecture)" = "$(dpkg --print-architecture)" ] ||
+    blad "Architecture: $(pole Architecture)"
+grep -q 'centrali alarmowej DIZ-256' <<<"$(pole Description)" || blad "opis nie po polsku"
+# The package names, each on its own, among the dependencies (alternatives and versions aside).
+zalezne="$(pole Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/^ *//; s/ *$//')"
+for potrzebny in libqt6widgets6 libqt6gui6 libqt6core6 libqt6serialport6 libqt6printsupport6 \
+    libqt6multimedia6 qt6-qpa-plugins fonts-liberation qt6-translations-l10n; do
+    grep -qx "$potrzebny" <<<"$zalezne" || blad "Depends nie ma $potrzebny: $(pole Depends)"
+done
+
+pliki="$(dpkg-deb -c "$pakiet" | awk '{print $6}' | grep -v '/$' | sed 's|^\./||' | sort)"
+oczekiwane="$(sort <<'KONIEC'
+usr/bin/diz256
+usr/share/applications/pl.diz256.konfigurator.desktop
+usr/share/diz256/konfiguracja/KonFabr.txt
+usr/share/diz256/konfiguracja/diz-256.kwr
+usr/share/diz256/konfiguracja/diz-256.naz
+usr/share/diz256/muzyka/start.wav
+usr/share/diz256/rysunki/ikona.png
+usr/share/diz256/rysunki/rysunek2.png
+usr/share/icons/hicolor/64x64/apps/diz256.png
+usr/share/metainfo/pl.diz256.konfigurator.metainfo.xml
+KONIEC
+)"
+if [ "$pliki" != "$oczekiwane" ]; then
+    blad "pliki pakietu różnią się od oczekiwanych:"
+    diff <(echo "$oczekiwane") <(echo "$pliki") || true
+fi
+# Everyone may read and run what the package puts in place; only root may change it.
+if dpkg-deb -c "$pakiet" | awk '$2 != "root/root" {exit 1}'; then :; else
+    blad "pliki nie należą do root/root"
+fi
+if dpkg-deb -c "$pakiet" | awk '$1 !~ /^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x)$/ {exit 1}'; then :; else
+    blad "nietypowe prawa plików:"
+    dpkg-deb -c "$pakiet"
+fi
+
+[ "$bledy" -eq 0 ] || exit 1
+echo "Pakiet $(basename "$pakiet") jest kompletny."

@@ -1,0 +1,31 @@
+#pragma once
+// The whole configurator's start-up on a test's stand-ins: a program folder with konfiguracja/
+// and a port file, scripted dialogs, the test's clock, the test's own port, a printer that is
+// there, no sound and no end of the process.
+
+#include "shell/Start.h"
+#include "wspolne/DialogiTestowe.h"
+
+#include <QDir>
+#include <QFile>
+
+// plikPortu: the port file's bytes, e.g. "\"1\"\r\n"; a null array writes none.
+inline Srodowisko SrodowiskoTestowe(const QString& katalog, const QByteArray& plikPortu,
+                                    DialogiTestowe& dialogi, Zegar& zegar,
+                                    std::function<std::unique_ptr<PortSzeregowy>()> nowyPort) {
+    QDir(katalog).mkpath(QStringLiteral("konfiguracja"));
+    if (!plikPortu.isNull()) {
+        QFile plik(katalog + QStringLiteral("/konfiguracja/PortCOM.cfg"));
+        if (plik.open(QIODevice::WriteOnly))
+            plik.write(plikPortu);
+    }
+    Srodowisko s;
+    s.KatalogProgramu = katalog;
+    s.dialogi = &dialogi;
+    s.zegar = &zegar;
+    s.nowyPort = std::move(nowyPort);
+    s.przygotujDrukarke = [] { return true; };
+    s.grajDzwiek = [](const QString&) {};
+    s.zakonczProces = [] {};
+    return s;
+}
