@@ -116,102 +116,93 @@ void Sterowanie::Pytaj() {
         return;
     // The configuration goes to or comes from a central in its download mode only: when this
     // poll did not find it so, the click is dropped and the status line says why.
-    const bool potrzebaGotowosci = rodzaj == Rozmowa::Konfiguracja || rodzaj == Rozmowa::Odczyt;
+    const bool potrzebaGotowosci = rodzaj == Rozmowa::Konfiguracja ||
+                                   rodzaj == Rozmowa::Odczyt || rodzaj == Rozmowa::Porownanie;
     if (potrzebaGotowosci && stan != StanCentrali::Gotowa)
         return;
     akcja();
 }
 
-void Sterowanie::NadajKonfiguracje() {
-    zamow(Rozmowa::Konfiguracja, [this] {
-        rozmowa_ = Rozmowa::Konfiguracja;
-        Lacze& lacze = *a_.lacze();
-        FKonfiguracja* e = a_.fKonfiguracja();
-        const qint64 poczatek = lacze.zegar().teraz();
-        lacze.S.TrybNadawania = TrybKonfiguracja;
-        lacze.CzasPytania().stop();
-        // Frames are built from the model as they go out: nothing may change it meanwhile.
+void Sterowanie::przeprowadz(Rozmowa rodzaj, Blokada zakres, std::optional<bool> gotowaPo,
+                              const std::function<void(WpisDziennika&)>& praca) {
+    rozmowa_ = rodzaj;
+    Lacze& lacze = *a_.lacze();
+    const qint64 poczatek = lacze.zegar().teraz();
+    WpisDziennika wpis;
+    {
         BlokadaKontrolek blokada;
         zablokujRozmowy(blokada);
-        zablokujZmiany(blokada, false);
-        e->PokazProcent(QString());
-        lacze.PokazStan(QStringLiteral("Trwa nadawanie konfiguracji do centrali KWR "));
-        lacze.PrzetworzZdarzenia();
-        const WynikNadawania w = ::NadajKonfiguracje(lacze, a_.model);
-        WpisDziennika wpis;
-        wpis.rodzaj = RodzajOperacji::NadawanieKonfiguracji;
-        wpis.wynik = w.komunikat;
-        wpis.ramkiBezOdpowiedzi = w.pomyslnie ? 0 : 1; // the download stops at the first
-        if (w.pomyslnie)
-            wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Nadawanie);
-        blokada.zwolnij();
-        // The next poll decides again about "&Odczyt" and "&Nadaj".
-        przyciskiGotowosci(true);
+        if (zakres != Blokada::Rozmowy)
+            zablokujZmiany(blokada, zakres == Blokada::ModelINazwy);
+        if (gotowaPo)
+            lacze.CzasPytania().stop();
+        praca(wpis);
+    }
+    if (gotowaPo) {
+        // The next poll decides again about the buttons that need the download mode.
+        przyciskiGotowosci(*gotowaPo);
         lacze.CzasPytania().start();
-        rozmowa_ = Rozmowa::Brak;
-        wpis.czasTrwaniaMs = lacze.zegar().teraz() - poczatek;
-        a_.ZapiszWDzienniku(wpis);
+    }
+    rozmowa_ = Rozmowa::Brak;
+    wpis.czasTrwaniaMs = lacze.zegar().teraz() - poczatek;
+    a_.ZapiszWDzienniku(wpis);
+}
+
+void Sterowanie::NadajKonfiguracje() {
+    zamow(Rozmowa::Konfiguracja, [this] {
+        // Frames are built from the model as they go out: nothing may change it meanwhile.
+        przeprowadz(Rozmowa::Konfiguracja, Blokada::Model, true, [this](WpisDziennika& wpis) {
+            Lacze& lacze = *a_.lacze();
+            lacze.S.TrybNadawania = TrybKonfiguracja;
+            a_.fKonfiguracja()->PokazProcent(QString());
+            lacze.PokazStan(QStringLiteral("Trwa nadawanie konfiguracji do centrali KWR "));
+            lacze.PrzetworzZdarzenia();
+            const WynikNadawania w = ::NadajKonfiguracje(lacze, a_.model);
+            wpis.rodzaj = RodzajOperacji::NadawanieKonfiguracji;
+            wpis.wynik = w.komunikat;
+            wpis.ramkiBezOdpowiedzi = w.pomyslnie ? 0 : 1; // the download stops at the first
+            if (w.pomyslnie)
+                wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Nadawanie);
+        });
     });
 }
 
 void Sterowanie::OdczytajKonfiguracje() {
     zamow(Rozmowa::Odczyt, [this] {
-        rozmowa_ = Rozmowa::Odczyt;
-        Lacze& lacze = *a_.lacze();
-        const qint64 poczatek = lacze.zegar().teraz();
         // The central's configuration and names replace the model's at the end: an edit made
-        // meanwhile would be lost without a word.
-        BlokadaKontrolek blokada;
-        zablokujRozmowy(blokada);
-        zablokujZmiany(blokada, true);
-        lacze.CzasPytania().stop();
-        const WynikOdczytu w = ::OdczytajKonfiguracje(lacze, a_.model);
-        WpisDziennika wpis;
-        wpis.rodzaj = RodzajOperacji::OdczytKonfiguracji;
-        wpis.wynik = a_.fKonfiguracja()->LTyt->text();
-        if (w.przyjety)
-            a_.PokazModel();
-        if (w.przyjety && w.kompletny)
-            wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Odczyt);
-        blokada.zwolnij();
-        // "&Odczyt" and "&Nadaj" wait for the next poll to find the download mode again.
-        przyciskiGotowosci(false);
-        lacze.CzasPytania().start();
-        rozmowa_ = Rozmowa::Brak;
-        wpis.czasTrwaniaMs = lacze.zegar().teraz() - poczatek;
-        a_.ZapiszWDzienniku(wpis);
+        // meanwhile would be lost without a word. "&Odczyt" and "&Nadaj" wait for the next poll
+        // to find the download mode again.
+        przeprowadz(Rozmowa::Odczyt, Blokada::ModelINazwy, false, [this](WpisDziennika& wpis) {
+            const WynikOdczytu w = ::OdczytajKonfiguracje(*a_.lacze(), a_.model);
+            wpis.rodzaj = RodzajOperacji::OdczytKonfiguracji;
+            wpis.wynik = a_.fKonfiguracja()->LTyt->text();
+            if (w.przyjety)
+                a_.PokazModel();
+            if (w.przyjety && w.kompletny)
+                wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Odczyt);
+        });
     });
 }
 
 void Sterowanie::PorownajZCentrala() {
     zamow(Rozmowa::Porownanie, [this] {
-        rozmowa_ = Rozmowa::Porownanie;
         Lacze& lacze = *a_.lacze();
-        const qint64 poczatek = lacze.zegar().teraz();
+        WynikPorownaniaZCentrala w;
         // As for the read-back: no other conversation, no dialog that would hold the line up;
         // the editor's model is only read.
-        BlokadaKontrolek blokada;
-        zablokujRozmowy(blokada);
-        zablokujZmiany(blokada, false);
-        lacze.CzasPytania().stop();
-        const WynikPorownaniaZCentrala w = ::PorownajZCentrala(lacze, a_.model);
-        WpisDziennika wpis;
-        wpis.rodzaj = RodzajOperacji::PorownanieZCentrala;
-        if (w.odczyt.przyjety) {
+        przeprowadz(Rozmowa::Porownanie, Blokada::Model, false, [&](WpisDziennika& wpis) {
+            w = ::PorownajZCentrala(lacze, a_.model);
+            wpis.rodzaj = RodzajOperacji::PorownanieZCentrala;
+            if (!w.odczyt.przyjety) {
+                wpis.wynik = a_.fKonfiguracja()->LTyt->text();
+                return;
+            }
             wpis.wynik = w.roznice.isEmpty() ? TakieSameKonfiguracje()
                                              : QStringLiteral("Różnic: %1").arg(w.roznice.size());
             if (!w.odczyt.kompletny)
                 wpis.wynik += QStringLiteral(" (odczyt niepełny)");
             lacze.PokazStan(QStringLiteral("Porównanie z centralą: ") + wpis.wynik);
-        } else {
-            wpis.wynik = a_.fKonfiguracja()->LTyt->text();
-        }
-        blokada.zwolnij();
-        przyciskiGotowosci(false);
-        lacze.CzasPytania().start();
-        rozmowa_ = Rozmowa::Brak;
-        wpis.czasTrwaniaMs = lacze.zegar().teraz() - poczatek;
-        a_.ZapiszWDzienniku(wpis);
+        });
         if (w.odczyt.przyjety)
             a_.PokazPorownanie(
                 lacze.S.NumerCentraliTekst.isEmpty()
@@ -253,44 +244,30 @@ QString wynikTerminala(const WynikTerminala& w) {
 }
 } // namespace
 
+// The names runs keep the poll timer off themselves; a tick that comes anyway finds the line busy
+// and passes.
 void Sterowanie::NadajNazwy() {
     zamow(Rozmowa::Nazwy, [this] {
-        rozmowa_ = Rozmowa::Nazwy;
-        const qint64 poczatek = a_.lacze()->zegar().teraz();
-        BlokadaKontrolek blokada;
-        zablokujRozmowy(blokada);
-        // The transfer keeps the poll timer off itself; a tick that comes anyway finds the line
-        // busy and passes.
-        const WynikNazw w = a_.kwrNazwy()->NadajStrefy_Click();
-        WpisDziennika wpis;
-        wpis.rodzaj = RodzajOperacji::NadawanieNazw;
-        wpis.wynik = wynikNazw(w, a_.model);
-        wpis.ramkiBezOdpowiedzi =
-            w.przebieg.nazwBezOdpowiedzi + w.przebieg.ramekNumerowBezOdpowiedzi;
-        if (w.koniec == KoniecNazw::Zakonczone && !w.przerwano && !w.przebieg.bladPortu)
-            wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Nazwy);
-        blokada.zwolnij();
-        rozmowa_ = Rozmowa::Brak;
-        wpis.czasTrwaniaMs = a_.lacze()->zegar().teraz() - poczatek;
-        a_.ZapiszWDzienniku(wpis);
+        przeprowadz(Rozmowa::Nazwy, Blokada::Rozmowy, std::nullopt, [this](WpisDziennika& wpis) {
+            const WynikNazw w = a_.kwrNazwy()->NadajStrefy_Click();
+            wpis.rodzaj = RodzajOperacji::NadawanieNazw;
+            wpis.wynik = wynikNazw(w, a_.model);
+            wpis.ramkiBezOdpowiedzi =
+                w.przebieg.nazwBezOdpowiedzi + w.przebieg.ramekNumerowBezOdpowiedzi;
+            if (w.koniec == KoniecNazw::Zakonczone && !w.przerwano && !w.przebieg.bladPortu)
+                wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Nazwy);
+        });
     });
 }
 
 void Sterowanie::NadajDoTerminala() {
     zamow(Rozmowa::Terminal, [this] {
-        rozmowa_ = Rozmowa::Terminal;
-        const qint64 poczatek = a_.lacze()->zegar().teraz();
-        BlokadaKontrolek blokada;
-        zablokujRozmowy(blokada);
-        const WynikTerminala w = a_.kwrNazwy()->StartNadawania_Click();
-        blokada.zwolnij();
-        rozmowa_ = Rozmowa::Brak;
-        WpisDziennika wpis;
-        wpis.rodzaj = RodzajOperacji::NadawanieDoTerminala;
-        wpis.wynik = wynikTerminala(w);
-        wpis.ramkiBezOdpowiedzi = w.nieprzyjetych;
-        wpis.czasTrwaniaMs = a_.lacze()->zegar().teraz() - poczatek;
-        a_.ZapiszWDzienniku(wpis);
+        przeprowadz(Rozmowa::Terminal, Blokada::Rozmowy, std::nullopt, [this](WpisDziennika& wpis) {
+            const WynikTerminala w = a_.kwrNazwy()->StartNadawania_Click();
+            wpis.rodzaj = RodzajOperacji::NadawanieDoTerminala;
+            wpis.wynik = wynikTerminala(w);
+            wpis.ramkiBezOdpowiedzi = w.nieprzyjetych;
+        });
     });
 }
 

@@ -13,10 +13,12 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 class Aplikacja;
+struct WpisDziennika;
 class KwrNazwy;
 
 // Controls switched off for the time of a conversation and given back the state each had.
@@ -78,6 +80,14 @@ private:
     void zablokujZmiany(BlokadaKontrolek& b, bool takzeNazwy);
     // The buttons that follow the poll's answer: "&Odczyt", "&Nadaj", "Porównaj z &centralą".
     void przyciskiGotowosci(bool gotowa);
+    // What a conversation switches off besides the other conversations' buttons.
+    enum class Blokada { Rozmowy, Model, ModelINazwy };
+    // One conversation, journalled: the controls of the range off, the work (which fills the
+    // journal entry), every control back as it was, then the entry, timed. With gotowaPo it is a
+    // transfer of the configuration: the poll timer is off throughout, and afterwards the buttons
+    // that need the download mode are set so until the next poll.
+    void przeprowadz(Rozmowa rodzaj, Blokada zakres, std::optional<bool> gotowaPo,
+                     const std::function<void(WpisDziennika&)>& praca);
 
     Aplikacja& a_;
     Rozmowa rozmowa_ = Rozmowa::Brak;
