@@ -349,6 +349,8 @@ void FKonfiguracja::WczytajUstawieniaInne(const QString& sciezka) {
     const WynikWczytaniaUstawien wynik = WczytajUstawieniaZPliku(model_, sciezka);
     UstawieniaDoEdytora();
     TNrGr_Change();
+    if (wynik.pelny())
+        emit ustawieniaWPliku();
     if (const QString komunikat = KomunikatWczytaniaUstawien(wynik, sciezka); !komunikat.isEmpty())
         dialogi_.Komunikat(komunikat);
 }
@@ -368,6 +370,10 @@ void FKonfiguracja::ZapisAktualnychUstawien() {
     if (!dialogi_.PlikDoZapisu(opis, sciezka))
         return;
     const WynikZapisuUstawien wynik = ZapiszUstawieniaZNazwami(model_, sciezka, katalog_);
+    if (wynik.ustawienia)
+        emit ustawieniaWPliku();
+    if (wynik.nazwy)
+        emit nazwyWPliku();
     if (!wynik.ustawienia)
         dialogi_.Komunikat(QStringLiteral("Nie udało się zapisać pliku ustawień.\r\n") + sciezka);
     else if (!wynik.nazwy)

@@ -106,6 +106,12 @@ class FKonfiguracja : public QMdiSubWindow {
     // The screen's size in pixels, as activation sees it; tests put their own screen in.
     void ustawRozmiarEkranu(std::function<QSize()> rozmiar) { rozmiarEkranu_ = std::move(rozmiar); }
 
+  signals:
+    // The model's configuration is what a settings file holds: one was read whole or written.
+    void ustawieniaWPliku();
+    // The names file beside the settings was written with them.
+    void nazwyWPliku();
+
   protected:
     void showEvent(QShowEvent* zdarzenie) override;
     void hideEvent(QHideEvent* zdarzenie) override;

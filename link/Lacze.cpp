@@ -81,13 +81,9 @@ WynikOdbioru Lacze::Odbierz(int n) {
         return WynikOdbioru::Odebrano;
     for (bool pierwszy = true;; pierwszy = false) {
         PrzetworzZdarzenia();
-        // The first pass never times out: data already buffered is always taken.
-        if (!pierwszy && zegar_.teraz() >= termin) {
-            S.Odebrane = ZnacznikBledu;
-            S.PierwszyBajt = 255;
-            S.DrugiBajt = 255;
-            return WynikOdbioru::CzasMinal;
-        }
+        // What has come is taken before the deadline is looked at: a wait that was held up (a
+        // window of the desktop, a slow machine) still finds the answer that came meanwhile, and
+        // only bytes that are not there make a time-out.
         if (!port().czytaj(S.BuforWejsciowy)) {
             if (pierwszy)
                 return WynikOdbioru::BladPortu;
@@ -99,6 +95,12 @@ WynikOdbioru Lacze::Odbierz(int n) {
         }
         if (S.BuforWejsciowy.size() >= n)
             break;
+        if (!pierwszy && zegar_.teraz() >= termin) {
+            S.Odebrane = ZnacznikBledu;
+            S.PierwszyBajt = 255;
+            S.DrugiBajt = 255;
+            return WynikOdbioru::CzasMinal;
+        }
         zegar_.uspij(termin, &port());
     }
     // Surplus bytes stay for the next receive.
@@ -133,18 +135,20 @@ void Lacze::PokazProcent(double dzielnik) {
     PrzetworzZdarzenia();
 }
 
-void Lacze::OtworzPort() {
+void Lacze::OtworzPort(bool poCichu) {
     CzasPytania().stop();
+    ZapomnijCentrale();
     if (port().otwarty())
         port().zamknij();
     // From here on a step that fails is skipped: with a port that cannot be opened every attempt
     // below fails at once, without waiting.
     port().otworz(UrzadzeniePortu(katalog_, S.NumerPortu), UstawieniaCentrali());
+    const int najwiecejProb = poCichu ? 2 : 10;
     for (int proby = 0;;) {
         WyslijRozkaz(RozkazPytanie);
         Odbierz(2);
         if (CzasMinal() || S.Odebrane.size() != 2) {
-            if (++proby < 10)
+            if (++proby < najwiecejProb)
                 continue;
             S.BrakPolaczenia = true;
             return;
@@ -152,20 +156,32 @@ void Lacze::OtworzPort() {
         // The answer to the poll is four bytes; only the fourth is examined.
         Odbierz(2);
         if (S.DrugiBajt == RozkazOdczytKonfiguracji) {
-            dialogi_.Komunikat(QStringLiteral("Centrala jest w opcji Downloadingu"));
+            // The number is asked for the next time the central answers outside that mode.
+            if (!poCichu)
+                dialogi_.Komunikat(QStringLiteral("Centrala jest w opcji Downloadingu"));
             return;
         }
-        // Identification: characters 2..5 of the seven-byte answer are the central's number.
-        WyslijRozkaz(RozkazNumerCentrali);
-        Odbierz(7);
-        QString numer;
-        for (int i = 1; i <= 4; ++i) {
-            const char c = i < S.Odebrane.size() ? S.Odebrane[i] : '\0';
-            numer += (c >= '0' && c <= '9') ? QChar::fromLatin1(c) : QLatin1Char('0');
-        }
-        S.NumerCentraliTekst = numer;
+        IdentyfikujCentrale();
         CzasPytania().start();
         S.BrakPolaczenia = false;
         return;
     }
+}
+
+bool Lacze::IdentyfikujCentrale() {
+    // Characters 2..5 of the seven-byte answer are the central's number. An answer cut short
+    // names no central: a number made up of what is missing would file the work under another.
+    S.PytacONumer = false;
+    WyslijRozkaz(RozkazNumerCentrali);
+    if (Odbierz(7) != WynikOdbioru::Odebrano) {
+        S.NumerCentraliTekst.clear();
+        return false;
+    }
+    QString numer;
+    for (int i = 1; i <= 4; ++i) {
+        const char c = S.Odebrane[i];
+        numer += (c >= '0' && c <= '9') ? QChar::fromLatin1(c) : QLatin1Char('0');
+    }
+    S.NumerCentraliTekst = numer;
+    return true;
 }

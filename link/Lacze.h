@@ -39,7 +39,8 @@ struct StanLacza {
     int DrugiBajt = 0;
     quint8 TrzeciBajt = 0;
     bool BrakPolaczenia = false; // to open anew: OtworzPort got no answer, or the line was lost
-    QString NumerCentraliTekst;  // four digits from the identification, empty until then
+    QString NumerCentraliTekst;  // four digits from the identification; empty while unknown
+    bool PytacONumer = true;     // the poll asks for the number when the central next can answer
     int TrybNadawania = TrybBezczynny;
     QString TekstNazwy;          // the name carried by the next name frame
     bool Przerwij = false;       // stop flag of the names window
@@ -93,7 +94,18 @@ public:
 
     WynikOdbioru Odbierz(int n);
     void Czekaj(int sekundy);
-    void OtworzPort();
+    // Opens the port and identifies the central: up to ten polls, then its number. The number of
+    // a central seen before is forgotten first: the cable may lead to another one now. Quietly
+    // (the reconnection of a lost line) there is no message box and two polls are enough.
+    void OtworzPort(bool poCichu = false);
+    // Asks the central for its number (command 36) and keeps it in NumerCentraliTekst; a central
+    // that does not answer in full leaves the number unknown (empty). False then.
+    bool IdentyfikujCentrale();
+    // The line went silent or is opened anew: whichever central answers next is asked who it is.
+    void ZapomnijCentrale() {
+        S.NumerCentraliTekst.clear();
+        S.PytacONumer = true;
+    }
     bool CzasMinal() const { return S.Odebrane == ZnacznikBledu; }
 
     void PokazStan(const QString& tekst) { emit stan(tekst); }

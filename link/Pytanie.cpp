@@ -38,8 +38,10 @@ StanCentrali PytajCentrale(Lacze& lacze) {
     StanLacza& S = lacze.S;
     lacze.CzasPytania().stop();
     const auto utrataPortu = [&] {
-        // Nothing polls a closed port back to life: the next names run opens it anew.
+        // The poll stops here; the port's device is looked for until it is back (or the next
+        // names run opens it anew). Whatever central comes back need not be the one seen before.
         S.BrakPolaczenia = true;
+        lacze.ZapomnijCentrale();
         lacze.PokazStan(QStringLiteral("Brak łączności z centralą"));
         return StanCentrali::BrakPortu;
     };
@@ -71,6 +73,15 @@ StanCentrali PytajCentrale(Lacze& lacze) {
             bajtow += drugi == WynikOdbioru::Odebrano;
             if (S.PierwszyBajt == RozkazPytanie)
                 continue;
+            // A central whose number is not known (it was in download mode when the line was
+            // opened, or came back after a silence) is asked for it once it can answer: outside
+            // its download mode. One that does not say stays unknown until the line is lost.
+            if (drugi == WynikOdbioru::Odebrano && S.PierwszyBajt != RozkazOdczytKonfiguracji &&
+                S.PytacONumer) {
+                const quint8 odpowiedz = S.PierwszyBajt;
+                lacze.IdentyfikujCentrale();
+                S.PierwszyBajt = odpowiedz;
+            }
             const QString numer = QStringLiteral("Centrala nr ") + S.NumerCentraliTekst;
             StanCentrali stan;
             if (S.PierwszyBajt == RozkazOdczytKonfiguracji) {
@@ -90,6 +101,8 @@ StanCentrali PytajCentrale(Lacze& lacze) {
         }
         if (proba >= 3) {
             lacze.CzasPytania().start();
+            // The central that answers next may be another one (the cable moved meanwhile).
+            lacze.ZapomnijCentrale();
             lacze.PokazStan(QStringLiteral("Brak łączności z centralą"));
             return StanCentrali::BrakOdpowiedzi;
         }

@@ -4,6 +4,7 @@
 // scripted answers, so no test ever waits on a modal window.
 
 #include <QString>
+#include <functional>
 
 enum class Odpowiedz { Ok, Anuluj };
 
@@ -24,4 +25,9 @@ public:
     // Open and save dialogs; false when the user cancelled, otherwise the chosen path.
     virtual bool PlikDoOdczytu(const OpisDialoguPliku& opis, QString& sciezka) = 0;
     virtual bool PlikDoZapisu(const OpisDialoguPliku& opis, QString& sciezka) = 0;
+    // A question with Yes and No that does not hold the caller up: it returns at once, the
+    // answer comes later through odpowiedz (Ok for Yes). For questions asked while the line is
+    // talking, which a modal box would stall.
+    virtual void PytanieBezCzekania(const QString& tekst,
+                                    std::function<void(Odpowiedz)> odpowiedz) = 0;
 };

@@ -220,6 +220,7 @@ bool KwrNazwy::WczytajPlikNazw(const QString& sciezka, BrakPliku brakPliku) {
     model_ = std::move(*kopia);
     model_.PlikNazw = sciezka;
     WypelnijSiatkiNazw(wynik.znacznikiZmian);
+    emit nazwyWPliku();
     return true;
 }
 
@@ -232,9 +233,10 @@ void KwrNazwy::ZapiszNazwy() {
     QString sciezka;
     if (dialogi_.PlikDoZapisu(opis, sciezka)) {
         // The file is replaced only once it has been written whole.
-        if (ZapiszPlikNazw(model_, sciezka))
+        if (ZapiszPlikNazw(model_, sciezka)) {
             model_.PlikNazw = sciezka;
-        else
+            emit nazwyWPliku();
+        } else
             dialogi_.Komunikat(QStringLiteral("Nie udało się zapisać pliku nazw.\r\n") + sciezka);
     }
     czasPytania.start();

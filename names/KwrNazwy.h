@@ -74,6 +74,10 @@ class KwrNazwy : public QMdiSubWindow {
     WynikNazw NadajStrefy_Click();
     WynikTerminala StartNadawania_Click();
 
+  signals:
+    // The names are what a names file holds: one was read whole or written.
+    void nazwyWPliku();
+
 private:
     void Odczyt_Click();
     void Zapisz_Click();

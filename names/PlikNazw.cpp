@@ -143,7 +143,7 @@ void ZastosujZnacznikiZmian(Konfiguracja& k, const QString& znacznikiZmian) {
         k.NazwyAlarmow[t].ZmianaAlarmu = zmiana(miejsceAlarmu(t));
 }
 
-QByteArray ZawartoscPlikuNazw(const Konfiguracja& k) {
+QByteArray ZawartoscPlikuNazwBezZnacznikow(const Konfiguracja& k) {
     QByteArray plik;
     for (int z = 1; z <= StrefyWPliku; ++z)
         dopiszStrefe(plik, k, z);
@@ -151,6 +151,11 @@ QByteArray ZawartoscPlikuNazw(const Konfiguracja& k) {
         dopiszLinie(plik, QByteArray::number(g) + ',' + tekst(k.Grupy[g].NazwaGrupy));
     for (int t = PierwszyAlarm; t <= OstatniAlarm; ++t)
         dopiszLinie(plik, tekst(k.NazwyAlarmow[t].NazwaAlarmu));
+    return plik;
+}
+
+QByteArray ZawartoscPlikuNazw(const Konfiguracja& k) {
+    QByteArray plik = ZawartoscPlikuNazwBezZnacznikow(k);
     dopiszLinie(plik, PozycjaTekstowa(ZnacznikiZmianModelu(k).toLatin1()));
     return plik;
 }

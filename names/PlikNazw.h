@@ -29,6 +29,8 @@ void ZastosujZnacznikiZmian(Konfiguracja& k, const QString& znacznikiZmian);
 
 // The whole names file for the model as it is; no flag is changed.
 QByteArray ZawartoscPlikuNazw(const Konfiguracja& k);
+// The same without its last line, the change flags: what the names are, not what is to be sent.
+QByteArray ZawartoscPlikuNazwBezZnacznikow(const Konfiguracja& k);
 
 // Writes the names file; false when it could not be written (a previous file at the path is then
 // left as it was). On success the change-flag text written is kept in k.ZnacznikiZmian.

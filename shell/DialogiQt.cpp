@@ -23,6 +23,26 @@ Odpowiedz DialogiQt::Komunikat(const QString& tekst, bool okIAnuluj) {
     return okno.exec() == QMessageBox::Ok ? Odpowiedz::Ok : Odpowiedz::Anuluj;
 }
 
+void DialogiQt::PytanieBezCzekania(const QString& tekst,
+                                   std::function<void(Odpowiedz)> odpowiedz) {
+    // Not modal: the window and the line go on while the question stands.
+    auto* okno = new QMessageBox(QMessageBox::Question, TytulKomunikatow, tekst,
+                                 QMessageBox::Yes | QMessageBox::No, rodzic_);
+    okno->setTextFormat(Qt::PlainText);
+    okno->setDefaultButton(QMessageBox::No);
+    okno->setWindowModality(Qt::NonModal);
+    okno->setAttribute(Qt::WA_DeleteOnClose);
+    przedOkno(*okno);
+    QObject::connect(okno, &QMessageBox::finished, okno,
+                     [okno, odpowiedz = std::move(odpowiedz)](int) {
+                         const bool tak = okno->clickedButton() == okno->button(QMessageBox::Yes);
+                         odpowiedz(tak ? Odpowiedz::Ok : Odpowiedz::Anuluj);
+                     });
+    okno->show();
+    okno->raise();
+    okno->activateWindow();
+}
+
 bool DialogiQt::PodajTekst(const QString& pytanie, const QString& tytul,
                            const QString& propozycja, QString& odpowiedz) {
     QInputDialog okno(rodzic_);

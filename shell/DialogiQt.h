@@ -17,6 +17,8 @@ public:
                     QString& odpowiedz) override;
     bool PlikDoOdczytu(const OpisDialoguPliku& opis, QString& sciezka) override;
     bool PlikDoZapisu(const OpisDialoguPliku& opis, QString& sciezka) override;
+    void PytanieBezCzekania(const QString& tekst,
+                            std::function<void(Odpowiedz)> odpowiedz) override;
 
     // "Zapis ustawień (*.kwr)|*.kwr" as a Qt name filter.
     static QString FiltrQt(const QString& filtr);

@@ -19,6 +19,7 @@
 #include "terminal/OpcjeTerminala.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -49,6 +50,7 @@ Srodowisko SrodowiskoSystemowe(const QString& katalog, Dialogi& dialogi, Zegar& 
         dzwiek->play();
     };
     s.zakonczProces = [] { std::_Exit(0); };
+    s.urzadzenieIstnieje = [](const QString& urzadzenie) { return QFileInfo::exists(urzadzenie); };
     s.oknoDialogow = [&dialogi](QWidget* okno) {
         if (auto* qt = dynamic_cast<DialogiQt*>(&dialogi))
             qt->ustawRodzica(okno);
@@ -112,8 +114,13 @@ void Aplikacja::Main() {
     if (fStart_)
         fStart_->close();
     kwr_->pokazOkno(fKonfiguracja_);
+    // What the files hold: quitting now loses nothing.
+    ustawieniaWPliku();
+    nazwyWPliku();
     // The first poll; it starts the poll timer, which from then on asks every second.
     sterowanie_->Pytaj();
+    if (srodowisko_.urzadzenieIstnieje)
+        sterowanie_->czasWznowienia().start();
 }
 
 void Aplikacja::zglosPrzyczyneBrakuPortu() {
@@ -152,6 +159,8 @@ void Aplikacja::PokazOknoPortow() {
         if (srodowisko_.portyOknaPortow)
             srodowisko_.portyOknaPortow(z);
         oknoPortow_ = new OknoPortow(std::move(z), *srodowisko_.dialogi, kwr_.get());
+        // Assigning writes files and may tell of a failure in a message box.
+        sterowanie_->zarejestruj(oknoPortow_->Przypisz);
     }
     oknoPortow_->show();
     oknoPortow_->raise();
@@ -168,7 +177,9 @@ QString Aplikacja::katalogHistorii() const {
 
 void Aplikacja::ZapiszWDzienniku(WpisDziennika wpis) {
     wpis.czas = lacze_->zegar().czasLokalny();
-    wpis.numerCentrali = lacze_->S.NumerCentraliTekst;
+    // A central that has not said its number is no central of the journal's: it is unknown.
+    wpis.numerCentrali =
+        lacze_->S.NumerCentraliTekst.isEmpty() ? NieznanaCentrala : lacze_->S.NumerCentraliTekst;
     if (!DopiszDoDziennika(sciezkaDziennika(), wpis) && !dziennikZgloszony_) {
         dziennikZgloszony_ = true;
         srodowisko_.dialogi->Komunikat(
@@ -188,9 +199,11 @@ QString Aplikacja::ZapiszMigawke(RodzajMigawki rodzaj) {
 }
 
 void Aplikacja::PokazPorownanie(const QString& naglowek, const QList<Roznica>& roznice) {
-    if (!oknoPorownania_)
+    if (!oknoPorownania_) {
         oknoPorownania_ =
             new OknoPorownania(*srodowisko_.dialogi, srodowisko_.KatalogProgramu, kwr_.get());
+        sterowanie_->zarejestruj(oknoPorownania_->ZapiszListe);
+    }
     oknoPorownania_->pokaz(naglowek, roznice);
     oknoPorownania_->show();
     oknoPorownania_->raise();
@@ -250,10 +263,10 @@ void Aplikacja::PorownajZMigawka(const QString& sciezkaUstawien) {
 
 void Aplikacja::OtworzMigawke(const QString& sciezkaUstawien) {
     // A transfer holds the model (a poll does not touch it).
-    const Sterowanie::Rozmowa rozmowa = sterowanie_->rozmowa();
-    if (rozmowa != Sterowanie::Rozmowa::Brak && rozmowa != Sterowanie::Rozmowa::Pytanie) {
-        srodowisko_.dialogi->Komunikat(QStringLiteral("Trwa wymiana z centralą: migawkę można "
-                                                      "otworzyć po jej zakończeniu."));
+    if (sterowanie_->trwaTransfer()) {
+        // Its button is off meanwhile; a modal box now would hold the transfer up.
+        lacze_->PokazStan(QStringLiteral("Trwa wymiana z centralą: migawkę można otworzyć po jej "
+                                         "zakończeniu."));
         return;
     }
     fKonfiguracja_->OdlaczUpDown();
@@ -267,9 +280,16 @@ void Aplikacja::PokazDziennik() {
     if (!oknoDziennika_) {
         ZaleznosciOknaDziennika z;
         z.sciezkaDziennika = sciezkaDziennika();
-        z.otworz = [this](const QString& s) { OtworzMigawke(s); };
-        z.porownaj = [this](const QString& s) { PorownajZMigawka(s); };
+        z.otworz = [this](const QString& s) {
+            sterowanie_->gdyWolne([this, s] { OtworzMigawke(s); });
+        };
+        z.porownaj = [this](const QString& s) {
+            sterowanie_->gdyWolne([this, s] { PorownajZMigawka(s); });
+        };
         oknoDziennika_ = new OknoDziennika(std::move(z), kwr_.get());
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{oknoDziennika_->Otworz, oknoDziennika_->Porownaj})
+            sterowanie_->zarejestruj(w);
     }
     oknoDziennika_->odswiez();
     oknoDziennika_->show();
@@ -308,6 +328,9 @@ void Aplikacja::utworzOkna() {
     connect(kwrNazwy_->OpcjeTerminala->StartNadawania, &QPushButton::clicked, sterowanie_.get(),
             &Sterowanie::NadajDoTerminala);
     connect(lacze_.get(), &Lacze::stan, fKonfiguracja_, &FKonfiguracja::PokazStan);
+    connect(fKonfiguracja_, &FKonfiguracja::ustawieniaWPliku, this, &Aplikacja::ustawieniaWPliku);
+    connect(fKonfiguracja_, &FKonfiguracja::nazwyWPliku, this, &Aplikacja::nazwyWPliku);
+    connect(kwrNazwy_, &KwrNazwy::nazwyWPliku, this, &Aplikacja::nazwyWPliku);
     connect(lacze_.get(), &Lacze::procent, fKonfiguracja_, &FKonfiguracja::PokazProcent);
     // Maximised; without a window manager to do that, the window takes the screen's free area.
     if (const QScreen* ekran = QGuiApplication::primaryScreen())
@@ -322,11 +345,17 @@ void Aplikacja::polaczMenu() {
     connect(kwr_->MenuKonfiguracja, &QAction::triggered, this,
             [this] { kwr_->pokazOkno(fKonfiguracja_); });
     connect(kwr_->MenuNazwy, &QAction::triggered, this, [this] { kwr_->pokazOkno(kwrNazwy_); });
-    connect(kwr_->MenuPortSzeregowy, &QAction::triggered, this, &Aplikacja::PokazOknoPortow);
+    // The tools wait for a poll on the line to end, and are off during a transfer.
+    const auto gdyWolne = [this](void (Aplikacja::*akcja)()) {
+        return [this, akcja] { sterowanie_->gdyWolne([this, akcja] { (this->*akcja)(); }); };
+    };
+    connect(kwr_->MenuPortSzeregowy, &QAction::triggered, this,
+            gdyWolne(&Aplikacja::PokazOknoPortow));
     connect(kwr_->MenuPorownajZCentrala, &QAction::triggered, this,
             [this] { sterowanie_->PorownajZCentrala(); });
-    connect(kwr_->MenuPorownajZPlikiem, &QAction::triggered, this, &Aplikacja::PorownajZPlikiem);
-    connect(kwr_->MenuDziennik, &QAction::triggered, this, &Aplikacja::PokazDziennik);
+    connect(kwr_->MenuPorownajZPlikiem, &QAction::triggered, this,
+            gdyWolne(&Aplikacja::PorownajZPlikiem));
+    connect(kwr_->MenuDziennik, &QAction::triggered, this, gdyWolne(&Aplikacja::PokazDziennik));
     // The editor hides when another child window becomes active; the names window hides the
     // editor and centres itself when it does.
     connect(kwr_->obszar(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* okno) {
@@ -356,7 +385,87 @@ void Aplikacja::PodajNumerPortu() {
 }
 
 void Aplikacja::Zakoncz() {
+    if (pytanieOKoniec_)
+        return; // the question stands already
+    const bool niezapisane = NiezapisaneZmiany();
+    if (sterowanie_ && sterowanie_->trwaTransfer()) {
+        // Asked without a modal box: the transfer goes on while the question stands.
+        QString tekst = QStringLiteral("Trwa %1.\n\nZakończenie programu teraz przerwie ją w "
+                                       "połowie: ")
+                            .arg(sterowanie_->opisTransferu());
+        switch (sterowanie_->rozmowa()) {
+        case Sterowanie::Rozmowa::Konfiguracja:
+            tekst += QStringLiteral("centrala zostanie z niepełną konfiguracją.");
+            break;
+        case Sterowanie::Rozmowa::Nazwy:
+            tekst += QStringLiteral("centrala zostanie tylko z częścią nazw.");
+            break;
+        case Sterowanie::Rozmowa::Terminal:
+            tekst += QStringLiteral("terminal zostanie tylko z częścią nazw.");
+            break;
+        default:
+            tekst += QStringLiteral("odczyt nie zostanie dokończony.");
+            break;
+        }
+        if (niezapisane)
+            tekst += QStringLiteral("\nZmiany nie zapisane do pliku też zostaną utracone.");
+        tekst += QStringLiteral("\n\nZakończyć program mimo to?");
+        pytanieOKoniec_ = true;
+        srodowisko_.dialogi->PytanieBezCzekania(tekst, [this](Odpowiedz odpowiedz) {
+            pytanieOKoniec_ = false;
+            if (odpowiedz != Odpowiedz::Ok)
+                return;
+            sterowanie_->ZapiszPrzerwanie();
+            ZakonczTeraz();
+        });
+        return;
+    }
+    if (niezapisane) {
+        // A modal question, once no poll is waiting for its answer.
+        pytanieOKoniec_ = true;
+        const bool przyjete = sterowanie_->gdyWolne([this] {
+            const Odpowiedz odpowiedz = srodowisko_.dialogi->Komunikat(
+                QStringLiteral("Konfiguracja lub nazwy zostały zmienione i nie są zapisane w "
+                               "pliku.\n\nZakończyć program bez zapisania zmian?"),
+                true);
+            pytanieOKoniec_ = false;
+            if (odpowiedz == Odpowiedz::Ok)
+                ZakonczTeraz();
+        });
+        if (!przyjete)
+            pytanieOKoniec_ = false;
+        return;
+    }
+    ZakonczTeraz();
+}
+
+void Aplikacja::ZakonczTeraz() {
     if (portyZegary_ && portyZegary_->Comm2().otwarty())
         portyZegary_->Comm2().zamknij();
     srodowisko_.zakonczProces();
+}
+
+namespace {
+// A fingerprint of what a file would hold: equal ones mean nothing to save.
+QByteArray odcisk(const QByteArray& zawartosc) {
+    return QCryptographicHash::hash(zawartosc, QCryptographicHash::Sha1);
+}
+QByteArray odciskUstawien(const Konfiguracja& k) {
+    return odcisk(ZawartoscPlikuUstawien(k, StopkaUstawien{}));
+}
+QByteArray odciskNazw(const Konfiguracja& k) {
+    return odcisk(ZawartoscPlikuNazwBezZnacznikow(k));
+}
+} // namespace
+
+bool Aplikacja::NiezapisaneZmiany() const {
+    return odciskUstawien(model) != obrazUstawien_ || odciskNazw(model) != obrazNazw_;
+}
+
+void Aplikacja::ustawieniaWPliku() {
+    obrazUstawien_ = odciskUstawien(model);
+}
+
+void Aplikacja::nazwyWPliku() {
+    obrazNazw_ = odciskNazw(model);
 }

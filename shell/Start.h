@@ -26,6 +26,9 @@ class OknoPortow;
 class OknoPorownania;
 class OknoDziennika;
 
+// What the journal, the history and the comparison say of a central whose number is not known.
+inline const QString NieznanaCentrala = QStringLiteral("nieznana");
+
 // What start-up takes from outside the program: the real machine, or a test's stand-ins.
 struct Srodowisko {
     // Base of every data path, read and written; no trailing separator. The folder of the
@@ -53,6 +56,9 @@ struct Srodowisko {
     // Why the device of a port that did not open stays closed, in words for the user; nothing when
     // the cause is not known (then only the usual messages are shown).
     std::function<std::optional<QString>(const QString& urzadzenie)> przyczynaBrakuPortu;
+    // Whether a device path is there (a stat): the closed port's device is looked for with it
+    // every few seconds. Not set: a closed port stays closed until the user opens it anew.
+    std::function<bool(const QString& urzadzenie)> urzadzenieIstnieje;
     // Lets a test put its own device list and diagnosis into the port window.
     std::function<void(ZaleznosciOknaPortow&)> portyOknaPortow;
 };
@@ -69,8 +75,19 @@ public:
     // Start-up, in its fixed order: splash, sound, printer, the port and the central, the
     // settings and names files, the editor.
     void Main();
-    // Closes the port if it is open and ends the process at once; nothing is saved.
+    // "&Koniec Programu" or the main window closed. Ends at once when nothing would be lost;
+    // otherwise asks first: during a transfer without holding it up (the central would be left
+    // half-configured, and the journal is told), with changes not saved to a file modally.
     void Zakoncz();
+    // Closes the port if it is open and ends the process at once; nothing is saved.
+    void ZakonczTeraz();
+    // The editor or the names hold what no settings or names file holds: changes since the last
+    // file was read or written (the names' send flags aside).
+    bool NiezapisaneZmiany() const;
+    // The model as it stands is what the files hold: after start-up's files and every read or
+    // write of a settings or names file.
+    void ustawieniaWPliku();
+    void nazwyWPliku();
     // Asks for the serial port number until the answer is not empty and stores its first
     // character in the port file.
     void PodajNumerPortu();
@@ -134,4 +151,6 @@ private:
     OknoPorownania* oknoPorownania_ = nullptr;
     OknoDziennika* oknoDziennika_ = nullptr;
     bool dziennikZgloszony_ = false;
+    QByteArray obrazUstawien_, obrazNazw_; // of the model as the files last held it
+    bool pytanieOKoniec_ = false;          // the question whether to end stands
 };

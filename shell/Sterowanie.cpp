@@ -4,6 +4,8 @@
 #include "editor/FKonfiguracja.h"
 #include "historia/Historia.h"
 #include "link/Pytanie.h"
+#include "link/Urzadzenia.h"
+#include "model/Dialogi.h"
 #include "names/EdytorNazw.h"
 #include "names/KwrNazwy.h"
 #include "porownanie/PorownanieZCentrala.h"
@@ -46,7 +48,103 @@ void BlokadaKontrolek::zwolnij() {
     polecenia_.clear();
 }
 
-Sterowanie::Sterowanie(Aplikacja& aplikacja) : a_(aplikacja) {}
+bool BlokadaKontrolek::zawiera(const QObject* o) const {
+    for (const auto& [w, stan] : stany_)
+        if (w == o)
+            return true;
+    for (const auto& [p, stan] : polecenia_)
+        if (p == o)
+            return true;
+    return false;
+}
+
+Sterowanie::Sterowanie(Aplikacja& aplikacja) : a_(aplikacja) {
+    FKonfiguracja* e = a_.fKonfiguracja();
+    KwrNazwy* n = a_.kwrNazwy();
+    KWR* k = a_.kwr();
+    // The spinner of a field goes with its panel: no step can reach the model either.
+    for (QFrame* panel : e->SSPanel)
+        zarejestruj(panel);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             e->ComUstInne, e->ComUstFabryczne, e->ZapisUstawien, e->ComWydruk, n->Odczyt,
+             n->Zapisz, n->GridNazwyStref, n->GridNazwGrup, n->GridAlarmow})
+        zarejestruj(w);
+    for (QAction* a : {k->MenuPortSzeregowy, k->MenuPorownajZPlikiem, k->MenuDziennik})
+        zarejestruj(a);
+    // Started once start-up is over: its own message boxes must not see a reconnection.
+    czasWznowienia_.setInterval(OdstepWznowieniaMs);
+    connect(&czasWznowienia_, &QTimer::timeout, this, &Sterowanie::wznow);
+}
+
+void Sterowanie::zarejestruj(QWidget* kontrolka) {
+    if (!kontrolka)
+        return;
+    wejscia_.emplace_back(kontrolka);
+    if (aktywna_)
+        aktywna_->dodaj(kontrolka);
+}
+
+void Sterowanie::zarejestruj(QAction* polecenie) {
+    if (!polecenie)
+        return;
+    polecenia_.emplace_back(polecenie);
+    if (aktywna_)
+        aktywna_->dodaj(polecenie);
+}
+
+bool Sterowanie::gdyWolne(std::function<void()> akcja) {
+    if (rozmowa_ == Rozmowa::Brak) {
+        akcja();
+        return true;
+    }
+    if (rozmowa_ == Rozmowa::Pytanie) {
+        if (oczekujacaWolna_)
+            return false;
+        oczekujacaWolna_ = std::move(akcja);
+        return true;
+    }
+    // Its control is off; a call that comes anyway is refused without a modal box.
+    a_.lacze()->PokazStan(QStringLiteral("Trwa %1: to polecenie będzie dostępne po jej "
+                                         "zakończeniu.")
+                              .arg(opisTransferu()));
+    return false;
+}
+
+QString Sterowanie::opisTransferu() const {
+    switch (rozmowa_) {
+    case Rozmowa::Konfiguracja:
+        return QStringLiteral("nadawanie konfiguracji do centrali");
+    case Rozmowa::Odczyt:
+        return QStringLiteral("odczyt konfiguracji z centrali");
+    case Rozmowa::Porownanie:
+        return QStringLiteral("odczyt konfiguracji do porównania z centralą");
+    case Rozmowa::Nazwy:
+        return QStringLiteral("nadawanie nazw do centrali");
+    case Rozmowa::Terminal:
+        return QStringLiteral("nadawanie nazw do terminala");
+    case Rozmowa::Polaczenie:
+        return QStringLiteral("łączenie z centralą");
+    case Rozmowa::Pytanie:
+    case Rozmowa::Brak:
+        break;
+    }
+    return QStringLiteral("wymiana z centralą");
+}
+
+void Sterowanie::ZapiszPrzerwanie() {
+    if (!trwaTransfer() || rozmowa_ == Rozmowa::Polaczenie)
+        return;
+    WpisDziennika wpis;
+    wpis.rodzaj = rodzajTransferu_;
+    wpis.wynik = QStringLiteral("Przerwane: program zakończono w trakcie (%1).").arg(opisTransferu());
+    if (rozmowa_ == Rozmowa::Konfiguracja)
+        wpis.wynik += QStringLiteral(" Centrala może mieć niepełną konfigurację.");
+    else if (rozmowa_ == Rozmowa::Nazwy)
+        wpis.wynik += QStringLiteral(" Centrala może mieć tylko część nazw.");
+    else if (rozmowa_ == Rozmowa::Terminal)
+        wpis.wynik += QStringLiteral(" Terminal może mieć tylko część nazw.");
+    a_.ZapiszWDzienniku(wpis);
+}
 
 void Sterowanie::zablokujRozmowy(BlokadaKontrolek& b) {
     FKonfiguracja* e = a_.fKonfiguracja();
@@ -65,23 +163,13 @@ void Sterowanie::przyciskiGotowosci(bool gotowa) {
     a_.kwr()->MenuPorownajZCentrala->setEnabled(gotowa);
 }
 
-void Sterowanie::zablokujZmiany(BlokadaKontrolek& b, bool takzeNazwy) {
-    FKonfiguracja* e = a_.fKonfiguracja();
-    KwrNazwy* n = a_.kwrNazwy();
-    // The spinner of a field goes with its panel: no step can reach the model either.
-    for (QFrame* panel : e->SSPanel)
-        b.dodaj(panel);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{e->ComUstInne, e->ComUstFabryczne, e->ZapisUstawien,
-                                         e->ComWydruk, n->Odczyt, n->Zapisz})
-        b.dodaj(w);
-    if (takzeNazwy) {
-        // A name being typed would be overwritten by the central's: it goes unconfirmed.
-        n->edytor().ukryj();
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{n->GridNazwyStref, n->GridNazwGrup, n->GridAlarmow})
-            b.dodaj(w);
-    }
+void Sterowanie::zablokujZmiany(BlokadaKontrolek& b) {
+    // A name being typed would be overwritten by the central's, or go out half-typed.
+    a_.kwrNazwy()->edytor().ukryj();
+    for (const QPointer<QWidget>& w : wejscia_)
+        b.dodaj(w.data());
+    for (const QPointer<QAction>& p : polecenia_)
+        b.dodaj(p.data());
 }
 
 bool Sterowanie::zamow(Rozmowa rodzaj, std::function<void()> akcja) {
@@ -112,7 +200,10 @@ void Sterowanie::Pytaj() {
         przyciskiGotowosci(stan == StanCentrali::Gotowa);
     auto akcja = std::exchange(oczekujaca_, nullptr);
     const Rozmowa rodzaj = std::exchange(rodzajOczekujacej_, Rozmowa::Brak);
-    if (!akcja)
+    // A dialog or window asked for during the poll opens now that the line is free.
+    if (auto wolna = std::exchange(oczekujacaWolna_, nullptr))
+        wolna();
+    if (!akcja || rozmowa_ != Rozmowa::Brak)
         return;
     // The configuration goes to or comes from a central in its download mode only: when this
     // poll did not find it so, the click is dropped and the status line says why.
@@ -123,20 +214,30 @@ void Sterowanie::Pytaj() {
     akcja();
 }
 
-void Sterowanie::przeprowadz(Rozmowa rodzaj, Blokada zakres, std::optional<bool> gotowaPo,
+void Sterowanie::przeprowadz(Rozmowa rodzaj, std::optional<bool> gotowaPo,
                               const std::function<void(WpisDziennika&)>& praca) {
     rozmowa_ = rodzaj;
+    switch (rodzaj) {
+    case Rozmowa::Konfiguracja: rodzajTransferu_ = RodzajOperacji::NadawanieKonfiguracji; break;
+    case Rozmowa::Odczyt: rodzajTransferu_ = RodzajOperacji::OdczytKonfiguracji; break;
+    case Rozmowa::Porownanie: rodzajTransferu_ = RodzajOperacji::PorownanieZCentrala; break;
+    case Rozmowa::Nazwy: rodzajTransferu_ = RodzajOperacji::NadawanieNazw; break;
+    case Rozmowa::Terminal: rodzajTransferu_ = RodzajOperacji::NadawanieDoTerminala; break;
+    default: break;
+    }
     Lacze& lacze = *a_.lacze();
     const qint64 poczatek = lacze.zegar().teraz();
     WpisDziennika wpis;
+    wpis.rodzaj = rodzajTransferu_;
     {
         BlokadaKontrolek blokada;
         zablokujRozmowy(blokada);
-        if (zakres != Blokada::Rozmowy)
-            zablokujZmiany(blokada, zakres == Blokada::ModelINazwy);
+        zablokujZmiany(blokada);
+        aktywna_ = &blokada;
         if (gotowaPo)
             lacze.CzasPytania().stop();
         praca(wpis);
+        aktywna_ = nullptr;
     }
     if (gotowaPo) {
         // The next poll decides again about the buttons that need the download mode.
@@ -148,10 +249,16 @@ void Sterowanie::przeprowadz(Rozmowa rodzaj, Blokada zakres, std::optional<bool>
     a_.ZapiszWDzienniku(wpis);
 }
 
+void Sterowanie::zglosNiepowodzenie(const QString& tekst) {
+    // The status line alone would be overwritten by the next poll within a second.
+    a_.srodowisko().dialogi->Komunikat(tekst);
+}
+
 void Sterowanie::NadajKonfiguracje() {
     zamow(Rozmowa::Konfiguracja, [this] {
+        std::optional<QString> blad;
         // Frames are built from the model as they go out: nothing may change it meanwhile.
-        przeprowadz(Rozmowa::Konfiguracja, Blokada::Model, true, [this](WpisDziennika& wpis) {
+        przeprowadz(Rozmowa::Konfiguracja, true, [this, &blad](WpisDziennika& wpis) {
             Lacze& lacze = *a_.lacze();
             lacze.S.TrybNadawania = TrybKonfiguracja;
             a_.fKonfiguracja()->PokazProcent(QString());
@@ -163,7 +270,15 @@ void Sterowanie::NadajKonfiguracje() {
             wpis.ramkiBezOdpowiedzi = w.pomyslnie ? 0 : 1; // the download stops at the first
             if (w.pomyslnie)
                 wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Nadawanie);
+            else
+                blad = w.komunikat;
         });
+        if (blad)
+            zglosNiepowodzenie(
+                QStringLiteral("Nadawanie konfiguracji nie powiodło się: %1.\r\n\r\nCentrala "
+                               "przyjęła tylko część konfiguracji i może teraz mieć ustawienia "
+                               "częściowo nowe, częściowo stare. Nadaj konfigurację ponownie.")
+                    .arg(blad->trimmed()));
     });
 }
 
@@ -172,8 +287,9 @@ void Sterowanie::OdczytajKonfiguracje() {
         // The central's configuration and names replace the model's at the end: an edit made
         // meanwhile would be lost without a word. "&Odczyt" and "&Nadaj" wait for the next poll
         // to find the download mode again.
-        przeprowadz(Rozmowa::Odczyt, Blokada::ModelINazwy, false, [this](WpisDziennika& wpis) {
-            const WynikOdczytu w = ::OdczytajKonfiguracje(*a_.lacze(), a_.model);
+        WynikOdczytu w;
+        przeprowadz(Rozmowa::Odczyt, false, [this, &w](WpisDziennika& wpis) {
+            w = ::OdczytajKonfiguracje(*a_.lacze(), a_.model);
             wpis.rodzaj = RodzajOperacji::OdczytKonfiguracji;
             wpis.wynik = a_.fKonfiguracja()->LTyt->text();
             if (w.przyjety)
@@ -181,6 +297,17 @@ void Sterowanie::OdczytajKonfiguracje() {
             if (w.przyjety && w.kompletny)
                 wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Odczyt);
         });
+        if (!w.przyjety)
+            zglosNiepowodzenie(QStringLiteral("Odczyt konfiguracji nie powiódł się: %1\r\n\r\n"
+                                              "Konfiguracja w edytorze nie została zmieniona. "
+                                              "Centrala zachowuje swoją konfigurację; odczyt "
+                                              "niczego w niej nie zmienia.")
+                                   .arg(a_.fKonfiguracja()->LTyt->text().trimmed()));
+        else if (!w.kompletny)
+            zglosNiepowodzenie(QStringLiteral("Odczyt konfiguracji był niepełny: centrala nie "
+                                              "przysłała końca zapisu.\r\n\r\nEdytor pokazuje "
+                                              "to, co nadeszło; reszta zostało taka jak przed "
+                                              "odczytem. Odczytaj konfigurację ponownie."));
     });
 }
 
@@ -190,7 +317,7 @@ void Sterowanie::PorownajZCentrala() {
         WynikPorownaniaZCentrala w;
         // As for the read-back: no other conversation, no dialog that would hold the line up;
         // the editor's model is only read.
-        przeprowadz(Rozmowa::Porownanie, Blokada::Model, false, [&](WpisDziennika& wpis) {
+        przeprowadz(Rozmowa::Porownanie, false, [&](WpisDziennika& wpis) {
             w = ::PorownajZCentrala(lacze, a_.model);
             wpis.rodzaj = RodzajOperacji::PorownanieZCentrala;
             if (!w.odczyt.przyjety) {
@@ -203,12 +330,18 @@ void Sterowanie::PorownajZCentrala() {
                 wpis.wynik += QStringLiteral(" (odczyt niepełny)");
             lacze.PokazStan(QStringLiteral("Porównanie z centralą: ") + wpis.wynik);
         });
-        if (w.odczyt.przyjety)
-            a_.PokazPorownanie(
-                lacze.S.NumerCentraliTekst.isEmpty()
-                    ? QStringLiteral("Edytor i centrala")
-                    : QStringLiteral("Edytor i centrala nr %1").arg(lacze.S.NumerCentraliTekst),
-                w.roznice);
+        if (!w.odczyt.przyjety) {
+            zglosNiepowodzenie(QStringLiteral("Porównanie z centralą nie powiodło się: %1\r\n\r\n"
+                                              "Odczyt niczego nie zmienia ani w centrali, ani w "
+                                              "edytorze.")
+                                   .arg(a_.fKonfiguracja()->LTyt->text().trimmed()));
+            return;
+        }
+        a_.PokazPorownanie(
+            lacze.S.NumerCentraliTekst.isEmpty()
+                ? QStringLiteral("Edytor i centrala")
+                : QStringLiteral("Edytor i centrala nr %1").arg(lacze.S.NumerCentraliTekst),
+            w.roznice);
     });
 }
 
@@ -224,9 +357,7 @@ QString wynikNazw(const WynikNazw& w, const Konfiguracja& k) {
     case KoniecNazw::Zakonczone:
         break;
     }
-    QString tekst = PodpisKoniecNadawania;
-    if (w.przerwano)
-        tekst += QStringLiteral(" (przerwane)");
+    const QString tekst = w.przerwano ? PodpisPrzerwanoNadawanie : PodpisKoniecNadawania;
     const QString uwagi = KomunikatKoncaNazw(w.przebieg);
     return uwagi.isEmpty() ? tekst : tekst + QLatin1Char('\n') + uwagi;
 }
@@ -248,7 +379,7 @@ QString wynikTerminala(const WynikTerminala& w) {
 // and passes.
 void Sterowanie::NadajNazwy() {
     zamow(Rozmowa::Nazwy, [this] {
-        przeprowadz(Rozmowa::Nazwy, Blokada::Rozmowy, std::nullopt, [this](WpisDziennika& wpis) {
+        przeprowadz(Rozmowa::Nazwy, std::nullopt, [this](WpisDziennika& wpis) {
             const WynikNazw w = a_.kwrNazwy()->NadajStrefy_Click();
             wpis.rodzaj = RodzajOperacji::NadawanieNazw;
             wpis.wynik = wynikNazw(w, a_.model);
@@ -262,24 +393,50 @@ void Sterowanie::NadajNazwy() {
 
 void Sterowanie::NadajDoTerminala() {
     zamow(Rozmowa::Terminal, [this] {
-        przeprowadz(Rozmowa::Terminal, Blokada::Rozmowy, std::nullopt, [this](WpisDziennika& wpis) {
-            const WynikTerminala w = a_.kwrNazwy()->StartNadawania_Click();
+        WynikTerminala w;
+        przeprowadz(Rozmowa::Terminal, std::nullopt, [this, &w](WpisDziennika& wpis) {
+            w = a_.kwrNazwy()->StartNadawania_Click();
             wpis.rodzaj = RodzajOperacji::NadawanieDoTerminala;
             wpis.wynik = wynikTerminala(w);
             wpis.ramkiBezOdpowiedzi = w.nieprzyjetych;
         });
+        // A port that did not open or failed has had its message already.
+        if (w.portOtwarty && !w.bladPortu && w.nieprzyjetych > 0)
+            zglosNiepowodzenie(QStringLiteral("Terminal nie przyjął %1 z %2 wysłanych nazw.\r\n\r\n"
+                                              "Terminal może mieć teraz tylko część nowych nazw: "
+                                              "wyślij nazwy do terminala ponownie.")
+                                   .arg(w.nieprzyjetych)
+                                   .arg(w.nazw));
     });
 }
 
 bool Sterowanie::Polacz(std::function<void()> otworz) {
     return zamow(Rozmowa::Polaczenie, [this, otworz = std::move(otworz)] {
         rozmowa_ = Rozmowa::Polaczenie;
-        BlokadaKontrolek blokada;
-        zablokujRozmowy(blokada);
-        otworz();
-        blokada.zwolnij();
+        {
+            BlokadaKontrolek blokada;
+            zablokujRozmowy(blokada);
+            zablokujZmiany(blokada);
+            aktywna_ = &blokada;
+            otworz();
+            aktywna_ = nullptr;
+        }
         rozmowa_ = Rozmowa::Brak;
         // As after start-up: the first poll, which starts the timer.
         Pytaj();
     });
+}
+
+void Sterowanie::wznow() {
+    Lacze& lacze = *a_.lacze();
+    const auto& istnieje = a_.srodowisko().urzadzenieIstnieje;
+    // An open port is the poll's business: it goes on asking a silent central every second.
+    if (rozmowa_ != Rozmowa::Brak || lacze.port().otwarty() || !istnieje)
+        return;
+    // A stat of the path, nothing more, until the device is there again.
+    const QString urzadzenie = UrzadzeniePortu(lacze.katalogProgramu(), lacze.S.NumerPortu);
+    if (urzadzenie.isEmpty() || !istnieje(urzadzenie))
+        return;
+    // Opened and identified as at start-up, without start-up's message boxes.
+    Polacz([&lacze] { lacze.OtworzPort(true); });
 }

@@ -2,15 +2,25 @@
 // The link's work seen from the windows: the poll timer's tick, the editor's "&Nadaj" and
 // "&Odczyt", and the names window's transfers to the central and to the terminal.
 //
-// One conversation on the line at a time, and the user sees which: while a download, a read-back,
-// a names run or a terminal run goes on, every button that would start another one is off. A
-// click that comes while a poll waits for its answer is kept until that answer (the buttons go
-// off meanwhile, so it is seen to be taken) and then runs only if the answer still allows it: a
-// download or a read-back needs the central in its download mode. Nothing else is kept for later.
+// One conversation on the line at a time, and nothing may hold it up. While a download, a
+// read-back, a comparison, a names run, a terminal run or a reconnection goes on, every button
+// that would start another one is off, and so is every registered entry point that would open a
+// dialog or a window or change the model or the names: a modal dialog opened in the middle would
+// keep the transfer's wait from returning. A click that comes while a poll waits for its answer
+// is kept until that answer (the buttons go off meanwhile, so it is seen to be taken) and then
+// runs only if the answer still allows it: a download, a read-back or a comparison needs the
+// central in its download mode. Nothing else is kept for later.
+//
+// A port that is closed (the cable pulled, the adapter gone, a failed open) is looked for every
+// few seconds; once its device is there again the line is opened and the central identified as
+// at start-up, quietly, and the poll goes on.
+
+#include "dziennik/Dziennik.h"
 
 #include <QAction>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -18,7 +28,6 @@
 #include <vector>
 
 class Aplikacja;
-struct WpisDziennika;
 class KwrNazwy;
 
 // Controls switched off for the time of a conversation and given back the state each had.
@@ -32,6 +41,7 @@ public:
     void dodaj(QAction* polecenie);
     void zwolnij();
     bool pusta() const { return stany_.empty() && polecenia_.empty(); }
+    bool zawiera(const QObject* o) const;
 
 private:
     std::vector<std::pair<QPointer<QWidget>, bool>> stany_;
@@ -54,6 +64,25 @@ public:
 
     explicit Sterowanie(Aplikacja& aplikacja);
 
+    // An entry point that opens a dialog or a window, or changes the model or the names: every
+    // conversation but the poll switches it off and gives it back as it was. A window registers
+    // its own when it is made; one registered during a conversation goes off at once.
+    void zarejestruj(QWidget* kontrolka);
+    void zarejestruj(QAction* polecenie);
+    // Runs such an entry point now when the line is free, after the poll when one is waiting for
+    // its answer, and not at all during a transfer: the status line then says why. False when it
+    // neither ran nor was kept (a transfer, or another one already kept behind the poll).
+    bool gdyWolne(std::function<void()> akcja);
+    // A transfer (anything on the line but the poll) is running.
+    bool trwaTransfer() const { return rozmowa_ != Rozmowa::Brak && rozmowa_ != Rozmowa::Pytanie; }
+    // What the running transfer is, for the user: "nadawanie konfiguracji do centrali", ...
+    QString opisTransferu() const;
+    // The program ends in the middle of a transfer: the journal keeps what was cut short.
+    void ZapiszPrzerwanie();
+    // The quiet reconnection: how often a closed port's device is looked for.
+    static constexpr int OdstepWznowieniaMs = 2500;
+    QTimer& czasWznowienia() { return czasWznowienia_; }
+
     void Pytaj();                // one poll, with the editor's buttons following its answer
     void NadajKonfiguracje();    // click of "&Nadaj"
     void OdczytajKonfiguracje(); // click of "&Odczyt"
@@ -74,24 +103,31 @@ private:
     bool zamow(Rozmowa rodzaj, std::function<void()> akcja);
     // Every button that starts a conversation on the line.
     void zablokujRozmowy(BlokadaKontrolek& b);
-    // Everything that changes the configuration, or opens a dialog that would hold a transfer
-    // up: the editor's panels and file buttons, the names files, and with the names too (the
-    // read-back replaces them) the names grids and their editor.
-    void zablokujZmiany(BlokadaKontrolek& b, bool takzeNazwy);
+    // Every registered entry point; a name being typed goes unconfirmed.
+    void zablokujZmiany(BlokadaKontrolek& b);
     // The buttons that follow the poll's answer: "&Odczyt", "&Nadaj", "Porównaj z &centralą".
     void przyciskiGotowosci(bool gotowa);
-    // What a conversation switches off besides the other conversations' buttons.
-    enum class Blokada { Rozmowy, Model, ModelINazwy };
-    // One conversation, journalled: the controls of the range off, the work (which fills the
-    // journal entry), every control back as it was, then the entry, timed. With gotowaPo it is a
-    // transfer of the configuration: the poll timer is off throughout, and afterwards the buttons
-    // that need the download mode are set so until the next poll.
-    void przeprowadz(Rozmowa rodzaj, Blokada zakres, std::optional<bool> gotowaPo,
+    // One transfer, journalled: every other conversation and every entry point off, the work
+    // (which fills the journal entry), every control back as it was, then the entry, timed. With
+    // gotowaPo it is a transfer of the configuration: the poll timer is off throughout, and
+    // afterwards the buttons that need the download mode are set so until the next poll. A
+    // transfer that failed is told in a message box once the controls are back.
+    void przeprowadz(Rozmowa rodzaj, std::optional<bool> gotowaPo,
                      const std::function<void(WpisDziennika&)>& praca);
+    // A message box after a transfer that failed: what failed and what the central may now hold.
+    void zglosNiepowodzenie(const QString& tekst);
+    // The closed port's device is there again: the line is opened anew, quietly.
+    void wznow();
 
     Aplikacja& a_;
     Rozmowa rozmowa_ = Rozmowa::Brak;
     Rozmowa rodzajOczekujacej_ = Rozmowa::Brak;
     std::function<void()> oczekujaca_;
     BlokadaKontrolek blokadaOczekiwania_;
+    std::function<void()> oczekujacaWolna_;
+    std::vector<QPointer<QWidget>> wejscia_;
+    std::vector<QPointer<QAction>> polecenia_;
+    BlokadaKontrolek* aktywna_ = nullptr; // the lock of the running transfer
+    RodzajOperacji rodzajTransferu_ = RodzajOperacji::NadawanieKonfiguracji;
+    QTimer czasWznowienia_;
 };

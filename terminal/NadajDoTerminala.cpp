@@ -29,16 +29,17 @@ WynikRamki WyslijRamkeTerminala(Lacze& lacze, const QByteArray& ramka) {
     // which runs the event loop until a byte comes; a pass of its own on top of each would find
     // nothing new and only cost time on a fast line.
     for (bool pierwszy = true;; pierwszy = false) {
-        // The first pass never times out: an answer already there is always taken.
-        if (!pierwszy && zegar.teraz() >= termin) {
-            S.Odebrane = ZnacznikBledu;
-            return WynikRamki::BrakOdpowiedzi;
-        }
+        // An answer that has come is taken before the deadline is looked at, also when the wait
+        // was held up elsewhere; the first pass never times out.
         if (!port.czytaj(odebrane))
             return WynikRamki::BladPortu;
         if (const std::optional<QByteArray> odpowiedz = OdpowiedzTerminala(odebrane)) {
             S.Odebrane = *odpowiedz;
             return *odpowiedz == "+" ? WynikRamki::Przyjeta : WynikRamki::Odrzucona;
+        }
+        if (!pierwszy && zegar.teraz() >= termin) {
+            S.Odebrane = ZnacznikBledu;
+            return WynikRamki::BrakOdpowiedzi;
         }
         zegar.uspij(termin, &port);
     }

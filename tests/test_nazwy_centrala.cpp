@@ -15,6 +15,11 @@
 
 namespace {
 
+// What a run that did not get everything across adds to its message.
+const QString NadajNazwyPonownie = QStringLiteral(
+    "\n\nCentrala może mieć teraz tylko część nowych nazw i numerów zastępczych: nadaj nazwy "
+    "ponownie.");
+
 // A name frame as the central must see it: ASCII names only, so the bytes are the letters.
 QByteArray ramkaNazwy(int kod, int indeks, const QByteArray& nazwa) {
     QByteArray r = Bajty({255, kod, 0, indeks}) + nazwa;
@@ -61,6 +66,8 @@ protected:
             centrala.dane(dane);
         };
         lacze.S.NumerPortu = 1;
+        // The central was identified when the line was opened.
+        lacze.S.PytacONumer = false;
         lacze.CzasPytania().start();
         k = wzorzec();
     }
@@ -352,7 +359,8 @@ TEST_F(NazwyDoCentrali, CentralSilentAfterTheGroupNamesKeepsEveryUnansweredFlag)
     EXPECT_EQ(dialogi.komunikaty,
               QStringList{QStringLiteral("Centrala nie potwierdziła 254 nazw.\n"
                                          "Centrala nie potwierdziła 16 ramek numerów "
-                                         "zastępczych.")});
+                                         "zastępczych.") +
+                          NadajNazwyPonownie});
     EXPECT_EQ(dialogi.przyciski, QList<bool>{false});
     EXPECT_GE(s.zegar.teraz(), 270 * 1000);
     EXPECT_LT(s.zegar.teraz(), 272 * 1000);
@@ -534,7 +542,7 @@ TEST_F(NazwyDoCentrali, StopSkipsTheRestOfTheNamesButNotTheNumbers) {
         for (int z = 1; z <= 254; ++z)
             EXPECT_EQ(k.NazwyStref[z].ZmianaStrefy, z > p.stref) << z;
         EXPECT_EQ(widok.dziennik.mid(1),
-                  (QStringList{"odswiez", "podpis:Nadawanie zostało zakończone"}));
+                  (QStringList{"odswiez", "podpis:Nadawanie zostało przerwane"}));
         EXPECT_EQ(lacze.S.TrybNadawania, TrybBezczynny);
     }
 }
@@ -554,7 +562,8 @@ TEST_F(NazwyDoCentrali, PortThatFailsEndsTheRunWithItsCaption) {
     EXPECT_EQ(widok.podpisy.last(), QStringLiteral("Nadawanie zostało zakończone"));
     EXPECT_EQ(widok.odswiezen, 1);
     EXPECT_EQ(dialogi.komunikaty,
-              QStringList{QStringLiteral("Nadawanie przerwane - port szeregowy nie działa.")});
+              QStringList{QStringLiteral("Nadawanie przerwane - port szeregowy nie działa.") +
+                          NadajNazwyPonownie});
     EXPECT_EQ(lacze.S.TrybNadawania, TrybBezczynny);
     EXPECT_TRUE(lacze.CzasPytania().isActive());
 }

@@ -128,7 +128,7 @@ TEST_F(NazwyPty, StopDuringTheZoneNamesStillSendsTheNumbers) {
     for (int z = 1; z <= 254; ++z)
         EXPECT_EQ(k.NazwyStref[z].ZmianaStrefy, z > 50) << z;
     EXPECT_EQ(widok.odswiezen, 1);
-    EXPECT_EQ(widok.podpisy.last(), QStringLiteral("Nadawanie zostało zakończone"));
+    EXPECT_EQ(widok.podpisy.last(), QStringLiteral("Nadawanie zostało przerwane"));
 }
 
 TEST_F(NazwyPty, NamesGoOutRightAfterARead) {

@@ -265,7 +265,7 @@ TEST_F(NazwyWOknie, SecondClickIsRefusedAndTheStopButtonEndsTheNames) {
     EXPECT_TRUE(model().NazwyStref[22].ZmianaStrefy);
     EXPECT_EQ(kolorKomorki(Siatka::Strefy, 91, 2), 0xFFFFFFu); // record 21 (address 20)
     EXPECT_EQ(kolorKomorki(Siatka::Strefy, 91, 5), 0x00FF00u); // record 22
-    EXPECT_EQ(okno()->windowTitle(), QStringLiteral("Nadawanie zostało zakończone"));
+    EXPECT_EQ(okno()->windowTitle(), QStringLiteral("Nadawanie zostało przerwane"));
     EXPECT_EQ(kolorPrzycisku(okno()->NadajStrefy), QColor(Qt::white));
     // A later click starts a new run.
     centrala->ramkiNazw.clear();

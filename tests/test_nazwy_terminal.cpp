@@ -204,8 +204,8 @@ TEST_F(NazwyDoTerminala, OneFrameUpToFourSendsAsTable) {
          WynikRamki::Odrzucona, 4, "", 0},
         {"characters before the +", {OdpowiedzT{"OK+", false, 0}}, WynikRamki::Przyjeta, 1, "+", 0},
         {"just in time", {OdpowiedzT::pozno(499)}, WynikRamki::Przyjeta, 1, "+", 499},
-        {"too late every time", QList<OdpowiedzT>(4, OdpowiedzT::pozno(500)),
-         WynikRamki::BrakOdpowiedzi, 4, ZnacznikBledu, 2000},
+        // What is there when the time is up is taken, whenever it came.
+        {"as the time is up", {OdpowiedzT::pozno(500)}, WynikRamki::Przyjeta, 1, "+", 500},
     };
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);
@@ -227,21 +227,39 @@ TEST_F(NazwyDoTerminala, OneFrameUpToFourSendsAsTable) {
 
 TEST_F(NazwyDoTerminala, LateAnswerToOneFrameIsNotTakenForTheNext) {
     ASSERT_TRUE(port.otworz(Com1, UstawieniaPortu{9600, false, 8, 1}));
-    // Frame A: refused three times, and the "+" to its fourth send comes just as its time is up.
+    // Frame A: refused three times, and the "+" to its fourth send comes just after its time is up.
     // Frame B: refused every time.
-    for (const OdpowiedzT& o : {OdpowiedzT::odrzuc(), OdpowiedzT::odrzuc(), OdpowiedzT::odrzuc(),
-                                OdpowiedzT::pozno(CzasOdpowiedziTerminalaMs), OdpowiedzT::odrzuc(),
-                                OdpowiedzT::odrzuc(), OdpowiedzT::odrzuc(), OdpowiedzT::odrzuc()})
+    for (const OdpowiedzT& o :
+         {OdpowiedzT::odrzuc(), OdpowiedzT::odrzuc(), OdpowiedzT::odrzuc(),
+          OdpowiedzT::pozno(CzasOdpowiedziTerminalaMs + 1), OdpowiedzT::odrzuc(),
+          OdpowiedzT::odrzuc(), OdpowiedzT::odrzuc(), OdpowiedzT::odrzuc()})
         terminal.kolejka.enqueue(o);
     const QByteArray a = RamkaNazwyStrefy(1, QStringLiteral("A"));
     const QByteArray b = RamkaNazwyStrefy(2, QStringLiteral("B"));
     EXPECT_EQ(NadajRamkeTerminala(lacze, a), WynikRamki::BrakOdpowiedzi);
-    // The "+" has come and waits in the port.
+    // The "+" comes a moment later and waits in the port.
+    zegar.uspij(zegar.teraz() + 10, nullptr);
     EXPECT_EQ(port.dostepne(), 2);
     int wyslanB = 0;
     EXPECT_EQ(NadajRamkeTerminala(lacze, b, &wyslanB), WynikRamki::Odrzucona);
     EXPECT_EQ(wyslanB, 4);
     EXPECT_EQ(lacze.S.Odebrane, QByteArray("-"));
+}
+
+TEST_F(NazwyDoTerminala, AnAnswerThatCameWhileTheWaitWasHeldUpIsTaken) {
+    ASSERT_TRUE(port.otworz(Com1, UstawieniaPortu{9600, false, 8, 1}));
+    terminal.kolejka.enqueue(OdpowiedzT::pozno(200));
+    // 100 ms into the wait the program is held elsewhere for four seconds; the "+" comes then.
+    const qint64 od = zegar.teraz();
+    zegar.zaplanuj(od + 100, [this, od] {
+        while (zegar.teraz() < od + 4100)
+            zegar.uspij(od + 4100, nullptr);
+    });
+    int wyslan = 0;
+    EXPECT_EQ(NadajRamkeTerminala(lacze, RamkaNazwyStrefy(7, QStringLiteral("abc")), &wyslan),
+              WynikRamki::Przyjeta);
+    EXPECT_EQ(wyslan, 1);
+    EXPECT_EQ(lacze.S.Odebrane, QByteArray("+"));
 }
 
 TEST_F(NazwyDoTerminala, FrameOnAClosedPortFailsAtOnce) {

@@ -222,6 +222,34 @@ TEST(Odbierz, ThePortVanishingDuringTheWaitEndsItAsATimeOut) {
     EXPECT_EQ(s.lacze.Odbierz(1), WynikOdbioru::BladPortu);
 }
 
+TEST(Odbierz, AnAnswerThatCameWhileTheWaitWasHeldUpIsTakenNotCalledATimeOut) {
+    struct Przypadek {
+        const char* opis;
+        QByteArray przyszlo; // what came while the program was held elsewhere
+        WynikOdbioru wynik;
+        QByteArray odebrane;
+    };
+    const QList<Przypadek> przypadki = {
+        {"the whole answer came", "AB", WynikOdbioru::Odebrano, "AB"},
+        {"half of it came", "A", WynikOdbioru::CzasMinal, ZnacznikBledu},
+        {"nothing came", "", WynikOdbioru::CzasMinal, ZnacznikBledu},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        StanowiskoLacza s;
+        s.otworzLinie();
+        // 200 ms into the wait something holds the program for four seconds (a dialog of the
+        // desktop, a machine swapping); the answer arrives meanwhile.
+        s.zegar.zaplanuj(200, [&s, &p] {
+            if (!p.przyszlo.isEmpty())
+                s.port.nadaj(p.przyszlo);
+            s.zegar.uspij(s.zegar.teraz() + 4000, nullptr);
+        });
+        EXPECT_STREQ(Nazwa(s.lacze.Odbierz(2)), Nazwa(p.wynik));
+        EXPECT_EQ(Hex(s.lacze.S.Odebrane), Hex(p.odebrane));
+    }
+}
+
 TEST(Odbierz, AReceiveOfNoBytesTakesNothing) {
     StanowiskoLacza s;
     s.otworzLinie();
@@ -341,7 +369,8 @@ TEST_F(OtworzPortTest, AnswersOfTheCentral) {
     const QList<QByteArray> dziesiecPytan(10, Pytanie);
     const QStringList brak;
     const QStringList pobieranie = {QStringLiteral("Centrala jest w opcji Downloadingu")};
-    // NumerCentraliTekst is "4321" before every case.
+    // NumerCentraliTekst is "4321" before every case: the opening forgets it, and only a central
+    // that says its number in full is known afterwards.
     const QList<Przypadek> przypadki = {
         {"identified", {0, PozaPobieraniem, numer0127}, true, {Pytanie, PytanieONumer}, "0127",
          true, false, brak, 0},
@@ -350,15 +379,15 @@ TEST_F(OtworzPortTest, AnswersOfTheCentral) {
         {"answers the fourth poll", {3, PozaPobieraniem, numer0127}, true,
          {Pytanie, Pytanie, Pytanie, Pytanie, PytanieONumer}, "0127", true, false, brak, 3000},
         {"no answer to the number", {0, PozaPobieraniem, {}}, true, {Pytanie, PytanieONumer},
-         "0000", true, false, brak, 1000},
+         "", true, false, brak, 1000},
         {"a poll answer cut short still counts", {0, Bajty({255, 32}), numer0127}, true,
          {Pytanie, PytanieONumer}, "0127", true, false, brak, 1000},
-        {"in download mode", {0, WPobieraniu, numer0127}, true, {Pytanie}, "4321", false, true,
+        {"in download mode", {0, WPobieraniu, numer0127}, true, {Pytanie}, "", false, true,
          pobieranie, 0},
         {"in download mode, link flag untouched", {0, WPobieraniu, numer0127}, false, {Pytanie},
-         "4321", false, false, pobieranie, 0},
-        {"silent", {-1, {}, {}}, false, dziesiecPytan, "4321", false, true, brak, 10000},
-        {"a lone byte is no answer", {0, Bajty({255}), numer0127}, false, dziesiecPytan, "4321",
+         "", false, false, pobieranie, 0},
+        {"silent", {-1, {}, {}}, false, dziesiecPytan, "", false, true, brak, 10000},
+        {"a lone byte is no answer", {0, Bajty({255}), numer0127}, false, dziesiecPytan, "",
          false, true, brak, 10000},
     };
     for (const Przypadek& p : przypadki) {
@@ -417,7 +446,8 @@ TEST_F(OtworzPortTest, APortThatCannotBeOpenedFailsTenTimesAtOnceWithoutAWord) {
         EXPECT_FALSE(s.lacze.CzasMinal());
         EXPECT_TRUE(s.dialogi.komunikaty.isEmpty());
         EXPECT_FALSE(s.lacze.CzasPytania().isActive());
-        EXPECT_EQ(s.lacze.S.NumerCentraliTekst, QStringLiteral("4321"));
+        // Whatever central the line led to before is not known to be there any more.
+        EXPECT_EQ(s.lacze.S.NumerCentraliTekst, QString());
         EXPECT_EQ(s.zegar.teraz(), 0);
         EXPECT_EQ(s.zegar.liczbaUspien, 0);
     }

@@ -17,7 +17,7 @@ QByteArray czytajPlik(const QString& sciezka) {
 }
 
 QString plikDanych(const char* nazwa) {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/dane/") +
+    return QStringLiteral(DIZ_KATALOG_TESTOW) + QStringLiteral("/dane/") +
            QLatin1String(nazwa);
 }
 
@@ -422,7 +422,7 @@ TEST_F(PlikNazw, ModelPrzechodziPrzezPlikBezZmian) {
 }
 
 TEST_F(PlikNazw, DostarczonyPlikNazwWczytujeSieCaly) {
-    const QByteArray plik = czytajPlik(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+    const QByteArray plik = czytajPlik(QStringLiteral(DIZ_KATALOG_TESTOW) +
                                        QStringLiteral("/../konfiguracja/diz-256.naz"));
     EXPECT_EQ(plik.count("\r\n"), 2317);
     Konfiguracja k = poprzedni();

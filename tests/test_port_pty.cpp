@@ -200,7 +200,8 @@ TEST(PortPty, ASilentCentralCostsTenSecondsOfSleep) {
     EXPECT_TRUE(s.lacze.CzasMinal());
     EXPECT_FALSE(s.lacze.CzasPytania().isActive());
     EXPECT_TRUE(s.dialogi.komunikaty.isEmpty());
-    EXPECT_EQ(s.lacze.S.NumerCentraliTekst, QStringLiteral("4321"));
+    // No central answered: none is known.
+    EXPECT_EQ(s.lacze.S.NumerCentraliTekst, QString());
     ASSERT_EQ(s.centrala.ramki.size(), 10);
     for (const QByteArray& r : s.centrala.ramki)
         EXPECT_EQ(Hex(r), Hex(Pytanie));
@@ -218,7 +219,9 @@ TEST(PortPty, ACentralInDownloadModeIsReported) {
     EXPECT_EQ(s.dialogi.komunikaty,
               QStringList{QStringLiteral("Centrala jest w opcji Downloadingu")});
     EXPECT_FALSE(s.lacze.CzasPytania().isActive());
-    EXPECT_EQ(s.lacze.S.NumerCentraliTekst, QStringLiteral("4321"));
+    // In download mode it cannot be asked who it is: the first poll outside that mode will.
+    EXPECT_EQ(s.lacze.S.NumerCentraliTekst, QString());
+    EXPECT_TRUE(s.lacze.S.PytacONumer);
     EXPECT_TRUE(s.lacze.S.BrakPolaczenia);
     ASSERT_EQ(s.centrala.ramki.size(), 1);
     EXPECT_EQ(Hex(s.centrala.ramki[0]), Hex(Pytanie));

@@ -19,8 +19,12 @@ protected:
         port().naZapis = [this](const QByteArray& ramka) {
             if (ramka == RamkaRozkazu(RozkazPytanie, 0) && !odpowiedzi.isEmpty())
                 port().nadaj(odpowiedzi.takeFirst());
+            if (ramka == RamkaRozkazu(RozkazNumerCentrali, 0) && !naNumer.isEmpty())
+                port().nadaj(naNumer);
         };
         QObject::connect(&lacze, &Lacze::stan, [this](const QString& t) { stany << t; });
+        // A central identified when the line was opened, unless a case says otherwise.
+        lacze.S.PytacONumer = false;
     }
     PortPamieciowy& port() { return static_cast<PortPamieciowy&>(porty.Comm2()); }
     int ramekZegara() const {
@@ -35,6 +39,7 @@ protected:
     PortyZegary porty;
     Lacze lacze;
     QList<QByteArray> odpowiedzi; // the central's answer to each poll frame, in turn
+    QByteArray naNumer;           // its answer to command 36; empty: none
     QStringList stany;
 };
 
@@ -249,6 +254,56 @@ TEST_F(PytanieTest, EmptyCentralNumberLeavesTwoSpaces) {
     odpowiedzi = {QByteArray("\xff\x40", 2)};
     PytajCentrale(lacze);
     EXPECT_EQ(stany.last(), QStringLiteral("Centrala nr  jest gotowa do zmian konfiguracji"));
+}
+
+TEST_F(PytanieTest, AnUnknownCentralIsAskedItsNumberOnceItIsOutOfDownloadMode) {
+    const QByteArray numer0127("\xff"
+                               "0127"
+                               "\x24\x56",
+                               7);
+    struct Przypadek {
+        const char* opis;
+        QByteArray odpowiedz, naNumer;
+        QString numer;
+        bool pytacDalej; // the next poll asks again
+        const char* stan;
+    };
+    const QList<Przypadek> przypadki = {
+        {"out of download mode, it says", QByteArray("\xff\x20", 2), numer0127, "0127", false,
+         "Centrala nr 0127 nie jest w opcji Downloadingu"},
+        {"out of download mode, it does not say",
+         QByteArray("\xff\x20", 2),
+         {},
+         "",
+         false,
+         "Centrala nr  nie jest w opcji Downloadingu"},
+        {"in download mode it is not asked", QByteArray("\xff\x40", 2), numer0127, "", true,
+         "Centrala nr  jest gotowa do zmian konfiguracji"},
+        {"an answer cut short is no answer to ask", QByteArray("\xff", 1), numer0127, "", true,
+         "Centrala nr  nie jest w opcji Downloadingu"},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        lacze.ZapomnijCentrale();
+        port().zapisy.clear();
+        odpowiedzi = {p.odpowiedz};
+        naNumer = p.naNumer;
+        PytajCentrale(lacze);
+        EXPECT_EQ(lacze.S.NumerCentraliTekst, p.numer);
+        EXPECT_EQ(lacze.S.PytacONumer, p.pytacDalej);
+        EXPECT_EQ(stany.last(), QString::fromUtf8(p.stan));
+        int pytanONumer = 0;
+        for (const QByteArray& z : port().zapisy)
+            pytanONumer += z == RamkaRozkazu(RozkazNumerCentrali, 0);
+        EXPECT_EQ(pytanONumer, p.pytacDalej ? 0 : 1);
+    }
+    // Silence makes the central unknown again.
+    lacze.S.NumerCentraliTekst = QStringLiteral("0127");
+    lacze.S.PytacONumer = false;
+    odpowiedzi.clear();
+    EXPECT_EQ(PytajCentrale(lacze), StanCentrali::BrakOdpowiedzi);
+    EXPECT_EQ(lacze.S.NumerCentraliTekst, QString());
+    EXPECT_TRUE(lacze.S.PytacONumer);
 }
 
 TEST(RamkaZegaraTest, EncodesLocalTimeWithoutSeconds) {

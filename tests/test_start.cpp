@@ -362,7 +362,7 @@ TEST_F(StartTest, StartSoundAndSplashComeFirst) {
 
 TEST_F(StartTest, DefaultSettingsAndNamesFilesAreLoaded) {
     zapiszPlikPortu("\"1\"\r\n");
-    const QString dane = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+    const QString dane = QStringLiteral(DIZ_KATALOG_TESTOW) +
                          QStringLiteral("/../konfiguracja/");
     for (const char* plik : {"diz-256.kwr", "diz-256.naz"})
         ASSERT_TRUE(QFile::copy(dane + QLatin1String(plik),

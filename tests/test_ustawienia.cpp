@@ -24,7 +24,7 @@ QByteArray czytajPlik(const QString& sciezka) {
 }
 
 QString plikDanych(const char* nazwa) {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/dane/") +
+    return QStringLiteral(DIZ_KATALOG_TESTOW) + QStringLiteral("/dane/") +
            QLatin1String(nazwa);
 }
 
@@ -511,7 +511,7 @@ TEST_F(PlikUstawien, CiagBitowToObrazOstatniegoBajtuPrzynaleznosci) {
 
 TEST(DaneProgramu, DostarczoneUstawieniaWczytujaSieCale) {
     const QString katalog =
-        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../konfiguracja/");
+        QStringLiteral(DIZ_KATALOG_TESTOW) + QStringLiteral("/../konfiguracja/");
     for (const char* nazwa : {"diz-256.kwr", "KonFabr.txt"}) {
         SCOPED_TRACE(nazwa);
         const QByteArray plik = czytajPlik(katalog + QLatin1String(nazwa));

@@ -22,12 +22,20 @@
 #include "wspolne/EmulatorTerminala.h"
 #include "wspolne/Zrzut.h"
 
+#include "dziennik/Dziennik.h"
+#include "shell/KWR.h"
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -53,6 +61,22 @@ constexpr int PoznoMs = 50;
 const QString BrakLacznosci = QStringLiteral("Brak łączności z centralą");
 const QString KoniecNadawania = QStringLiteral("Nadawanie zostało pomyślnie zakończone");
 const QString PortNieDziala = QStringLiteral("Nadawanie przerwane - port szeregowy nie działa.");
+// The message box after a download or a read-back that failed, for the status line it ended on.
+QString nadawanieNieudane(const QString& stan) {
+    return QStringLiteral("Nadawanie konfiguracji nie powiodło się: ") + stan +
+           QStringLiteral(".\r\n\r\nCentrala przyjęła tylko część konfiguracji i może teraz mieć "
+                          "ustawienia częściowo nowe, częściowo stare. Nadaj konfigurację "
+                          "ponownie.");
+}
+QString odczytNieudany(const QString& stan) {
+    return QStringLiteral("Odczyt konfiguracji nie powiódł się: ") + stan +
+           QStringLiteral("\r\n\r\nKonfiguracja w edytorze nie została zmieniona. Centrala "
+                          "zachowuje swoją konfigurację; odczyt niczego w niej nie zmienia.");
+}
+// What a names run that did not get everything across adds to its message.
+const QString NadajNazwyPonownie = QStringLiteral(
+    "\n\nCentrala może mieć teraz tylko część nowych nazw i numerów zastępczych: nadaj nazwy "
+    "ponownie.");
 
 // The system clock, run fast.
 class ZegarPrzyspieszony : public Zegar {
@@ -195,7 +219,7 @@ void bezZmianStref(Konfiguracja& k, int doRekordu) {
 enum class Akcja { Pytanie, Nadaj, Odczyt, NazwyDoCentrali, NazwyDoTerminala };
 
 class ZakloceniaPty : public ::testing::Test {
-protected:
+public: // the cases' tables reach the fixture through their functions
     void SetUp() override {
         ASSERT_TRUE(katalog.isValid());
         QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
@@ -246,11 +270,14 @@ protected:
         s.przygotujDrukarke = [] { return true; };
         s.grajDzwiek = [](const QString&) {};
         s.zakonczProces = [this] { ++zakonczenia; };
+        s.urzadzenieIstnieje = [](const QString& u) { return QFileInfo::exists(u); };
         aplikacja.reset();
         aplikacja = std::make_unique<Aplikacja>(s);
         aplikacja->Main();
-        // Only the test's own ticks poll: no real second may bring a poll into a transfer.
+        // Only the test's own ticks poll or look for a lost device: no real second may bring a
+        // poll or a reconnection into a transfer.
         czasPytania().setInterval(3600 * 1000);
+        aplikacja->sterowanie()->czasWznowienia().setInterval(3600 * 1000);
         aplikacja->model = modelUzytkownika();
         aplikacja->PokazModel();
         przed = aplikacja->model;
@@ -274,6 +301,12 @@ protected:
     void tyknij() {
         ASSERT_TRUE(czasPytania().isActive());
         QMetaObject::invokeMethod(&czasPytania(), "timeout", Qt::DirectConnection);
+    }
+    // One tick of the timer that looks for a lost port's device.
+    void szukajUrzadzenia() {
+        QTimer& t = aplikacja->sterowanie()->czasWznowienia();
+        ASSERT_TRUE(t.isActive());
+        QMetaObject::invokeMethod(&t, "timeout", Qt::DirectConnection);
     }
 
     // The editor's buttons, a letter each while enabled: &Odczyt, &Nadaj, Ustawienia &Fabryczne,
@@ -441,7 +474,8 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
          -1,
          QStringLiteral("Błąd w nadawaniu definicji linii - port szeregowy nie działa"),
          {},
-         {},
+         {nadawanieNieudane(
+             QStringLiteral("Błąd w nadawaniu definicji linii - port szeregowy nie działa"))},
          "ONFPDI",
          true,
          nullptr},
@@ -451,7 +485,8 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
          3000,
          QStringLiteral("Błąd w odczycie.(6765 lub 6905)<N> - port szeregowy nie działa"),
          {},
-         {},
+         {odczytNieudany(
+             QStringLiteral("Błąd w odczycie.(6765 lub 6905)<N> - port szeregowy nie działa"))},
          "--FPDI",
          true,
          nullptr},
@@ -461,7 +496,8 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
          -1,
          {},
          koniecNazw,
-         {QStringLiteral("Centrala nie potwierdziła 1 nazwy.\n") + PortNieDziala},
+         {QStringLiteral("Centrala nie potwierdziła 1 nazwy.\n") + PortNieDziala +
+          NadajNazwyPonownie},
          "ONFPDI",
          true,
          [](Konfiguracja& k) {
@@ -474,7 +510,8 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
          -1,
          {},
          koniecNazw,
-         {QStringLiteral("Centrala nie potwierdziła 1 nazwy.\n") + PortNieDziala},
+         {QStringLiteral("Centrala nie potwierdziła 1 nazwy.\n") + PortNieDziala +
+          NadajNazwyPonownie},
          "ONFPDI",
          true,
          [](Konfiguracja& k) {
@@ -488,7 +525,7 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
          {},
          koniecNazw,
          {QStringLiteral("Centrala nie potwierdziła 1 ramki numerów zastępczych.\n") +
-          PortNieDziala},
+          PortNieDziala + NadajNazwyPonownie},
          "ONFPDI",
          true,
          [](Konfiguracja& k) {
@@ -521,7 +558,11 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
         if (!p.podpis.isNull()) {
             EXPECT_EQ(okno()->windowTitle(), p.podpis);
         }
-        EXPECT_EQ(dialogi.komunikaty, p.komunikaty);
+        ASSERT_EQ(dialogi.komunikaty.size(), p.komunikaty.size())
+            << dialogi.komunikaty.join('|').toStdString();
+        for (int i = 0; i < p.komunikaty.size(); ++i)
+            EXPECT_TRUE(pasuje(dialogi.komunikaty[i], p.komunikaty[i]))
+                << dialogi.komunikaty[i].toStdString();
         EXPECT_EQ(przyciski(), p.przyciski);
         EXPECT_EQ(czasPytania().isActive(), p.czasPytania);
         EXPECT_TRUE(bialy(okno()->NadajStrefy));
@@ -658,7 +699,11 @@ TEST_F(ZakloceniaPty, DownloadWithFaultyAnswersAsTable) {
         EXPECT_TRUE(czasPytania().isActive());
         EXPECT_EQ(lacze().S.TrybNadawania, TrybBezczynny);
         EXPECT_EQ(roznica(aplikacja->model, przed), "");
-        EXPECT_TRUE(dialogi.komunikaty.isEmpty());
+        // A download that failed says so in a box: the status line goes with the next poll.
+        EXPECT_EQ(dialogi.komunikaty, p.stan == KoniecNadawania
+                                          ? QStringList()
+                                          : QStringList{nadawanieNieudane(p.stan)});
+        dialogi.komunikaty.clear();
         // The answers are right again and the user clicks once more, before any poll: whatever
         // the first run left on the line must not pass for an acknowledgement.
         bezZaklocen(*centrala);
@@ -691,8 +736,10 @@ TEST_F(ZakloceniaPty, ReadBackWithFaultyAnswersAsTable) {
         wykonaj(Akcja::Odczyt);
         EXPECT_EQ(przyciski(), QStringLiteral("--FPDI"));
         EXPECT_TRUE(czasPytania().isActive());
-        EXPECT_TRUE(dialogi.komunikaty.isEmpty());
         const Konfiguracja zCentrali = modelCentrali();
+        EXPECT_EQ(dialogi.komunikaty,
+                  p.dlugosc > 0 ? QStringList{odczytNieudany(stan())} : QStringList());
+        dialogi.komunikaty.clear();
         if (p.dlugosc > 0) {
             EXPECT_EQ(stan(), QStringLiteral("Błąd w odczycie.(6765 lub 6905)") +
                                   QString::number(p.dlugosc));
@@ -786,6 +833,340 @@ TEST_F(ZakloceniaPty, TerminalRunWithFaultyAnswersAsTable) {
         tyknij();
         EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0127 jest gotowa do zmian konfiguracji"));
     }
+}
+
+// ---- Whatever the user does during a transfer --------------------------------------------------
+
+// Every enabled button of the open windows, then every action of their menus, found from the
+// widgets themselves: a window added later is swept too.
+int wszystkoNaraz() {
+    QList<QAction*> polecenia;
+    QList<QAbstractButton*> przyciski;
+    for (QWidget* okno : QApplication::topLevelWidgets()) {
+        if (!okno->isVisible())
+            continue;
+        for (QMenuBar* pasek : okno->findChildren<QMenuBar*>()) {
+            QList<QAction*> doPrzejrzenia = pasek->actions();
+            while (!doPrzejrzenia.isEmpty()) {
+                QAction* a = doPrzejrzenia.takeFirst();
+                if (a->menu())
+                    doPrzejrzenia += a->menu()->actions();
+                else if (!a->isSeparator())
+                    polecenia << a;
+            }
+        }
+        for (QAbstractButton* p : okno->findChildren<QAbstractButton*>())
+            if (p->isVisible() && p->isEnabled())
+                przyciski << p;
+    }
+    // The buttons first: a menu command may hide the window that holds them.
+    int ile = 0;
+    for (const QPointer<QAbstractButton> p : przyciski)
+        if (p && p->isVisible() && p->isEnabled()) {
+            p->click();
+            ++ile;
+        }
+    for (QAction* a : polecenia) {
+        a->trigger();
+        ++ile;
+    }
+    return ile;
+}
+
+TEST_F(ZakloceniaPty, EveryMenuActionAndButtonDuringADownloadLeavesItWholeAndOpensNoDialog) {
+    uruchomGotowa();
+    // A clean download first: what the central must see again, byte for byte.
+    const int przedPierwszym = int(centrala->ramki.size());
+    wykonaj(Akcja::Nadaj);
+    ASSERT_EQ(stan(), KoniecNadawania);
+    const QList<QByteArray> wzor = centrala->ramki.mid(przedPierwszym);
+    ASSERT_EQ(wzor.size(), 51);
+    tyknij();
+    ASSERT_EQ(przyciski(), QStringLiteral("ONFPDI"));
+
+    // Every window of the tools open, as an installer may have them.
+    aplikacja->PokazOknoPortow();
+    aplikacja->PokazDziennik();
+    aplikacja->PokazPorownanie(QStringLiteral("Edytor i plik"), {});
+    okno()->OpcjeTerminala->show();
+    const auto widoczne = [] {
+        QStringList okna;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                okna << w->objectName() + QLatin1Char(':') + w->metaObject()->className();
+        okna.sort();
+        return okna;
+    };
+    const QStringList oknaPrzed = widoczne();
+    dialogi.zdarzenia.clear();
+
+    // Any modal window that opens anyway is noted and closed, so that the test cannot hang.
+    QStringList modalne;
+    QTimer straznik;
+    QObject::connect(&straznik, &QTimer::timeout, [&modalne] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            modalne << m->metaObject()->className();
+            m->close();
+        }
+    });
+    straznik.start(20);
+
+    // Mid-download, everything at once.
+    int wyzwolonych = 0;
+    const int przedDrugim = int(centrala->ramki.size());
+    QStringList oknaWTrakcie;
+    QString przyciskiWTrakcie;
+    QObject::connect(centrala.get(), &EmulatorCentrali::ramkaOdebrana, centrala.get(),
+                     [&, licznik = 0](const QByteArray&) mutable {
+                         if (++licznik != 10)
+                             return;
+                         przyciskiWTrakcie = przyciski();
+                         wyzwolonych = wszystkoNaraz();
+                         oknaWTrakcie = widoczne();
+                     });
+    wykonaj(Akcja::Nadaj);
+    straznik.stop();
+
+    EXPECT_GT(wyzwolonych, 10);
+    EXPECT_EQ(przyciskiWTrakcie, QStringLiteral("------"));
+    EXPECT_EQ(stan(), KoniecNadawania);
+    EXPECT_EQ(centrala->ramki.mid(przedDrugim), wzor);
+    EXPECT_TRUE(modalne.isEmpty()) << modalne.join(' ').toStdString();
+    // Nothing asked through the dialogs but the one question that holds nothing up: whether to
+    // end the program (answered No).
+    EXPECT_EQ(dialogi.zdarzenia.size(), 1) << dialogi.zdarzenia.join('|').toStdString();
+    EXPECT_TRUE(dialogi.zdarzenia.value(0).startsWith(
+        QStringLiteral("pytanie bez czekania:Trwa nadawanie konfiguracji do centrali.")));
+    EXPECT_EQ(zakonczenia, 0);
+    // No window came up meanwhile (closing one is harmless).
+    for (const QString& o : oknaWTrakcie)
+        EXPECT_TRUE(oknaPrzed.contains(o)) << o.toStdString();
+    EXPECT_EQ(roznica(aplikacja->model, przed), "");
+    EXPECT_EQ(przyciski(), QStringLiteral("ONFPDI"));
+}
+
+TEST_F(ZakloceniaPty, EndingTheProgramAsTable) {
+    struct Przypadek {
+        const char* opis;
+        std::function<void(ZakloceniaPty&)> przed; // what the user did before
+        bool wTrakcieNadawania;                    // ends during a download
+        QList<Odpowiedz> odpowiedzi;               // to the question, if one is asked
+        int zakonczen;                             // the process ended
+        QStringList komunikaty;                    // modal questions asked
+        int pytanBezCzekania;
+    };
+    const QString pytanie = QStringLiteral("Konfiguracja lub nazwy zostały zmienione i nie są "
+                                           "zapisane w pliku.\n\nZakończyć program bez zapisania "
+                                           "zmian?");
+    const auto zmienPole = [](ZakloceniaPty& t) { t.aplikacja->model.ParametryOgolne[1] = 7; };
+    const auto zmienNazwe = [](ZakloceniaPty& t) {
+        t.aplikacja->model.Grupy[3].NazwaGrupy = UstawDlugosc(QStringLiteral("Inna"), 16);
+    };
+    const QList<Przypadek> przypadki = {
+        {"nothing changed since the files", nullptr, false, {}, 1, {}, 0},
+        {"a field changed, the user stays", zmienPole, false, {Odpowiedz::Anuluj}, 0, {pytanie}, 0},
+        {"a field changed, the user leaves", zmienPole, false, {Odpowiedz::Ok}, 1, {pytanie}, 0},
+        {"a name changed, the user stays", zmienNazwe, false, {Odpowiedz::Anuluj}, 0, {pytanie}, 0},
+        {"only the send flags changed",
+         [](ZakloceniaPty& t) {
+             t.aplikacja->model.Grupy[3].ZmianaGrupy = !t.aplikacja->model.Grupy[3].ZmianaGrupy;
+         },
+         false,
+         {},
+         1,
+         {},
+         0},
+        {"a field changed and saved",
+         [zmienPole](ZakloceniaPty& t) {
+             zmienPole(t);
+             t.dialogi.plikiDoZapisu.enqueue(t.katalog.filePath(QStringLiteral("moje.kwr")));
+             t.edytor()->ZapisUstawien->click();
+         },
+         false,
+         {},
+         1,
+         {},
+         0},
+        {"during a download, the user stays", nullptr, true, {Odpowiedz::Anuluj}, 0, {}, 1},
+        {"during a download, the user leaves", nullptr, true, {Odpowiedz::Ok}, 1, {}, 1},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        aplikacja.reset();
+        nowaCentrala();
+        zakonczenia = 0;
+        uruchomGotowa();
+        // Start-up left the model as its files hold it; the fixture's own model is a change.
+        aplikacja->ustawieniaWPliku();
+        aplikacja->nazwyWPliku();
+        if (p.przed)
+            p.przed(*this);
+        dialogi = DialogiTestowe();
+        for (Odpowiedz o : p.odpowiedzi) {
+            dialogi.odpowiedziKomunikatow.enqueue(o);
+            dialogi.odpowiedziBezCzekania.enqueue(o);
+        }
+        const int wpisow = int(CzytajDziennik(aplikacja->sciezkaDziennika()).size());
+        if (p.wTrakcieNadawania) {
+            QObject::connect(centrala.get(), &EmulatorCentrali::ramkaOdebrana, centrala.get(),
+                             [this, licznik = 0](const QByteArray&) mutable {
+                                 if (++licznik == 5)
+                                     aplikacja->kwr()->MenuKoniec->trigger();
+                             });
+            wykonaj(Akcja::Nadaj);
+        } else {
+            aplikacja->kwr()->MenuKoniec->trigger();
+            // The question answers on a later pass of the event loop.
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(zakonczenia, p.zakonczen);
+        // (A process really ended says nothing more; here the download runs on to a closed port.)
+        if (!p.wTrakcieNadawania || !p.zakonczen)
+            EXPECT_EQ(dialogi.komunikaty, p.komunikaty);
+        EXPECT_EQ(dialogi.pytaniaBezCzekania.size(), p.pytanBezCzekania);
+        const QList<WpisDziennika> dziennik = CzytajDziennik(aplikacja->sciezkaDziennika());
+        if (p.wTrakcieNadawania && p.zakonczen) {
+            // Ended while the download went on: the journal says so, and the download went on
+            // only because the test's end of the process returns.
+            ASSERT_GE(dziennik.size(), wpisow + 1);
+            bool przerwanie = false;
+            for (const WpisDziennika& w : dziennik)
+                przerwanie = przerwanie ||
+                             (w.rodzaj == RodzajOperacji::NadawanieKonfiguracji &&
+                              w.wynik.startsWith(QStringLiteral("Przerwane: program zakończono")));
+            EXPECT_TRUE(przerwanie);
+        } else if (p.wTrakcieNadawania) {
+            EXPECT_EQ(stan(), KoniecNadawania);
+            EXPECT_EQ(dziennik.size(), wpisow + 1);
+        } else {
+            EXPECT_EQ(dziennik.size(), wpisow);
+        }
+    }
+}
+
+// ---- A lost line comes back by itself ----------------------------------------------------------
+
+TEST_F(ZakloceniaPty, ALostLineIsFoundAgainAndTheCentralIdentifiedQuietlyAsTable) {
+    struct Przypadek {
+        const char* opis;
+        std::function<void(ZakloceniaPty&)> utrata; // how the line is lost
+    };
+    const QList<Przypadek> przypadki = {
+        {"the cable pulled between two polls",
+         [](ZakloceniaPty& t) {
+             t.uruchomGotowa();
+             t.centrala->zerwijPolaczenie();
+             QTest::qWait(20);
+             t.tyknij();
+         }},
+        {"no device at start-up",
+         [](ZakloceniaPty& t) {
+             t.centrala.reset();
+             t.mapuj();
+             QFile mapa(SciezkaMapyUrzadzen(t.katalog.path()));
+             ASSERT_TRUE(mapa.open(QIODevice::WriteOnly));
+             mapa.write("7,\"" + t.katalog.filePath(QStringLiteral("brak")).toLocal8Bit() +
+                        "\"\r\n");
+             mapa.close();
+             t.uruchom();
+         }},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        aplikacja.reset();
+        nowaCentrala();
+        dialogi = DialogiTestowe();
+        p.utrata(*this);
+        ASSERT_FALSE(lacze().port().otwarty());
+        EXPECT_EQ(stan(), BrakLacznosci);
+        EXPECT_EQ(lacze().S.NumerCentraliTekst, QString());
+        EXPECT_FALSE(czasPytania().isActive());
+        // While the device is not there nothing is tried.
+        szukajUrzadzenia();
+        EXPECT_FALSE(lacze().port().otwarty());
+
+        // The central is back under the same port number.
+        nowaCentrala();
+        dialogi.komunikaty.clear();
+        szukajUrzadzenia();
+        EXPECT_TRUE(lacze().port().otwarty());
+        EXPECT_FALSE(lacze().S.BrakPolaczenia);
+        EXPECT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0127"));
+        EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+        ASSERT_TRUE(czasPytania().isActive());
+        tyknij();
+        EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0127 jest gotowa do zmian konfiguracji"));
+        EXPECT_EQ(przyciski(), QStringLiteral("ONFPDI"));
+        // And the line works: a download goes through.
+        wykonaj(Akcja::Nadaj);
+        EXPECT_EQ(stan(), KoniecNadawania);
+        // An open line is the poll's: the reconnection leaves it alone.
+        const int ramek = int(centrala->ramki.size());
+        szukajUrzadzenia();
+        EXPECT_EQ(centrala->ramki.size(), ramek);
+    }
+}
+
+TEST_F(ZakloceniaPty, ACentralSilentAtStartUpIsIdentifiedWhenItAnswers) {
+    // Ten silent tries at start-up and three at every poll: on a faster clock.
+    zegar.Przyspieszenie = 10;
+    centrala->milczy = true;
+    uruchom();
+    EXPECT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Brak urządzenia")});
+    EXPECT_TRUE(lacze().port().otwarty());
+    EXPECT_EQ(lacze().S.NumerCentraliTekst, QString());
+    // The poll goes on asking the silent central.
+    ASSERT_TRUE(czasPytania().isActive());
+    tyknij();
+    EXPECT_EQ(stan(), BrakLacznosci);
+    ASSERT_TRUE(czasPytania().isActive());
+    // The cable reaches the central: out of its download mode it says who it is. Its answers
+    // come on the usual clock, so that a busy machine does not make them look late.
+    zegar.Przyspieszenie = 2;
+    centrala->milczy = false;
+    tyknij();
+    EXPECT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0127"));
+    EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0127 nie jest w opcji Downloadingu"));
+    tyknij();
+    EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0127 jest gotowa do zmian konfiguracji"));
+    EXPECT_EQ(przyciski(), QStringLiteral("ONFPDI"));
+}
+
+TEST_F(ZakloceniaPty,
+       TheCentralsNumberIsLearntOutsideDownloadModeAndForgottenWhenTheLineGoesSilent) {
+    // Already in download mode when the line is opened: its number cannot be asked.
+    centrala->trybPobierania = true;
+    uruchom();
+    EXPECT_EQ(dialogi.komunikaty,
+              QStringList{QStringLiteral("Centrala jest w opcji Downloadingu")});
+    EXPECT_EQ(lacze().S.NumerCentraliTekst, QString());
+    tyknij();
+    wykonaj(Akcja::Nadaj);
+    ASSERT_EQ(stan(), KoniecNadawania);
+    QList<WpisDziennika> dziennik = CzytajDziennik(aplikacja->sciezkaDziennika());
+    ASSERT_FALSE(dziennik.isEmpty());
+    EXPECT_EQ(dziennik.first().numerCentrali, NieznanaCentrala);
+
+    // The installer leaves download mode at the keypad: the next poll learns the number.
+    centrala->trybPobierania = false;
+    tyknij();
+    EXPECT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0127"));
+
+    // The cable moves to another central; the line is silent meanwhile.
+    centrala->milczy = true;
+    tyknij();
+    EXPECT_EQ(lacze().S.NumerCentraliTekst, QString());
+    centrala->numer = "0999";
+    centrala->milczy = false;
+    centrala->trybPobierania = false;
+    tyknij();
+    EXPECT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0999"));
+    centrala->trybPobierania = true;
+    tyknij();
+    wykonaj(Akcja::Nadaj);
+    dziennik = CzytajDziennik(aplikacja->sciezkaDziennika());
+    ASSERT_FALSE(dziennik.isEmpty());
+    EXPECT_EQ(dziennik.first().numerCentrali, QStringLiteral("0999"));
 }
 
 } // namespace

@@ -14,6 +14,7 @@ const QString KomunikatBrakLacznosciNazw =
     QStringLiteral("Brak łączności z centralą.\r\nNazwy nie zostały wysłane.");
 const QString PodpisTrwaNadawanie = QStringLiteral("Trwa nadawanie. Proszę czekać.");
 const QString PodpisKoniecNadawania = QStringLiteral("Nadawanie zostało zakończone");
+const QString PodpisPrzerwanoNadawanie = QStringLiteral("Nadawanie zostało przerwane");
 
 std::optional<QString> KomunikatZlegoNumeru(const Konfiguracja& k) {
     int pierwszy = 0, zlych = 0;
@@ -110,9 +111,12 @@ WynikNazw NadajNazwy(Lacze& lacze, Konfiguracja& k, Dialogi& dialogi, WidokNazw&
     p.KrokNazw = 1;
     S.TrybNadawania = TrybBezczynny;
     widok.odswiezSiatki();
-    widok.podpis(PodpisKoniecNadawania);
+    // A run stopped by the user says so: what was not sent keeps its change flag.
+    widok.podpis(w.przerwano ? PodpisPrzerwanoNadawanie : PodpisKoniecNadawania);
     const QString uwagi = KomunikatKoncaNazw(p);
     if (!uwagi.isEmpty())
-        dialogi.Komunikat(uwagi);
+        dialogi.Komunikat(uwagi + QStringLiteral("\n\nCentrala może mieć teraz tylko część nowych "
+                                                 "nazw i numerów zastępczych: nadaj nazwy "
+                                                 "ponownie."));
     return koniec(KoniecNazw::Zakonczone);
 }

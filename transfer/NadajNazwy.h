@@ -33,6 +33,7 @@ extern const QString KomunikatCentralaNieGotowa;
 extern const QString KomunikatBrakLacznosciNazw;
 extern const QString PodpisTrwaNadawanie;
 extern const QString PodpisKoniecNadawania;
+extern const QString PodpisPrzerwanoNadawanie; // the same run, stopped by the user
 
 // The whole run. The poll timer is off while it runs, also after its own poll and opening of the
 // port, so no poll comes between its frames; it is on again at the end.

@@ -4,6 +4,7 @@
 
 #include "model/Dialogi.h"
 
+#include <QCoreApplication>
 #include <QQueue>
 #include <QStringList>
 #include <functional>
@@ -61,7 +62,27 @@ public:
         return !sciezka.isNull();
     }
 
+    // Answered from odpowiedziBezCzekania (No when it is empty) on a later pass of the event
+    // loop, as a user would; the answer is not given at all while wstrzymajOdpowiedzi is set.
+    void PytanieBezCzekania(const QString& tekst,
+                            std::function<void(Odpowiedz)> odpowiedz) override {
+        pytaniaBezCzekania << tekst;
+        zdarzenia << QStringLiteral("pytanie bez czekania:") + tekst;
+        if (wstrzymajOdpowiedzi) {
+            wstrzymane.append(std::move(odpowiedz));
+            return;
+        }
+        const Odpowiedz a =
+            odpowiedziBezCzekania.isEmpty() ? Odpowiedz::Anuluj : odpowiedziBezCzekania.dequeue();
+        QMetaObject::invokeMethod(
+            qApp, [odpowiedz = std::move(odpowiedz), a] { odpowiedz(a); }, Qt::QueuedConnection);
+    }
+
     QStringList komunikaty, pytania, tytuly, propozycje, zdarzenia;
+    QStringList pytaniaBezCzekania;
+    QQueue<Odpowiedz> odpowiedziBezCzekania;
+    bool wstrzymajOdpowiedzi = false;
+    QList<std::function<void(Odpowiedz)>> wstrzymane;
     QList<bool> przyciski; // for every message: shown with OK and Cancel rather than OK alone
     QList<OpisDialoguPliku> dialogiPlikow;
     QQueue<Odpowiedz> odpowiedziKomunikatow;

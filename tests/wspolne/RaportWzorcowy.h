@@ -55,7 +55,6 @@ inline void UstawKonfiguracjeWzorcowa(Konfiguracja& k) {
 
 // The fixture's bytes, read from beside the tests.
 inline QByteArray RaportWzorcowy() {
-    QFile plik(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-               QStringLiteral("/../dane/raport_wzor.txt"));
+    QFile plik(QStringLiteral(DIZ_KATALOG_TESTOW "/dane/raport_wzor.txt"));
     return plik.open(QIODevice::ReadOnly) ? plik.readAll() : QByteArray();
 }

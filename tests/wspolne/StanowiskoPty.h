@@ -20,7 +20,9 @@ struct StanowiskoPty {
         QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
         mapuj(centrala.sciezkaUrzadzenia());
         lacze.S.NumerPortu = NumerPortu;
+        // A central identified when the line was opened.
         lacze.S.NumerCentraliTekst = QStringLiteral("4321");
+        lacze.S.PytacONumer = false;
     }
 
     void mapuj(const QString& urzadzenie) {
