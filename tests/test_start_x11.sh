@@ -6,21 +6,30 @@
 # The printers are the test's own, never this machine's: no print server at all, then a CUPS
 # server of the test's own with one default queue.
 #   test_start_x11.sh <the built diz256>
-# Exits 77 (skipped) when Xvfb, openbox, xdotool, xprop, cupsd or lpadmin is missing (in CI,
-# where every tool is installed, a missing one is a fault).
+# Exits 77 (skipped) when Xvfb, openbox, xdotool or xprop is missing, and after the start with
+# no printer when cupsd, lpadmin or lpstat is; in CI, where every tool is installed, a missing
+# one is a fault.
 set -euo pipefail
 program="$1"
-for narzedzie in Xvfb openbox xdotool xprop cupsd lpadmin lpstat; do
-    if ! command -v "$narzedzie" >/dev/null && ! [ -x "/usr/sbin/$narzedzie" ]; then
-        if [ "${CI:-}" = true ]; then
-            echo "BŁĄD: brak programu $narzedzie, a narzedzia/pakiety.sh go instaluje"
-            exit 1
-        fi
-        echo "brak programu $narzedzie: test pominięty"
+PATH="$PATH:/usr/sbin"
+brakuje() { # brakuje <program>: true, with a message, when it is not installed
+    command -v "$1" >/dev/null && return 1
+    if [ "${CI:-}" = true ]; then
+        echo "BŁĄD: brak programu $1, a narzedzia/pakiety.sh go instaluje"
+        exit 1
+    fi
+    echo "brak programu $1"
+}
+for narzedzie in Xvfb openbox xdotool xprop; do
+    if brakuje "$narzedzie"; then
+        echo "test pominięty"
         exit 77
     fi
 done
-PATH="$PATH:/usr/sbin"
+serwer_wydruku=tak
+for narzedzie in cupsd lpadmin lpstat; do
+    brakuje "$narzedzie" && serwer_wydruku=nie
+done
 
 praca="$(mktemp -d)"
 pidy=()
@@ -161,6 +170,11 @@ start() {
 
 bez_drukarki
 start bez-drukarki nie
+if [ "$serwer_wydruku" = nie ]; then
+    [ "$bledy" -eq 0 ] || exit 1
+    echo "Start bez drukarki poprawny; start z drukarką pominięty (brak serwera CUPS)."
+    exit 77
+fi
 wstan_drukarke || exit 1
 start z-drukarka tak
 
