@@ -4,14 +4,20 @@
 # X display (Xvfb and openbox). The program must come up, read the installed defaults through
 # its copies in the user's data folder, and write its port file there and nowhere else.
 #   test_instalacja_x11.sh <cmake> <build folder> <the built diz256>
-# Exits 77 (skipped) when Xvfb, openbox, xdotool, xprop or setpriv is missing, or when the test
-# does not run as root (it has to become another user).
+# The program sees no printer (no print server at all), whatever this machine has.
+# Exits 77 (skipped) when Xvfb, openbox, xdotool, xprop or setpriv is missing (in CI, where every
+# tool is installed, a missing one is a fault), or when the test does not run as root (it has to
+# become another user).
 set -euo pipefail
 cmake="$1"
 budowa="$2"
 program="$3"
 for narzedzie in Xvfb openbox xdotool xprop setpriv; do
     if ! command -v "$narzedzie" >/dev/null; then
+        if [ "${CI:-}" = true ]; then
+            echo "BŁĄD: brak programu $narzedzie, a narzedzia/pakiety.sh go instaluje"
+            exit 1
+        fi
         echo "brak programu $narzedzie: test pominięty"
         exit 77
     fi
@@ -26,13 +32,14 @@ nikt=65534 # the user and group "nobody"
 praca="$(mktemp -d)"
 pidy=()
 sprzatnij() {
-    for p in "${pidy[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    zakoncz_procesy
     rm -rf "$praca"
 }
 trap sprzatnij EXIT
 # shellcheck source=wspolne/ekran_x11.sh
 source "$(dirname "$0")/wspolne/ekran_x11.sh"
+# shellcheck source=wspolne/drukarki.sh
+source "$(dirname "$0")/wspolne/drukarki.sh"
 # Installed files readable by everyone, as a package would leave them.
 umask 022
 chmod 755 "$praca"
@@ -50,12 +57,19 @@ stan_prefiksu() { # every file and folder of the prefix: type, mode, owner, size
 }
 przed="$(stan_prefiksu)"
 
-wstan_ekran 201 || exit 1
+wstan_ekran || exit 1
+bez_drukarki
 
-# The user's own environment: nothing of root's (its data and runtime folders) leaks in.
+# The user's own environment: nothing of root's (its data and runtime folders) leaks in; the
+# sanitizer build's settings (suppressions, stack traces) do.
+zmienne=()
+for zmienna in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -z "${!zmienna:-}" ] || zmienne+=("$zmienna=${!zmienna}")
+done
 setpriv --reuid="$nikt" --regid="$nikt" --clear-groups \
     env -i HOME="$dom" XDG_RUNTIME_DIR="$dom/run" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
-    LANG=C.UTF-8 QT_QPA_PLATFORM=xcb "$prefiks/bin/diz256" >"$praca/program.log" 2>&1 &
+    LANG=C.UTF-8 QT_QPA_PLATFORM=xcb CUPS_SERVER="$CUPS_SERVER" "${zmienne[@]}" \
+    "$prefiks/bin/diz256" >"$praca/program.log" 2>&1 &
 program_pid=$!
 pidy+=($program_pid)
 
@@ -72,7 +86,7 @@ blad() { echo "BŁĄD: $*"; bledy=$((bledy + 1)); }
 # (a port that cannot be opened). Start-up is over when the splash has gone and the main window
 # stands alone.
 pytania=0
-koniec=$((SECONDS + 90))
+koniec=$((SECONDS + 180))
 while [ "$SECONDS" -lt "$koniec" ]; do
     if ! kill -0 "$program_pid" 2>/dev/null; then
         blad "program zakończył się w czasie startu"
@@ -100,6 +114,7 @@ if [ -n "$glowne" ]; then
         blad "okno główne nie ma ikony 64×64: ${ikona:0:80}"
 fi
 kill "$program_pid" 2>/dev/null || true
+czekaj 30 sh -c "! kill -0 $program_pid" || kill -KILL "$program_pid" 2>/dev/null || true
 wait "$program_pid" 2>/dev/null || true
 
 # The installed defaults were copied into the user's data folder, byte for byte.

@@ -4,12 +4,18 @@
 # and its files (the program, its data, the desktop entry, the icon, the AppStream description,
 # and nothing the program writes).
 #   test_pakiet.sh <cpack> <the build's CPackConfig.cmake>
-# Exits 77 (skipped) when dpkg-deb or dpkg-shlibdeps is missing.
+# Exits 77 (skipped) when dpkg-deb, dpkg-shlibdeps or a program cpack runs to find the package's
+# libraries (file, readelf, objcopy) is missing; in CI, where every tool is installed, a missing
+# one is a fault.
 set -euo pipefail
 cpack="$1"
 konfiguracja="$2"
-for narzedzie in dpkg-deb dpkg-shlibdeps; do
+for narzedzie in dpkg-deb dpkg-shlibdeps file readelf objcopy; do
     if ! command -v "$narzedzie" >/dev/null; then
+        if [ "${CI:-}" = true ]; then
+            echo "BŁĄD: brak programu $narzedzie, a narzedzia/pakiety.sh go instaluje"
+            exit 1
+        fi
         echo "brak programu $narzedzie: test pominięty"
         exit 77
     fi
