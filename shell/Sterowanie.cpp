@@ -189,26 +189,26 @@ void Sterowanie::PorownajZCentrala() {
         Lacze& lacze = *a_.lacze();
         WynikPorownaniaZCentrala w;
         // As for the read-back: no other conversation, no dialog that would hold the line up;
-        // the editor's model is only read.
-        przeprowadz(Rozmowa::Porownanie, Blokada::Model, false, [&](WpisDziennika& wpis) {
+        // the editor's model is only read, and the names grids are held as well, so that a name
+        // typed meanwhile is not reported as a difference the central does not have.
+        przeprowadz(Rozmowa::Porownanie, Blokada::ModelINazwy, false, [&](WpisDziennika& wpis) {
             w = ::PorownajZCentrala(lacze, a_.model);
             wpis.rodzaj = RodzajOperacji::PorownanieZCentrala;
             if (!w.odczyt.przyjety) {
                 wpis.wynik = a_.fKonfiguracja()->LTyt->text();
                 return;
             }
-            wpis.wynik = w.roznice.isEmpty() ? TakieSameKonfiguracje()
-                                             : QStringLiteral("Różnic: %1").arg(w.roznice.size());
-            if (!w.odczyt.kompletny)
-                wpis.wynik += QStringLiteral(" (odczyt niepełny)");
-            lacze.PokazStan(QStringLiteral("Porównanie z centralą: ") + wpis.wynik);
+            QString stan = PodsumowaniePorownania(w.porownanie);
+            wpis.wynik = WynikDoDziennika(w.porownanie);
+            if (!w.odczyt.kompletny) {
+                stan += QStringLiteral(" (odczyt niepełny)");
+                wpis.wynik = QStringLiteral("Odczyt niepełny. ") + wpis.wynik;
+            }
+            lacze.PokazStan(QStringLiteral("Porównanie z centralą: ") + stan);
         });
         if (w.odczyt.przyjety)
-            a_.PokazPorownanie(
-                lacze.S.NumerCentraliTekst.isEmpty()
-                    ? QStringLiteral("Edytor i centrala")
-                    : QStringLiteral("Edytor i centrala nr %1").arg(lacze.S.NumerCentraliTekst),
-                w.roznice);
+            a_.PokazPorownanie(NaglowekPorownaniaZCentrala(lacze.S.NumerCentraliTekst, w.odczyt),
+                               w.porownanie);
     });
 }
 
