@@ -116,15 +116,15 @@ void Sterowanie::Pytaj() {
         return;
     // The configuration goes to or comes from a central in its download mode only: when this
     // poll did not find it so, the click is dropped and the status line says why.
-    const bool potrzebaGotowosci = rodzaj == Rozmowa::Konfiguracja ||
-                                   rodzaj == Rozmowa::Odczyt || rodzaj == Rozmowa::Porownanie;
+    const bool potrzebaGotowosci = rodzaj == Rozmowa::Konfiguracja || rodzaj == Rozmowa::Odczyt ||
+                                   rodzaj == Rozmowa::Porownanie;
     if (potrzebaGotowosci && stan != StanCentrali::Gotowa)
         return;
     akcja();
 }
 
 void Sterowanie::przeprowadz(Rozmowa rodzaj, Blokada zakres, std::optional<bool> gotowaPo,
-                              const std::function<void(WpisDziennika&)>& praca) {
+                             const std::function<void(WpisDziennika&)>& praca) {
     rozmowa_ = rodzaj;
     Lacze& lacze = *a_.lacze();
     const qint64 poczatek = lacze.zegar().teraz();

@@ -31,11 +31,12 @@ struct ZapisanyRekord {
 };
 
 struct WynikParsowania {
-    bool koniecZrzutu = false;      // the executive-module record that ends the dump was found
-    int rekordy = 0;                // records stored
-    int pominiete = 0;              // records whose index lay outside their array
-    QByteArray ostatniBlok;         // the block of the last record stored; empty when none was
-    QList<ZapisanyRekord> zapisane; // every record stored, in order
+    bool koniecZrzutu = false; // the executive-module record that ends the dump was found
+    int rekordy = 0;           // records stored
+    int pominiete = 0;         // records whose index lay outside their array
+    QByteArray ostatniBlok;    // the block of the last record stored; empty when none was
+    // Every record stored, in order.
+    QList<ZapisanyRekord> zapisane;
 };
 
 // Stores the records of the dump into the model: names through the central's character map,
