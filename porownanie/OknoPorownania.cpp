@@ -49,14 +49,27 @@ OknoPorownania::OknoPorownania(Dialogi& dialogi, QString katalogZapisu, QWidget*
     connect(Zamknij, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void OknoPorownania::pokaz(const QString& naglowek, const QList<Roznica>& roznice) {
+void OknoPorownania::pokaz(const QString& naglowek, const WynikPorownania& wynik) {
     naglowek_ = naglowek;
-    roznice_ = roznice;
+    wynik_ = wynik;
     Naglowek->setText(naglowek);
     Lista->clear();
+    const auto nowaGalaz = [this](const QString& tytul) {
+        auto* galaz = new QTreeWidgetItem(Lista, QStringList{tytul});
+        QFont f = galaz->font(0);
+        f.setBold(true);
+        galaz->setFont(0, f);
+        return galaz;
+    };
+    const auto lisc = [](QTreeWidgetItem* galaz, const QString& tekst) {
+        auto* l = new QTreeWidgetItem(galaz, QStringList{tekst});
+        l->setToolTip(0, tekst);
+        return l;
+    };
+    const QList<Roznica>& roznice = wynik.roznice;
     if (roznice.isEmpty()) {
-        Lista->addTopLevelItem(new QTreeWidgetItem(QStringList{TakieSameKonfiguracje()}));
-        return;
+        // The verdict line of the list: "the same" only when everything was compared.
+        Lista->addTopLevelItem(new QTreeWidgetItem(QStringList{LiniePorownania(wynik).first()}));
     }
     // A branch a group, in the editor's order, with its count; every difference a leaf.
     QTreeWidgetItem* galaz = nullptr;
@@ -71,21 +84,33 @@ void OknoPorownania::pokaz(const QString& naglowek, const QList<Roznica>& roznic
             zamknijGalaz();
             biezaca = r.grupa;
             ile = 0;
-            galaz = new QTreeWidgetItem(Lista);
-            QFont f = galaz->font(0);
-            f.setBold(true);
-            galaz->setFont(0, f);
+            galaz = nowaGalaz(QString());
         }
-        auto* lisc = new QTreeWidgetItem(galaz, QStringList{r.opis});
-        lisc->setToolTip(0, r.opis);
+        lisc(galaz, r.opis);
         ++ile;
     }
     zamknijGalaz();
+    if (!wynik.nieWysylane.isEmpty()) {
+        QTreeWidgetItem* g = nowaGalaz(
+            QStringLiteral("%1 (%2)").arg(TytulNieWysylanych()).arg(wynik.nieWysylane.size()));
+        QTreeWidgetItem* zdanie = lisc(g, ZdanieNieWysylanych());
+        QFont f = zdanie->font(0);
+        f.setItalic(true);
+        zdanie->setFont(0, f);
+        for (const Roznica& r : wynik.nieWysylane)
+            lisc(g, r.opis);
+    }
+    if (!wynik.niePorownane.isEmpty()) {
+        QTreeWidgetItem* g = nowaGalaz(
+            QStringLiteral("%1 (%2)").arg(TytulNiePorownanych()).arg(wynik.niePorownane.size()));
+        for (const QString& n : wynik.niePorownane)
+            lisc(g, n);
+    }
     Lista->expandAll();
 }
 
 QStringList OknoPorownania::linie() const {
-    return QStringList{naglowek_, QString()} + LinieRoznic(roznice_);
+    return QStringList{naglowek_, QString()} + LiniePorownania(wynik_);
 }
 
 void OknoPorownania::zapiszListe() {

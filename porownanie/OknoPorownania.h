@@ -17,9 +17,11 @@ class OknoPorownania : public QDialog {
 public:
     OknoPorownania(Dialogi& dialogi, QString katalogZapisu, QWidget* rodzic = nullptr);
 
-    // Shows a comparison: what was set against what, then the differences.
-    void pokaz(const QString& naglowek, const QList<Roznica>& roznice);
-    // The list as the saved file holds it: the heading, a blank line, the differences.
+    // Shows a comparison: what was set against what, then the differences, what no download
+    // can clear and what was not compared.
+    void pokaz(const QString& naglowek, const WynikPorownania& wynik);
+    // The list as the saved file holds it: the heading, a blank line, the lines of
+    // LiniePorownania.
     QStringList linie() const;
     // Asks for a file and saves the list in it.
     void zapiszListe();
@@ -33,5 +35,5 @@ private:
     Dialogi& dialogi_;
     QString katalogZapisu_;
     QString naglowek_;
-    QList<Roznica> roznice_;
+    WynikPorownania wynik_;
 };

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 // The groups, in the order the differences are listed.
@@ -49,8 +50,91 @@ struct Roznica {
 QList<Roznica> PorownajKonfiguracje(const Konfiguracja& a, const Konfiguracja& b,
                                     const QString& nazwaA, const QString& nazwaB);
 
-// The line shown when there is no difference.
+// What a comparison takes into account, part by part: a part one side does not carry (a file
+// read only in part, a names file that is not there, records missing from the central's dump) is
+// left out instead of passing for agreement. Zone parts go by zone record (address + 1).
+struct ZakresPorownania {
+    bool parametryOgolne = true; // with the codes and the event types
+    bool wyjscia = true;
+    bool modulyAlarmowe = true;
+    bool modulyWykonawcze = true;
+    std::array<bool, LiczbaStref + 1> definicjeLinii{};
+    std::array<bool, LiczbaStref + 1> grupyStref{};
+    std::array<bool, LiczbaStref + 1> numeryZastepcze{};
+    std::array<bool, LiczbaStref + 1> nazwyStref{};
+    std::array<bool, LiczbaStref + 1> nazwyLinii{};
+    std::array<bool, LiczbaGrup + 1> nazwyGrup{};
+    std::array<bool, LiczbaAlarmow + 1> nazwyAlarmow{};
+
+    static ZakresPorownania Pelny();
+    static ZakresPorownania Pusty();
+    // What the settings file gives: the first wczytanePozycje of its items.
+    void ustawieniaZPliku(const WynikWczytaniaUstawien& w);
+    // No names, no line names, no substitute numbers, no group or alarm-type names.
+    void bezNazwINumerow();
+    void bezNazw(); // the same, the substitute numbers kept
+};
+
+// Whose side the second configuration is.
+enum class DrugaStrona {
+    Plik,     // a settings file or a snapshot: everything the files hold
+    Centrala, // the central: only what it holds, in the form it holds it
+};
+
+// A whole comparison, as the window, the saved list and the journal tell it.
+struct WynikPorownania {
+    QList<Roznica> roznice;
+    // With the central: differences in what the program keeps but never sends to the central
+    // (the executive-module list, the name of zone 254). No download can clear them.
+    QList<Roznica> nieWysylane;
+    // What was not compared and why, a sentence each; empty when everything was compared.
+    QStringList niePorownane;
+};
+
+// The comparison within the scope. With the central, zone records 1..255 (addresses 0..254) are
+// compared, address 255 being no zone; names as the central keeps them (the first 16 characters
+// of the name as sent, through the central's character map); no line names, which go to the
+// terminal only; the executive modules and the name of zone 254, which are never sent, go to
+// nieWysylane. niePorownane is left to the caller, who knows why a part is missing.
+WynikPorownania PorownajKonfiguracje(const Konfiguracja& a, const Konfiguracja& b,
+                                     const QString& nazwaA, const QString& nazwaB,
+                                     const ZakresPorownania& zakres, DrugaStrona strona);
+
+// The name as the central keeps it after a names run: the trimmed name sent, cut to the 16
+// characters of the name field, and read back through the central's character map.
+QString NazwaWCentrali(const QString& nazwa);
+
+// The sentence of what a scope leaves out of a comparison of that kind (of what the scope
+// wczesniej still held), with the reason: "Nie porównano nazw stref 249–253: <przyczyna>."
+// Empty when it leaves nothing out that the comparison would compare (zone record 256 is no
+// zone and is never named).
+QString NiePorownano(const ZakresPorownania& zakres, DrugaStrona strona, const QString& przyczyna,
+                     const ZakresPorownania& wczesniej = ZakresPorownania::Pelny());
+
+// The line shown when there is no difference and everything was compared.
 QString TakieSameKonfiguracje();
+// The line shown when there is no difference in what was compared, but not all was.
+QString BezRoznicWPorownanejCzesci();
+// The title of the differences that no download can clear, and the sentence that says why.
+QString TytulNieWysylanych();
+QString ZdanieNieWysylanych();
+// The title of what was not compared.
+QString TytulNiePorownanych();
+
+// The whole comparison as text: the differences grouped as LinieRoznic gives them (or the line
+// that there are none), then what is never sent, then what was not compared.
+QStringList LiniePorownania(const WynikPorownania& w);
+
+// The outcome for the journal, one line: "Konfiguracje są takie same.", "Różnic: 3" (followed
+// by poWerdykcie), and after it what is never sent and what was not compared, with the reasons.
+QString WynikDoDziennika(const WynikPorownania& w, const QString& poWerdykcie = QString());
+// The outcome for the status line: the verdict alone, "(nie wszystko porównano)" after a count
+// when something was left out.
+QString PodsumowaniePorownania(const WynikPorownania& w);
+
+// A names file written in UTF-8 rather than Windows-1250: the bytes are valid UTF-8 and hold at
+// least one character beyond ASCII. Such a file read as Windows-1250 gives garbled names.
+bool PlikWUtf8(const QByteArray& zawartosc);
 
 // The differences as text: a title line for each group that has any, then its differences
 // indented; only the line of TakieSameKonfiguracje when there are none.
@@ -66,6 +150,10 @@ struct ModelZPliku {
     QString sciezkaNazw; // the names file looked for beside the settings file
     // How the names file was read; empty when there is no such file.
     std::optional<WynikWczytaniaNazw> nazwy;
+    bool nazwyWUtf8 = false; // the names file is UTF-8: its names are not compared
+    // What the files carry, and what they do not with the reasons.
+    ZakresPorownania zakres;
+    QStringList niePorownane;
 };
 
 // The names file that goes with a settings file: foo.kwr gives foo.naz beside it (a name without
@@ -74,7 +162,10 @@ QString SciezkaNazwDoUstawien(const QString& sciezkaUstawien);
 
 // A copy of the editor's model with the settings file read into it and, when there is one, the
 // names file of the same name beside it. What the files do not carry (names and substitute
-// numbers without a names file, anything after the point where a damaged file stops) stays as
-// the editor holds it and so compares equal; the read results tell the caller how far each file
-// was read.
+// numbers without a names file, anything after the point where a damaged file stops, the names
+// of a UTF-8 names file) is left out of the scope and named in niePorownane.
 ModelZPliku ModelDoPorownaniaZPlikiem(const Konfiguracja& edytor, const QString& sciezkaUstawien);
+
+// The editor against the model from files, within what the files carry.
+WynikPorownania PorownajZModelemZPliku(const Konfiguracja& edytor, const ModelZPliku& m,
+                                       const QString& nazwaPliku);

@@ -14,13 +14,23 @@
 class Lacze;
 
 struct WynikPorownaniaZCentrala {
-    WynikOdczytu odczyt; // how the read went; there are differences only when it was accepted
-    // What the central holds: a copy of the editor's model into which the dump was read, so
-    // what the dump does not carry (line names, the change flags) compares equal.
+    WynikOdczytu odczyt; // how the read went; there is a comparison only when it was accepted
+    // What the central holds: an empty model into which the dump was read. Only what the dump
+    // carried is compared; the rest is named in porownanie.niePorownane.
     std::unique_ptr<Konfiguracja> centrala;
-    QList<Roznica> roznice;
+    ZakresPorownania zakres; // the parts the dump carried
+    WynikPorownania porownanie;
 };
 
-// Sends command 64, collects and parses the dump into the copy and compares. The caller keeps
-// the poll timer off and every other conversation away meanwhile, as for the read-back.
+// The parts of a configuration the records stored from a dump carry. Memberships count only
+// with the general parameters, whose zone count decides which zones carry them.
+ZakresPorownania ZakresZZrzutu(const QList<ZapisanyRekord>& zapisane);
+
+// Sends command 64, collects and parses the dump into an empty model and compares what it
+// carried. The caller keeps the poll timer off and every other conversation away meanwhile, as
+// for the read-back.
 WynikPorownaniaZCentrala PorownajZCentrala(Lacze& lacze, const Konfiguracja& edytor);
+
+// The heading of the comparison window: "Edytor i centrala nr 0127", and for a dump without its
+// closing record that the read was incomplete.
+QString NaglowekPorownaniaZCentrala(const QString& numerCentrali, const WynikOdczytu& odczyt);

@@ -198,13 +198,13 @@ QString Aplikacja::ZapiszMigawke(RodzajMigawki rodzaj) {
         .value_or(QString());
 }
 
-void Aplikacja::PokazPorownanie(const QString& naglowek, const QList<Roznica>& roznice) {
+void Aplikacja::PokazPorownanie(const QString& naglowek, const WynikPorownania& wynik) {
     if (!oknoPorownania_) {
         oknoPorownania_ =
             new OknoPorownania(*srodowisko_.dialogi, srodowisko_.KatalogProgramu, kwr_.get());
         sterowanie_->zarejestruj(oknoPorownania_->ZapiszListe);
     }
-    oknoPorownania_->pokaz(naglowek, roznice);
+    oknoPorownania_->pokaz(naglowek, wynik);
     oknoPorownania_->show();
     oknoPorownania_->raise();
     oknoPorownania_->activateWindow();
@@ -223,7 +223,8 @@ QString uwagiDoPliku(const ModelZPliku& m, const QString& sciezka) {
     if (uwagi.isEmpty())
         return QString();
     return uwagi.join(QStringLiteral("\r\n\r\n")) +
-           QStringLiteral("\r\n\r\nCzego nie odczytano, porównano tak, jak jest w edytorze.");
+           QStringLiteral("\r\n\r\nCzego nie odczytano, tego nie porównano; okno porównania "
+                          "mówi, czego to dotyczy.");
 }
 } // namespace
 
@@ -236,19 +237,17 @@ void Aplikacja::PorownajZPlikiem() {
         return;
     const qint64 poczatek = lacze_->zegar().teraz();
     const auto m = std::make_unique<ModelZPliku>(ModelDoPorownaniaZPlikiem(model, sciezka));
-    const QList<Roznica> roznice = PorownajKonfiguracje(
-        model, m->konfiguracja, QStringLiteral("edytor"), QStringLiteral("plik"));
+    const WynikPorownania wynik = PorownajZModelemZPliku(model, *m, QStringLiteral("plik"));
     if (const QString uwagi = uwagiDoPliku(*m, sciezka); !uwagi.isEmpty())
         srodowisko_.dialogi->Komunikat(uwagi);
     WpisDziennika wpis;
     wpis.rodzaj = RodzajOperacji::PorownanieZPlikiem;
-    wpis.wynik = (roznice.isEmpty() ? TakieSameKonfiguracje()
-                                    : QStringLiteral("Różnic: %1").arg(roznice.size())) +
-                 QStringLiteral(" (") + QDir::toNativeSeparators(sciezka) + QLatin1Char(')');
+    wpis.wynik = WynikDoDziennika(
+        wynik, QStringLiteral(" (") + QDir::toNativeSeparators(sciezka) + QLatin1Char(')'));
     wpis.czasTrwaniaMs = lacze_->zegar().teraz() - poczatek;
     ZapiszWDzienniku(wpis);
     PokazPorownanie(QStringLiteral("Edytor i plik %1").arg(QDir::toNativeSeparators(sciezka)),
-                    roznice);
+                    wynik);
 }
 
 void Aplikacja::PorownajZMigawka(const QString& sciezkaUstawien) {
@@ -257,8 +256,7 @@ void Aplikacja::PorownajZMigawka(const QString& sciezkaUstawien) {
         srodowisko_.dialogi->Komunikat(uwagi);
     PokazPorownanie(
         QStringLiteral("Edytor i migawka %1").arg(QDir::toNativeSeparators(sciezkaUstawien)),
-        PorownajKonfiguracje(model, m->konfiguracja, QStringLiteral("edytor"),
-                             QStringLiteral("migawka")));
+        PorownajZModelemZPliku(model, *m, QStringLiteral("migawka")));
 }
 
 void Aplikacja::OtworzMigawke(const QString& sciezkaUstawien) {

@@ -105,7 +105,7 @@ public:
     // names file of the same name beside it), the journal of the transfers, the comparison window.
     void PorownajZPlikiem();
     void PokazDziennik();
-    void PokazPorownanie(const QString& naglowek, const QList<Roznica>& roznice);
+    void PokazPorownanie(const QString& naglowek, const WynikPorownania& wynik);
     // A snapshot of the history into the editor (as " Ustawienia &Inne" loads a file), or set
     // against it. Refused while a transfer holds the model.
     void OtworzMigawke(const QString& sciezkaUstawien);

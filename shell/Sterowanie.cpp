@@ -207,8 +207,8 @@ void Sterowanie::Pytaj() {
         return;
     // The configuration goes to or comes from a central in its download mode only: when this
     // poll did not find it so, the click is dropped and the status line says why.
-    const bool potrzebaGotowosci = rodzaj == Rozmowa::Konfiguracja ||
-                                   rodzaj == Rozmowa::Odczyt || rodzaj == Rozmowa::Porownanie;
+    const bool potrzebaGotowosci = rodzaj == Rozmowa::Konfiguracja || rodzaj == Rozmowa::Odczyt ||
+                                   rodzaj == Rozmowa::Porownanie;
     if (potrzebaGotowosci && stan != StanCentrali::Gotowa)
         return;
     akcja();
@@ -316,7 +316,8 @@ void Sterowanie::PorownajZCentrala() {
         Lacze& lacze = *a_.lacze();
         WynikPorownaniaZCentrala w;
         // As for the read-back: no other conversation, no dialog that would hold the line up;
-        // the editor's model is only read.
+        // the editor's model is only read, and the names grids are held as well (every transfer
+        // holds them), so that a name typed meanwhile is not reported as a difference.
         przeprowadz(Rozmowa::Porownanie, false, [&](WpisDziennika& wpis) {
             w = ::PorownajZCentrala(lacze, a_.model);
             wpis.rodzaj = RodzajOperacji::PorownanieZCentrala;
@@ -324,11 +325,13 @@ void Sterowanie::PorownajZCentrala() {
                 wpis.wynik = a_.fKonfiguracja()->LTyt->text();
                 return;
             }
-            wpis.wynik = w.roznice.isEmpty() ? TakieSameKonfiguracje()
-                                             : QStringLiteral("Różnic: %1").arg(w.roznice.size());
-            if (!w.odczyt.kompletny)
-                wpis.wynik += QStringLiteral(" (odczyt niepełny)");
-            lacze.PokazStan(QStringLiteral("Porównanie z centralą: ") + wpis.wynik);
+            QString stan = PodsumowaniePorownania(w.porownanie);
+            wpis.wynik = WynikDoDziennika(w.porownanie);
+            if (!w.odczyt.kompletny) {
+                stan += QStringLiteral(" (odczyt niepełny)");
+                wpis.wynik = QStringLiteral("Odczyt niepełny. ") + wpis.wynik;
+            }
+            lacze.PokazStan(QStringLiteral("Porównanie z centralą: ") + stan);
         });
         if (!w.odczyt.przyjety) {
             zglosNiepowodzenie(QStringLiteral("Porównanie z centralą nie powiodło się: %1\r\n\r\n"
@@ -337,11 +340,8 @@ void Sterowanie::PorownajZCentrala() {
                                    .arg(a_.fKonfiguracja()->LTyt->text().trimmed()));
             return;
         }
-        a_.PokazPorownanie(
-            lacze.S.NumerCentraliTekst.isEmpty()
-                ? QStringLiteral("Edytor i centrala")
-                : QStringLiteral("Edytor i centrala nr %1").arg(lacze.S.NumerCentraliTekst),
-            w.roznice);
+        a_.PokazPorownanie(NaglowekPorownaniaZCentrala(lacze.S.NumerCentraliTekst, w.odczyt),
+                           w.porownanie);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "editor/PoleLiczbowe.h"
 #include "historia/Historia.h"
 #include "link/PortPamieciowy.h"
+#include "model/Kodowanie.h"
 #include "model/Przeliczenia.h"
 #include "model/Teksty.h"
 #include "model/Ustawienia.h"
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,14 +167,23 @@ TEST_F(HistoriaOknaTest, ComparingWithTheCentralTouchesNothingAndListsTheDiffere
         QStringLiteral("  Czas alarmu głośnego: edytor 2 min 0 s, centrala 3 min 0 s")))
         << linie.join('\n').toStdString();
     EXPECT_EQ(linie.filter(QStringLiteral("Łódź – wejście")).size(), 1);
-    EXPECT_EQ(e->LTyt->text(), QStringLiteral("Porównanie z centralą: Różnic: 2"));
+    // The shorter dump carries no names of zones 249..254: the status line says not all was
+    // compared, the window and the journal say what.
+    EXPECT_EQ(e->LTyt->text(),
+              QStringLiteral("Porównanie z centralą: Różnic: 2 (nie wszystko porównano)"));
+    EXPECT_EQ(linie.mid(linie.size() - 2),
+              (QStringList{QStringLiteral("Nie porównano (1)"),
+                           QStringLiteral("  Nie porównano nazw stref 249–254: centrala nie "
+                                          "przysłała ich w odczycie.")}));
     // As after a read-back, the next poll decides about the transfer buttons.
     EXPECT_FALSE(e->ComOdczKonfig->isEnabled());
     EXPECT_FALSE(a->kwr()->MenuPorownajZCentrala->isEnabled());
     EXPECT_TRUE(a->portyZegary()->CzasPytania.isActive());
     ASSERT_FALSE(dziennik().isEmpty());
     EXPECT_EQ(dziennik().first().rodzaj, RodzajOperacji::PorownanieZCentrala);
-    EXPECT_EQ(dziennik().first().wynik, QStringLiteral("Różnic: 2"));
+    EXPECT_EQ(dziennik().first().wynik,
+              QStringLiteral("Różnic: 2. Nie porównano nazw stref 249–254: centrala nie przysłała "
+                             "ich w odczycie."));
     EXPECT_TRUE(dziennik().first().migawka.isEmpty()); // nothing was sent or taken in
 
     // The list saved is the list shown.
@@ -190,6 +201,75 @@ TEST_F(HistoriaOknaTest, ComparingWithTheCentralTouchesNothingAndListsTheDiffere
     centrala->trybPobierania = false;
     tyknij();
     EXPECT_FALSE(a->kwr()->MenuPorownajZCentrala->isEnabled());
+}
+
+// The names grids are held during the comparison's read as during a read-back: a name typed
+// meanwhile would be a difference the central does not have. A dump without its closing record
+// is named incomplete in the window's heading, and the central's side holds nothing of the
+// editor's: what the dump lacks is not compared.
+TEST_F(HistoriaOknaTest, AComparisonHoldsTheNamesGridsAndNamesAnIncompleteRead) {
+    KwrNazwy* n = a->kwrNazwy();
+    ASSERT_TRUE(n->GridNazwyStref->isEnabled());
+    QList<bool> siatkaWOdczycie;
+    centrala->poRamce = [&](const QByteArray& ramka) {
+        if (quint8(ramka[1]) == 64)
+            siatkaWOdczycie << n->GridNazwyStref->isEnabled() << n->GridNazwGrup->isEnabled()
+                            << n->GridAlarmow->isEnabled();
+    };
+    QByteArray zrzut = ZrzutZModelu(a->model, {true, false});
+    const qsizetype koniec = zrzut.lastIndexOf(QByteArray("\xff\x38", 2));
+    ASSERT_GT(koniec, 0);
+    centrala->zrzut = zrzut.left(koniec) + QByteArray(zrzut.size() - koniec, char(0));
+    a->kwr()->MenuPorownajZCentrala->trigger();
+
+    EXPECT_EQ(siatkaWOdczycie, (QList<bool>{false, false, false}));
+    EXPECT_TRUE(n->GridNazwyStref->isEnabled());
+    auto* okno = a->kwr()->findChild<OknoPorownania*>();
+    ASSERT_NE(okno, nullptr);
+    EXPECT_EQ(okno->Naglowek->text(),
+              QStringLiteral("Edytor i centrala nr 0127 – odczyt niepełny: w danych z centrali "
+                             "brak końca konfiguracji"));
+    EXPECT_EQ(lista(okno),
+              (QStringList{QStringLiteral("W porównanej części konfiguracje są takie same."),
+                           QStringLiteral("Nie porównano (1)"),
+                           QStringLiteral("  Nie porównano modułów wykonawczych: centrala nie "
+                                          "przysłała ich w odczycie.")}));
+    EXPECT_EQ(e->LTyt->text(),
+              QStringLiteral("Porównanie z centralą: W porównanej części konfiguracje są takie "
+                             "same. (odczyt niepełny)"));
+    EXPECT_TRUE(
+        dziennik().first().wynik.startsWith(QStringLiteral("Odczyt niepełny. W porównanej")))
+        << dziennik().first().wynik.toStdString();
+}
+
+// What no download can clear is not a difference of the download: the executive modules and the
+// name of zone 254 are listed apart with the reason, names are compared as the central keeps
+// them, line names (terminal only) not at all.
+TEST_F(HistoriaOknaTest, WhatIsNeverSentIsListedApart) {
+    Konfiguracja wCentrali = a->model;
+    wCentrali.ModulyWykonawcze[1] = 4;
+    wCentrali.NazwyStref[255].NazwaStrefy = UstawDlugosc(QStringLiteral("Stara"), 40);
+    a->model.NazwyStref[4].NazwaStrefy =
+        UstawDlugosc(QStringLiteral("Wejście od podwórza"), DlugoscNazwyStrefy); // 19 characters
+    wCentrali.NazwyStref[4].NazwaStrefy = UstawDlugosc(QStringLiteral("Wejście od podwó"), 40);
+    a->model.NazwyStref[4].NazwyLinii[1] = UstawDlugosc(QStringLiteral("Czujka"), 40);
+    centrala->zrzut = ZrzutZModelu(wCentrali, {true, false});
+    a->kwr()->MenuPorownajZCentrala->trigger();
+
+    auto* okno = a->kwr()->findChild<OknoPorownania*>();
+    ASSERT_NE(okno, nullptr);
+    const QStringList oczekiwane = {
+        QStringLiteral("Brak różnic w tym, co program wysyła do centrali."),
+        QStringLiteral("Nie wysyłane do centrali (2)"),
+        QStringLiteral("  Tego program nigdy nie wysyła do centrali: nadawanie tego nie zmienia, "
+                       "więc te różnice nie świadczą o błędzie nadawania."),
+        QStringLiteral("  Moduł wykonawczy w strefie 4: edytor brak, centrala jest"),
+        QStringLiteral("  Nazwa strefy 254: edytor \"\", centrala \"Stara\""),
+    };
+    EXPECT_EQ(lista(okno), oczekiwane) << lista(okno).join('\n').toStdString();
+    EXPECT_EQ(dziennik().first().wynik,
+              QStringLiteral("Brak różnic w tym, co program wysyła do centrali. Różnic w tym, "
+                             "czego program nie wysyła do centrali: 2."));
 }
 
 // A line fault during a comparison ends it like a read-back, the model as it was.
@@ -274,6 +354,81 @@ TEST_F(HistoriaOknaTest, ComparingWithAFile) {
     ASSERT_EQ(dialogi.komunikaty.size(), 1);
     EXPECT_TRUE(dialogi.komunikaty[0].contains(QStringLiteral("tylko częściowo")))
         << dialogi.komunikaty[0].toStdString();
+}
+
+// A settings file with no names file beside it, one read only in part and a names file in UTF-8:
+// the window, the saved list and the journal say what was not compared and why, never that the
+// configurations are the same.
+TEST_F(HistoriaOknaTest, AFileComparisonSaysWhatWasNotCompared) {
+    const QString kwr = katalog.filePath(QStringLiteral("obiekt.kwr"));
+    const QString naz = katalog.filePath(QStringLiteral("obiekt.naz"));
+    const QString brakNazw = QStringLiteral("Nie porównano numerów zastępczych, nazw stref, nazw "
+                                            "linii, nazw grup i nazw typów alarmów: obok pliku "
+                                            "ustawień nie ma pliku nazw %1.")
+                                 .arg(QDir::toNativeSeparators(naz));
+    ASSERT_TRUE(ZapiszUstawienia(a->model, kwr));
+    struct Przypadek {
+        const char* opis;
+        std::function<void()> pliki;
+        QStringList linie; // what the window lists
+    };
+    const QList<Przypadek> przypadki = {
+        {"no names file",
+         [] {},
+         {QStringLiteral("W porównanej części konfiguracje są takie same."),
+          QStringLiteral("Nie porównano (1)"), QStringLiteral("  ") + brakNazw}},
+        {"a names file in UTF-8",
+         [&] {
+             ASSERT_TRUE(QFile(naz).open(QIODevice::WriteOnly));
+             QFile plik(naz);
+             ASSERT_TRUE(plik.open(QIODevice::WriteOnly));
+             plik.write(ZCp1250(ZawartoscPlikuNazw(a->model)).toUtf8());
+         },
+         {QStringLiteral("W porównanej części konfiguracje są takie same."),
+          QStringLiteral("Nie porównano (1)"),
+          QStringLiteral("  Nie porównano nazw stref, nazw linii, nazw grup i nazw typów "
+                         "alarmów: plik nazw %1 jest zapisany w UTF-8, a nie w Windows-1250.")
+              .arg(QDir::toNativeSeparators(naz))}},
+        {"a settings file cut short, no names file",
+         [&] {
+             QFile::remove(naz);
+             QFile plik(kwr);
+             ASSERT_TRUE(plik.open(QIODevice::WriteOnly));
+             plik.write(ZawartoscPlikuUstawien(a->model, StopkaUstawien()).left(1500));
+         },
+         {QStringLiteral("W porównanej części konfiguracje są takie same."),
+          QStringLiteral("Nie porównano (2)"),
+          QStringLiteral("  Nie porównano przynależności do grup stref 86–254: plik ustawień %1 "
+                         "urywa się lub jest błędny po 478 z 817 pozycji.")
+              .arg(QDir::toNativeSeparators(kwr)),
+          QStringLiteral("  ") + brakNazw}},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        p.pliki();
+        dialogi.plikiDoOdczytu.enqueue(kwr);
+        a->kwr()->MenuPorownajZPlikiem->trigger();
+        auto* okno = a->kwr()->findChild<OknoPorownania*>();
+        ASSERT_NE(okno, nullptr);
+        EXPECT_EQ(lista(okno), p.linie) << lista(okno).join('\n').toStdString();
+        const QString wynik = dziennik().first().wynik;
+        EXPECT_FALSE(wynik.contains(TakieSameKonfiguracje())) << wynik.toStdString();
+        for (const QString& l : p.linie.mid(2))
+            EXPECT_TRUE(wynik.contains(l.trimmed())) << wynik.toStdString();
+
+        const QString plik = katalog.filePath(QStringLiteral("roznice.txt"));
+        dialogi.plikiDoZapisu.enqueue(plik);
+        QTest::mouseClick(okno->ZapiszListe, Qt::LeftButton);
+        QFile zapisany(plik);
+        ASSERT_TRUE(zapisany.open(QIODevice::ReadOnly));
+        const QString tresc = QString::fromUtf8(zapisany.readAll());
+        EXPECT_TRUE(tresc.startsWith(QStringLiteral("Edytor i plik %1\n\n%2\n")
+                                         .arg(QDir::toNativeSeparators(kwr), p.linie.first())))
+            << tresc.toStdString();
+        for (const QString& l : p.linie.mid(2))
+            EXPECT_TRUE(tresc.contains(QLatin1Char('\n') + l + QLatin1Char('\n')))
+                << tresc.toStdString();
+    }
 }
 
 // A journal that cannot be written is told of once, and the transfers go on.

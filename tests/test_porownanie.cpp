@@ -1,6 +1,7 @@
 // Differences between two configurations in the installer's words: one difference of each kind,
 // things that must not count, the grouped text and its file, and the model read from a settings
 // file with its names file.
+#include "model/Kodowanie.h"
 #include "model/Przeliczenia.h"
 #include "model/Teksty.h"
 #include "model/Ustawienia.h"
@@ -8,6 +9,7 @@
 #include "names/PlikNazw.h"
 #include "porownanie/Porownanie.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -482,6 +484,167 @@ TEST_F(PorownanieZPlikiem, UrwanyPlikNazw) {
     ASSERT_TRUE(m->nazwy.has_value());
     EXPECT_FALSE(m->nazwy->rekordyKompletne);
     EXPECT_LT(m->nazwy->strefy, StrefyWPlikuNazw);
+}
+
+// ---- What was not compared, and what is never sent ----------------------------------------------
+
+TEST_F(PorownanieZPlikiem, BezPlikuNazwNazwyINumeryNiePorownane) {
+    const QString ustawienia = zapiszUstawienia(QStringLiteral("centrala.kwr"));
+    const auto m = std::make_unique<ModelZPliku>(ModelDoPorownaniaZPlikiem(*edytor, ustawienia));
+    plik->ParametryOgolne[6] = edytor->ParametryOgolne[6];
+    const WynikPorownania w = PorownajZModelemZPliku(*edytor, *m, QStringLiteral("plik"));
+    const QString sciezkaNazw = QDir::toNativeSeparators(katalog.filePath("centrala.naz"));
+    EXPECT_EQ(w.niePorownane,
+              QStringList{QStringLiteral("Nie porównano numerów zastępczych, nazw stref, nazw "
+                                         "linii, nazw grup i nazw typów alarmów: obok pliku "
+                                         "ustawień nie ma pliku nazw %1.")
+                              .arg(sciezkaNazw)});
+    // The differences of the settings file stay; the names do not pass for agreement.
+    EXPECT_EQ(opisy(w.roznice), zUtf8({
+                                    "Czas alarmu głośnego: edytor 0 min 0 s, plik 3 min 0 s",
+                                    "Grupa 9, strefa 3: edytor nie należy, plik należy",
+                                }));
+    EXPECT_FALSE(LiniePorownania(w).contains(TakieSameKonfiguracje()));
+    EXPECT_TRUE(WynikDoDziennika(w).startsWith(QStringLiteral("Różnic: 2. Nie porównano numerów")))
+        << WynikDoDziennika(w).toStdString();
+}
+
+TEST_F(PorownanieZPlikiem, UrwanePlikiNazywajaTegoCzegoNiePorownano) {
+    struct Przypadek {
+        const char* opis;
+        int ustawien;                          // bytes of the settings file kept; -1 whole
+        int nazw;                              // the same for the names file
+        std::vector<const char*> niePorownane; // the beginning of each sentence
+    };
+    const std::vector<Przypadek> przypadki = {
+        {"ustawienia urwane w definicjach linii",
+         300,
+         -1,
+         {"Nie porównano definicji linii stref "}},
+        {"ustawienia urwane w przynaleznosci",
+         2200,
+         -1,
+         {"Nie porównano przynależności do grup stref "}},
+        {"pusty plik ustawien",
+         0,
+         -1,
+         {"Nie porównano parametrów ogólnych, kodów i typów zdarzeń, wyjść, modułów alarmowych, "
+          "modułów wykonawczych, definicji linii i przynależności do grup: plik ustawień "}},
+        {"nazwy urwane w strefach", -1, 300, {"Nie porównano numerów zastępczych stref "}},
+    };
+    const QString ustawienia = zapiszUstawienia(QStringLiteral("centrala.kwr"));
+    const QByteArray caleUstawienia = ZawartoscPlikuUstawien(*plik, StopkaTeraz(ustawienia));
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        ASSERT_TRUE(ZapiszPlik(ustawienia,
+                               p.ustawien < 0 ? caleUstawienia : caleUstawienia.left(p.ustawien)));
+        const QByteArray nazwy = ZawartoscPlikuNazw(*plik);
+        ASSERT_TRUE(ZapiszPlik(katalog.filePath(QStringLiteral("centrala.naz")),
+                               p.nazw < 0 ? nazwy : nazwy.left(p.nazw)));
+        const auto m =
+            std::make_unique<ModelZPliku>(ModelDoPorownaniaZPlikiem(*edytor, ustawienia));
+        ASSERT_EQ(m->niePorownane.size(), qsizetype(p.niePorownane.size()))
+            << m->niePorownane.join('\n').toStdString();
+        for (size_t i = 0; i < p.niePorownane.size(); ++i)
+            EXPECT_TRUE(m->niePorownane[i].startsWith(QString::fromUtf8(p.niePorownane[i])))
+                << m->niePorownane[i].toStdString();
+        const WynikPorownania w = PorownajZModelemZPliku(*edytor, *m, QStringLiteral("plik"));
+        EXPECT_FALSE(LiniePorownania(w).contains(TakieSameKonfiguracje()));
+    }
+}
+
+TEST_F(PorownanieZPlikiem, PlikNazwWUtf8NazwanyTakJakJest) {
+    const QString ustawienia = zapiszUstawienia(QStringLiteral("centrala.kwr"));
+    // The same names file, written in UTF-8: its numbers still read, its names would be garbled.
+    const QByteArray cp1250 = ZawartoscPlikuNazw(*plik);
+    ASSERT_FALSE(PlikWUtf8(cp1250));
+    ASSERT_TRUE(
+        ZapiszPlik(katalog.filePath(QStringLiteral("centrala.naz")), ZCp1250(cp1250).toUtf8()));
+    const auto m = std::make_unique<ModelZPliku>(ModelDoPorownaniaZPlikiem(*edytor, ustawienia));
+    EXPECT_TRUE(m->nazwyWUtf8);
+    const WynikPorownania w = PorownajZModelemZPliku(*edytor, *m, QStringLiteral("plik"));
+    EXPECT_EQ(w.niePorownane,
+              QStringList{QStringLiteral("Nie porównano nazw stref, nazw linii, nazw grup i nazw "
+                                         "typów alarmów: plik nazw %1 jest zapisany w UTF-8, a "
+                                         "nie w Windows-1250.")
+                              .arg(QDir::toNativeSeparators(katalog.filePath("centrala.naz")))});
+    EXPECT_EQ(opisy(w.roznice), zUtf8({
+                                    "Czas alarmu głośnego: edytor 0 min 0 s, plik 3 min 0 s",
+                                    "Grupa 9, strefa 3: edytor nie należy, plik należy",
+                                    "Numer zastępczy strefy 5: edytor 5, plik 77",
+                                }));
+}
+
+TEST(PlikWUtf8, Tabela) {
+    const std::pair<QByteArray, bool> przypadki[] = {
+        {QByteArray(), false},
+        {QByteArray("1,1,\"Brama\"\r\n"), false},    // ASCII is both
+        {QByteArray("\"\xa3\xf3\x9f\"\r\n"), false}, // "Łóź" in Windows-1250
+        {QByteArray("\"\xc5\x81\xc3\xb3"
+                    "d\xc5\xba\"\r\n"),
+         true},                                         // "Łódź" in UTF-8
+        {QByteArray("\xef\xbb\xbf\"\xc4\x85\""), true}, // with a BOM
+        {QByteArray("\"\xc5\x81\xb3\""), false},        // UTF-8 and a stray byte
+        {QByteArray("\xc0\xaf"), false},                // an overlong form
+        {QByteArray("\xed\xa0\x80"), false},            // a surrogate
+        {QByteArray("\xc5"), false},                    // cut short
+    };
+    for (const auto& [bajty, utf8] : przypadki)
+        EXPECT_EQ(PlikWUtf8(bajty), utf8) << bajty.toHex().toStdString();
+}
+
+TEST(NazwaWCentrali, SzesnascieZnakowPoPrzejsciuPrzezCentrale) {
+    const std::pair<const char*, const char*> przypadki[] = {
+        {"", ""},
+        {"  Brama  ", "Brama"},
+        {"Dwadzieścia znaków!!", "Dwadzieścia znak"},
+        {"Łódź – wejście główne", "Łódź – wejście g"},
+        {"Szesnascie znak.", "Szesnascie znak."},
+    };
+    for (const auto& [nazwa, wCentrali] : przypadki)
+        EXPECT_EQ(NazwaWCentrali(QString::fromUtf8(nazwa)), QString::fromUtf8(wCentrali)) << nazwa;
+}
+
+TEST_F(PorownanieTest, ZCentralaTylkoToCoCentralaPrzechowuje) {
+    edytor->NazwyStref[9].NazwaStrefy = nazwa("Dwadzieścia znaków!!");
+    centrala->NazwyStref[9].NazwaStrefy = nazwa("Dwadzieścia znak");
+    edytor->NazwyStref[9].NazwyLinii[2] = nazwa("Tylko dla terminala");
+    edytor->NazwyStref[255].NazwaStrefy = nazwa("Strefa 254");
+    edytor->NumeryZastepcze[256] = 9;
+    centrala->GrupyStref[256].WGrupie[1] = 1;
+    centrala->ModulyWykonawcze[1] = 4;
+    centrala->Grupy[1].NazwaGrupy = nazwa("Inna", DlugoscNazwyGrupy);
+    const WynikPorownania w = PorownajKonfiguracje(
+        *edytor, *centrala, QStringLiteral("edytor"), QStringLiteral("centrala"),
+        ZakresPorownania::Pelny(), DrugaStrona::Centrala);
+    EXPECT_EQ(LiniePorownania(w),
+              zUtf8({"Nazwy", "  Nazwa grupy 1: edytor \"\", centrala \"Inna\"",
+                     "Nie wysyłane do centrali",
+                     "  Tego program nigdy nie wysyła do centrali: nadawanie tego nie zmienia, "
+                     "więc te różnice nie świadczą o błędzie nadawania.",
+                     "  Moduł wykonawczy w strefie 4: edytor brak, centrala jest",
+                     "  Nazwa strefy 254: edytor \"Strefa 254\", centrala \"\""}));
+    EXPECT_EQ(WynikDoDziennika(w),
+              QStringLiteral("Różnic: 1. Różnic w tym, czego program nie wysyła do centrali: 2."));
+}
+
+TEST(NiePorownano, ZakresyStrefGrupITypow) {
+    ZakresPorownania z = ZakresPorownania::Pelny();
+    EXPECT_EQ(NiePorownano(z, DrugaStrona::Plik, QStringLiteral("bo tak")), QString());
+    z.numeryZastepcze[256] = false; // address 255 is no zone
+    EXPECT_EQ(NiePorownano(z, DrugaStrona::Plik, QStringLiteral("bo tak")), QString());
+    for (int r : {1, 4, 5, 6, 250, 251, 252, 253, 254, 255})
+        z.nazwyStref[r] = false;
+    z.nazwyGrup[16] = false;
+    z.nazwyLinii.fill(false);
+    z.wyjscia = false;
+    EXPECT_EQ(NiePorownano(z, DrugaStrona::Plik, QStringLiteral("bo tak")),
+              QString::fromUtf8("Nie porównano wyjść, nazw stref 0, 3–5, 249–254, nazw linii i "
+                                "nazw grup 16: bo tak."));
+    // The central never holds line names: they are not missing from its side.
+    EXPECT_EQ(NiePorownano(z, DrugaStrona::Centrala, QStringLiteral("bo tak")),
+              QString::fromUtf8("Nie porównano wyjść, nazw stref 0, 3–5, 249–254 i nazw grup 16: "
+                                "bo tak."));
 }
 
 } // namespace

@@ -250,11 +250,15 @@ TEST(PorownaniePty, DifferencesAreExactlyWhatTheEditorHoldsApartFromTheCentral) 
         ASSERT_TRUE(w.odczyt.przyjety) << tekst(l.stany);
         EXPECT_TRUE(w.odczyt.kompletny);
         EXPECT_TRUE(l.stany.last().startsWith(KoniecOdczytu)) << tekst(l.stany);
-        EXPECT_EQ(tekst(LinieRoznic(w.roznice)), tekst(p.linie));
-        // The central's side is what it was sent, the rest the editor's.
+        EXPECT_EQ(tekst(LinieRoznic(w.porownanie.roznice)), tekst(p.linie));
+        // The central's side is what it was sent and nothing of the editor's: the line names,
+        // which no dump carries, are the empty model's.
         ASSERT_TRUE(w.centrala);
         EXPECT_EQ(w.centrala->ParametryOgolne, pobierany.ParametryOgolne);
-        EXPECT_EQ(w.centrala->NazwyStref[3].NazwyLinii, edytor.NazwyStref[3].NazwyLinii);
+        EXPECT_EQ(w.centrala->NazwyStref[3].NazwyLinii, Konfiguracja().NazwyStref[3].NazwyLinii);
+        // The shorter dump carries the names of zones 0..248 only.
+        EXPECT_EQ(tekst(w.porownanie.niePorownane),
+                  "Nie porównano nazw stref 249–254: centrala nie przysłała ich w odczycie.");
         // The editor's model, every field of it, as it was.
         EXPECT_EQ(tekst(rozniceModeli(wEdytorze, edytor)), "");
         // The comparison only read: no frame but its request went out.
@@ -293,7 +297,7 @@ TEST(PorownaniePty, LineFaultEndsTheComparisonLikeAReadBack) {
         p.usterka(l.s.centrala);
         const WynikPorownaniaZCentrala w = PorownajZCentrala(l.s.lacze, wEdytorze);
         EXPECT_FALSE(w.odczyt.przyjety);
-        EXPECT_TRUE(w.roznice.isEmpty()) << tekst(LinieRoznic(w.roznice));
+        EXPECT_TRUE(w.porownanie.roznice.isEmpty()) << tekst(LinieRoznic(w.porownanie.roznice));
         ASSERT_FALSE(l.stany.isEmpty());
         if (p.dlugosc >= 0) {
             EXPECT_EQ(w.odczyt.dlugosc, p.dlugosc);
@@ -317,9 +321,78 @@ TEST(PorownaniePty, LineFaultEndsTheComparisonLikeAReadBack) {
         }
         const WynikPorownaniaZCentrala znow = PorownajZCentrala(l.s.lacze, wEdytorze);
         ASSERT_TRUE(znow.odczyt.przyjety) << tekst(l.stany);
-        EXPECT_EQ(tekst(LinieRoznic(znow.roznice)), tekst(LiniePobranych));
+        EXPECT_EQ(tekst(LinieRoznic(znow.porownanie.roznice)), tekst(LiniePobranych));
         EXPECT_EQ(tekst(rozniceModeli(wEdytorze, edytor)), "");
     }
+}
+
+// After a successful download and names run, nothing a download can clear differs: the name of
+// zone 254 and the executive modules, which are never sent, are listed apart, the line names
+// (terminal only) and address 255 are left out, and what the dump does not carry is named as
+// not compared. (The emulator takes name fields of 16 bytes only; names cut to 16 characters are
+// compared in test_porownanie.)
+TEST(PorownaniePty, AfterADownloadOnlyWhatIsNeverSentDiffers) {
+    for (bool dlugi : {false, true}) {
+        SCOPED_TRACE(dlugi ? "6901 bytes" : "6761 bytes");
+        Konfiguracja edytor = modelEdytora();
+        edytor.NazwyStref[255].NazwaStrefy = UstawDlugosc(QStringLiteral("Strefa 254"), 40);
+        edytor.NumeryZastepcze[256] = 255; // address 255: the run sends it, but it is no zone
+        Linia l(EmulatorCentrali::centralaFabryczna());
+        ASSERT_TRUE(l.otwarty);
+        l.s.centrala.opcjeZrzutu.dlugi = dlugi;
+        l.s.centrala.konfiguracja.ModulyWykonawcze[1] = 3; // the central's own; the editor has 7
+        ASSERT_TRUE(NadajKonfiguracje(l.s.lacze, edytor).pomyslnie);
+        Konfiguracja nazwy = edytor;
+        WidokTestowy widok;
+        ASSERT_EQ(NadajNazwy(l.s.lacze, nazwy, l.s.dialogi, widok).koniec, KoniecNazw::Zakonczone);
+        l.s.lacze.CzasPytania().stop();
+
+        const WynikPorownaniaZCentrala w = PorownajZCentrala(l.s.lacze, edytor);
+        ASSERT_TRUE(w.odczyt.przyjety) << tekst(l.stany);
+        EXPECT_EQ(tekst(LinieRoznic(w.porownanie.roznice)), tekst({TakieSameKonfiguracje()}));
+        QStringList nieWysylane = {
+            QStringLiteral("Moduł wykonawczy w strefie 3: edytor brak, centrala jest"),
+            QStringLiteral("Moduł wykonawczy w strefie 7: edytor jest, centrala brak"),
+        };
+        if (dlugi)
+            nieWysylane << QStringLiteral("Nazwa strefy 254: edytor \"Strefa 254\", centrala \"\"");
+        QStringList opisy;
+        for (const Roznica& r : w.porownanie.nieWysylane)
+            opisy << r.opis;
+        EXPECT_EQ(tekst(opisy), tekst(nieWysylane));
+        EXPECT_EQ(tekst(w.porownanie.niePorownane),
+                  dlugi ? ""
+                        : "Nie porównano nazw stref 249–254: centrala nie przysłała ich w "
+                          "odczycie.");
+        EXPECT_EQ(NaglowekPorownaniaZCentrala(QStringLiteral("0127"), w.odczyt),
+                  QStringLiteral("Edytor i centrala nr 0127"));
+    }
+}
+
+// A dump of an accepted length without its closing record: the executive modules it did not
+// bring are not compared, and the heading says the read was incomplete.
+TEST(PorownaniePty, AnIncompleteDumpIsNamedAsSuch) {
+    const Konfiguracja edytor = modelEdytora();
+    Linia l(EmulatorCentrali::centralaFabryczna());
+    ASSERT_TRUE(l.otwarty);
+    ASSERT_TRUE(NadajKonfiguracje(l.s.lacze, edytor).pomyslnie);
+    // The closing record and the filler after it become filler: no record 56.
+    QByteArray zrzut = ZrzutZModelu(l.s.centrala.konfiguracja);
+    const qsizetype koniec = zrzut.lastIndexOf(QByteArray("\xff\x38", 2));
+    ASSERT_GT(koniec, 0);
+    zrzut = zrzut.left(koniec) + QByteArray(zrzut.size() - koniec, char(0));
+    l.s.centrala.zrzut = zrzut;
+
+    const WynikPorownaniaZCentrala w = PorownajZCentrala(l.s.lacze, edytor);
+    ASSERT_TRUE(w.odczyt.przyjety) << tekst(l.stany);
+    EXPECT_FALSE(w.odczyt.kompletny);
+    EXPECT_TRUE(w.porownanie.nieWysylane.isEmpty());
+    EXPECT_EQ(tekst(w.porownanie.niePorownane),
+              "Nie porównano modułów wykonawczych i nazw stref 249–254: centrala nie przysłała "
+              "ich w odczycie.");
+    EXPECT_EQ(NaglowekPorownaniaZCentrala(QStringLiteral("0127"), w.odczyt),
+              QStringLiteral("Edytor i centrala nr 0127 – odczyt niepełny: w danych z centrali "
+                             "brak końca konfiguracji"));
 }
 
 // What the emulator keeps, frame by frame: only what it acknowledges with its own code, with a

@@ -144,6 +144,7 @@ WynikParsowania ParsujZrzut(Konfiguracja& k, const QByteArray& dane) {
         if (zapiszRekord(k, kod, blok)) {
             ++w.rekordy;
             w.ostatniBlok = blok;
+            w.zapisane << ZapisanyRekord{kod, static_cast<quint8>(blok[0])};
         } else {
             ++w.pominiete;
         }
@@ -200,6 +201,7 @@ WynikOdczytu OdczytajKonfiguracje(Lacze& lacze, Konfiguracja& k) {
     S.Odebrane = p.ostatniBlok;
     w.przyjety = true;
     w.kompletny = p.koniecZrzutu;
+    w.zapisane = p.zapisane;
     if (p.koniecZrzutu) {
         lacze.PokazStan(QStringLiteral("Odczyt konfiguracji został zakończony ") +
                         dataCzas(lacze.zegar().czasLokalny()));

@@ -6,6 +6,7 @@
 #include "model/Model.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class Lacze;
@@ -22,11 +23,20 @@ QByteArray ZbierzZrzut(Lacze& lacze, int* odebranych = nullptr);
 
 bool DlugoscZrzutuPrawidlowa(const QByteArray& dane);
 
+// A record stored from the dump: its code and the first byte of its block (the index of the
+// records that have one).
+struct ZapisanyRekord {
+    quint8 kod = 0;
+    quint8 indeks = 0;
+};
+
 struct WynikParsowania {
     bool koniecZrzutu = false; // the executive-module record that ends the dump was found
     int rekordy = 0;           // records stored
     int pominiete = 0;         // records whose index lay outside their array
     QByteArray ostatniBlok;    // the block of the last record stored; empty when none was
+    // Every record stored, in order.
+    QList<ZapisanyRekord> zapisane;
 };
 
 // Stores the records of the dump into the model: names through the central's character map,
@@ -40,6 +50,7 @@ struct WynikOdczytu {
     bool przyjety = false;  // the dump had an accepted length and was parsed
     bool kompletny = false; // ... and it ended with its closing record
     int dlugosc = 0;
+    QList<ZapisanyRekord> zapisane; // the records stored: what the model now holds from the dump
 };
 
 // Sends command 64 and reads the whole configuration back, with the status messages. The model
