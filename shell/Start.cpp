@@ -177,14 +177,26 @@ void Aplikacja::ZapiszWDzienniku(WpisDziennika wpis) {
                            "zgłaszane.")
                 .arg(sciezkaDziennika()));
     }
+    // A history that could not take the snapshot of this transfer is told here, once the
+    // conversation is over, and only the first time.
+    if (historiaNiezapisana_ && !historiaZgloszona_) {
+        historiaZgloszona_ = true;
+        srodowisko_.dialogi->Komunikat(
+            QStringLiteral("Nie można zapisać historii:\r\n%1\r\nPraca z centralą trwa "
+                           "dalej; kolejne migawki, których nie da się zapisać, nie będą już "
+                           "zgłaszane.")
+                .arg(QDir::toNativeSeparators(katalogHistorii())));
+    }
     if (oknoDziennika_ && oknoDziennika_->isVisible())
-        oknoDziennika_->odswiez();
+        oknoDziennika_->dopisane();
 }
 
-QString Aplikacja::ZapiszMigawke(RodzajMigawki rodzaj) {
-    return ::ZapiszMigawke(katalogHistorii(), lacze_->S.NumerCentraliTekst, rodzaj, model,
-                           lacze_->zegar().czasLokalny())
-        .value_or(QString());
+QString Aplikacja::ZapiszMigawke(RodzajMigawki rodzaj, const Konfiguracja& co) {
+    const std::optional<QString> migawka = ::ZapiszMigawke(
+        katalogHistorii(), lacze_->S.NumerCentraliTekst, rodzaj, co, lacze_->zegar().czasLokalny());
+    if (!migawka)
+        historiaNiezapisana_ = true;
+    return migawka.value_or(QString());
 }
 
 void Aplikacja::PokazPorownanie(const QString& naglowek, const QList<Roznica>& roznice) {
@@ -239,13 +251,24 @@ void Aplikacja::PorownajZPlikiem() {
 }
 
 void Aplikacja::PorownajZMigawka(const QString& sciezkaUstawien) {
+    const qint64 poczatek = lacze_->zegar().teraz();
     const auto m = std::make_unique<ModelZPliku>(ModelDoPorownaniaZPlikiem(model, sciezkaUstawien));
     if (const QString uwagi = uwagiDoPliku(*m, sciezkaUstawien); !uwagi.isEmpty())
         srodowisko_.dialogi->Komunikat(uwagi);
+    const QList<Roznica> roznice = PorownajKonfiguracje(
+        model, m->konfiguracja, QStringLiteral("edytor"), QStringLiteral("migawka"));
+    // A snapshot is a settings file: journalled as a comparison with a file.
+    WpisDziennika wpis;
+    wpis.rodzaj = RodzajOperacji::PorownanieZPlikiem;
+    wpis.wynik = (roznice.isEmpty() ? TakieSameKonfiguracje()
+                                    : QStringLiteral("Różnic: %1").arg(roznice.size())) +
+                 QStringLiteral(" (") + QDir::toNativeSeparators(sciezkaUstawien) +
+                 QLatin1Char(')');
+    wpis.czasTrwaniaMs = lacze_->zegar().teraz() - poczatek;
+    ZapiszWDzienniku(wpis);
     PokazPorownanie(
         QStringLiteral("Edytor i migawka %1").arg(QDir::toNativeSeparators(sciezkaUstawien)),
-        PorownajKonfiguracje(model, m->konfiguracja, QStringLiteral("edytor"),
-                             QStringLiteral("migawka")));
+        roznice);
 }
 
 void Aplikacja::OtworzMigawke(const QString& sciezkaUstawien) {
@@ -259,8 +282,16 @@ void Aplikacja::OtworzMigawke(const QString& sciezkaUstawien) {
     fKonfiguracja_->OdlaczUpDown();
     lacze_->CzasPytania().stop();
     fKonfiguracja_->WczytajUstawieniaInne(sciezkaUstawien);
+    // A names snapshot is about its names: they come into the names window too.
+    const std::optional<Migawka> migawka = MigawkaZPliku(sciezkaUstawien);
+    const bool nazwy = migawka && migawka->rodzaj == RodzajMigawki::Nazwy;
+    if (nazwy)
+        kwrNazwy_->WczytajPlikNazw(SciezkaNazwMigawki(sciezkaUstawien), KwrNazwy::BrakPliku::Zglos);
     lacze_->CzasPytania().start();
-    kwr_->pokazOkno(fKonfiguracja_);
+    if (nazwy)
+        kwr_->pokazOkno(kwrNazwy_);
+    else
+        kwr_->pokazOkno(fKonfiguracja_);
 }
 
 void Aplikacja::PokazDziennik() {
@@ -271,7 +302,7 @@ void Aplikacja::PokazDziennik() {
         z.porownaj = [this](const QString& s) { PorownajZMigawka(s); };
         oknoDziennika_ = new OknoDziennika(std::move(z), kwr_.get());
     }
-    oknoDziennika_->odswiez();
+    // Showing it reads the journal, or what was appended since it was last shown.
     oknoDziennika_->show();
     oknoDziennika_->raise();
     oknoDziennika_->activateWindow();

@@ -100,9 +100,9 @@ public:
     // Appends an entry for the central of the status line, dated now; a journal that cannot be
     // written is told of once and never stops anything.
     void ZapiszWDzienniku(WpisDziennika wpis);
-    // Keeps a snapshot of the model as it was sent or read; its settings file, empty when it
-    // could not be written.
-    QString ZapiszMigawke(RodzajMigawki rodzaj);
+    // Keeps a snapshot of the configuration as it was sent or read; its settings file, empty
+    // when it could not be written (told of once, with the next journal entry).
+    QString ZapiszMigawke(RodzajMigawki rodzaj, const Konfiguracja& co);
 
     Konfiguracja model;
     QString sciezkaDzwieku;
@@ -134,4 +134,6 @@ private:
     OknoPorownania* oknoPorownania_ = nullptr;
     OknoDziennika* oknoDziennika_ = nullptr;
     bool dziennikZgloszony_ = false;
+    bool historiaNiezapisana_ = false;
+    bool historiaZgloszona_ = false;
 };
