@@ -124,6 +124,10 @@ void OknoDziennika::odswiez() {
 }
 
 void OknoDziennika::dopisane() {
+    if (!przeczytany_) {
+        odswiez();
+        return;
+    }
     const std::optional<QList<WpisDziennika>> nowe = czytnik_.dopisane();
     if (!nowe) {
         odswiez();
