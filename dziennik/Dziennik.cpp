@@ -4,10 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -126,6 +129,32 @@ void utrwalFolder(const QString& sciezka) {
     ::close(f);
 }
 
+// The journal is read in blocks of this size from its end.
+constexpr qint64 BlokOdczytu = 64 * 1024;
+// No entry comes near this length: a longer line is a damaged journal, skipped without being held.
+constexpr qsizetype NajdluzszyWiersz = 256 * 1024;
+// More than this appended since the last read is not read as appended entries: the journal is
+// read again from its end.
+constexpr qint64 NajwiecejDopisanych = 1024 * 1024;
+
+// The device and the node of an open file: which file it is, whatever its name.
+std::pair<quint64, quint64> tozsamosc(const QFile& plik) {
+    struct stat stan {};
+    if (::fstat(plik.handle(), &stan) != 0)
+        return {0, 0};
+    return {quint64(stan.st_dev), quint64(stan.st_ino)};
+}
+
+// Exactly ile bytes from od; nothing when they cannot all be read.
+std::optional<QByteArray> czytaj(QFile& plik, qint64 od, qint64 ile) {
+    if (!plik.seek(od))
+        return std::nullopt;
+    QByteArray dane = plik.read(ile);
+    if (dane.size() != ile)
+        return std::nullopt;
+    return dane;
+}
+
 } // namespace
 
 QString OpisOperacji(RodzajOperacji rodzaj) {
@@ -236,16 +265,131 @@ bool DopiszDoDziennika(const QString& sciezka, const WpisDziennika& wpis) {
 }
 
 QList<WpisDziennika> CzytajDziennik(const QString& sciezka) {
-    QFile plik(sciezka);
-    if (!plik.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray dane = plik.readAll();
-    QList<QByteArray> linie = dane.split('\n');
-    // What follows the last line end is an entry a crash cut short (or nothing at all).
-    linie.removeLast();
+    CzytnikDziennika czytnik(sciezka);
+    czytnik.odNowa();
     QList<WpisDziennika> wpisy;
-    for (auto l = linie.crbegin(); l != linie.crend(); ++l)
-        if (const std::optional<WpisDziennika> wpis = WpisZWiersza(*l))
-            wpisy << *wpis;
+    while (!czytnik.wszystkie())
+        wpisy += czytnik.starsze(1000);
+    return wpisy;
+}
+
+CzytnikDziennika::CzytnikDziennika(QString sciezka) : sciezka_(std::move(sciezka)) {}
+
+void CzytnikDziennika::odNowa() {
+    poczatek_ = koniec_ = 0;
+    bufor_.clear();
+    pomijany_ = false;
+    urzadzenie_ = wezel_ = 0;
+    QFile plik(sciezka_);
+    if (!plik.open(QIODevice::ReadOnly))
+        return;
+    std::tie(urzadzenie_, wezel_) = tozsamosc(plik);
+    // Back to the last line end: what follows it is no whole entry (yet). The block that holds
+    // it is where the older entries start.
+    for (qint64 pozycja = plik.size(); pozycja > 0;) {
+        const qint64 od = std::max<qint64>(0, pozycja - BlokOdczytu);
+        const std::optional<QByteArray> blok = czytaj(plik, od, pozycja - od);
+        if (!blok)
+            return;
+        przeczytaneBajty_ += blok->size();
+        const qsizetype lf = blok->lastIndexOf('\n');
+        if (lf >= 0) {
+            poczatek_ = od;
+            koniec_ = od + lf + 1;
+            bufor_ = blok->left(lf + 1);
+            return;
+        }
+        pozycja = od;
+    }
+}
+
+std::optional<QByteArray> CzytnikDziennika::wierszStarszy() {
+    for (;;) {
+        if (wszystkie())
+            return std::nullopt;
+        // The line end before the last one held, where the next older line starts.
+        const qsizetype lf = bufor_.size() >= 2 ? bufor_.lastIndexOf('\n', bufor_.size() - 2) : -1;
+        if (lf >= 0 || poczatek_ == 0) {
+            QByteArray wiersz = bufor_.mid(lf + 1);
+            bufor_.truncate(lf + 1);
+            if (std::exchange(pomijany_, false))
+                continue;
+            return wiersz;
+        }
+        // The line starts before what is held: one block more. A line longer than any entry is
+        // not held whole; only its line end stays, to be skipped with it once its start is found.
+        if (bufor_.size() > NajdluzszyWiersz) {
+            pomijany_ = true;
+            bufor_ = QByteArray(1, '\n');
+        }
+        QFile plik(sciezka_);
+        const qint64 od = std::max<qint64>(0, poczatek_ - BlokOdczytu);
+        std::optional<QByteArray> blok;
+        if (plik.open(QIODevice::ReadOnly) && tozsamosc(plik) == std::pair(urzadzenie_, wezel_))
+            blok = czytaj(plik, od, poczatek_ - od);
+        if (!blok) {
+            // The journal went away or was replaced: what it held before is not there to read.
+            poczatek_ = 0;
+            bufor_.clear();
+            return std::nullopt;
+        }
+        przeczytaneBajty_ += blok->size();
+        bufor_.prepend(*blok);
+        poczatek_ = od;
+    }
+}
+
+QList<WpisDziennika> CzytnikDziennika::starsze(int ile) {
+    QList<WpisDziennika> wpisy;
+    while (wpisy.size() < ile) {
+        const std::optional<QByteArray> wiersz = wierszStarszy();
+        if (!wiersz)
+            break;
+        ++przeczytaneWiersze_;
+        if (std::optional<WpisDziennika> wpis = WpisZWiersza(*wiersz))
+            wpisy << std::move(*wpis);
+    }
+    return wpisy;
+}
+
+std::optional<QList<WpisDziennika>> CzytnikDziennika::dopisane() {
+    QFile plik(sciezka_);
+    const bool otwarty = plik.open(QIODevice::ReadOnly);
+    // The journal read so far must still be there as it was: the same file, no shorter, with a
+    // line end just before the place where the new entries start.
+    const bool tenSam =
+        otwarty && (koniec_ == 0 ||
+                    (tozsamosc(plik) == std::pair(urzadzenie_, wezel_) && plik.size() >= koniec_));
+    const qint64 od = std::max<qint64>(0, koniec_ - 1);
+    const qint64 ile = otwarty ? plik.size() - od : 0;
+    if (!otwarty && koniec_ == 0)
+        return QList<WpisDziennika>(); // still no journal
+    if (!tenSam || ile > NajwiecejDopisanych) {
+        odNowa();
+        return std::nullopt;
+    }
+    std::optional<QByteArray> dane = czytaj(plik, od, ile);
+    if (!dane || (koniec_ > 0 && !dane->startsWith('\n'))) {
+        odNowa();
+        return std::nullopt;
+    }
+    przeczytaneBajty_ += dane->size();
+    if (koniec_ > 0)
+        dane->remove(0, 1);
+    else
+        std::tie(urzadzenie_, wezel_) = tozsamosc(plik);
+    // Only whole lines; the rest is read when its line end has come.
+    const qsizetype lf = dane->lastIndexOf('\n');
+    QList<WpisDziennika> wpisy;
+    if (lf < 0)
+        return wpisy;
+    dane->truncate(lf);
+    koniec_ += lf + 1;
+    const QList<QByteArray> linie = dane->split('\n');
+    for (auto l = linie.crbegin(); l != linie.crend(); ++l) {
+        ++przeczytaneWiersze_;
+        if (std::optional<WpisDziennika> wpis = WpisZWiersza(*l))
+            wpisy << std::move(*wpis);
+    }
     return wpisy;
 }

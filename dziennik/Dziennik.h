@@ -63,3 +63,46 @@ bool DopiszDoDziennika(const QString& sciezka, const WpisDziennika& wpis);
 // The entries of the journal, newest (last appended) first; damaged lines are left out. Empty
 // when there is no journal or it cannot be read.
 QList<WpisDziennika> CzytajDziennik(const QString& sciezka);
+
+// Reads a journal from its end: the newest entries first, older ones a few at a time as they
+// are asked for, and then only what was appended since. A journal of years holds hundreds of
+// thousands of entries; only the entries asked for are parsed, and what is held beyond them is
+// one block of the file and one line. The file is opened anew for each read, so a journal
+// written meanwhile (by this program or by another one) is read as it is then.
+class CzytnikDziennika {
+public:
+    // Nothing is read until odNowa().
+    explicit CzytnikDziennika(QString sciezka);
+
+    // Starts again from the end of the journal as it is now; a last line still without its line
+    // end (cut by a crash, or being written) is left for dopisane().
+    void odNowa();
+    // Up to ile entries older than all given so far, newest first.
+    QList<WpisDziennika> starsze(int ile);
+    // Whether the oldest entry has been given (or the journal is empty or cannot be read).
+    bool wszystkie() const { return poczatek_ == 0 && bufor_.isEmpty(); }
+    // The entries appended since the last read, newest first. Empty when the journal was
+    // replaced or cut meanwhile (or too much came at once to be worth reading this way): the
+    // reader then starts again with odNowa() and the caller reads it from the top.
+    std::optional<QList<WpisDziennika>> dopisane();
+
+    // What the reader has done since it was made, across odNowa(): bytes read from the file and
+    // lines parsed.
+    qint64 przeczytaneBajty() const { return przeczytaneBajty_; }
+    qint64 przeczytaneWiersze() const { return przeczytaneWiersze_; }
+
+private:
+    std::optional<QByteArray> wierszStarszy();
+
+    QString sciezka_;
+    // The bytes [poczatek_, poczatek_ + bufor_.size()) of the file not given yet, ending with the
+    // line end of the next older line; everything before poczatek_ is still unread.
+    qint64 poczatek_ = 0;
+    QByteArray bufor_;
+    bool pomijany_ = false; // the line being gathered is too long to be an entry
+    // Just past the last line end read: appended entries start here.
+    qint64 koniec_ = 0;
+    quint64 urzadzenie_ = 0, wezel_ = 0; // the file read, to know it when it is replaced
+    qint64 przeczytaneBajty_ = 0;
+    qint64 przeczytaneWiersze_ = 0;
+};

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -25,7 +26,7 @@ QString jednaLinia(const QString& tekst) {
 } // namespace
 
 OknoDziennika::OknoDziennika(ZaleznosciOknaDziennika z, QWidget* rodzic)
-    : QDialog(rodzic), z_(std::move(z)) {
+    : QDialog(rodzic), z_(std::move(z)), czytnik_(z_.sciezkaDziennika) {
     setObjectName(QStringLiteral("OknoDziennika"));
     setWindowTitle(QStringLiteral("Dziennik"));
     resize(1000, 560);
@@ -86,52 +87,116 @@ OknoDziennika::OknoDziennika(ZaleznosciOknaDziennika z, QWidget* rodzic)
     connect(Odswiez, &QPushButton::clicked, this, &OknoDziennika::odswiez);
     connect(Zamknij, &QPushButton::clicked, this, &QDialog::close);
     connect(Lista, &QTableWidget::itemSelectionChanged, this, &OknoDziennika::wybrano);
-    odswiez();
+    // The older entries come when the list nears its bottom.
+    QScrollBar* pasek = Lista->verticalScrollBar();
+    connect(pasek, &QScrollBar::valueChanged, this, [this, pasek](int wartosc) {
+        if (wartosc >= pasek->maximum() - pasek->pageStep())
+            starsze();
+    });
+    wybrano();
 }
 
 void OknoDziennika::showEvent(QShowEvent* zdarzenie) {
     QDialog::showEvent(zdarzenie);
-    odswiez();
+    // Opened again: what was read stays, and what came meanwhile is added.
+    if (przeczytany_)
+        dopisane();
+    else
+        odswiez();
 }
 
 void OknoDziennika::odswiez() {
-    wpisy_ = CzytajDziennik(z_.sciezkaDziennika);
-    const QSignalBlocker cisza(Lista);
-    Lista->setRowCount(int(wpisy_.size()));
-    for (int w = 0; w < wpisy_.size(); ++w) {
-        const WpisDziennika& wpis = wpisy_[w];
-        const QStringList teksty = {
-            wpis.czas.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-            wpis.numerCentrali,
-            OpisOperacji(wpis.rodzaj),
-            jednaLinia(wpis.wynik),
-            QString::number(wpis.ramkiBezOdpowiedzi),
-            czasTrwania(wpis.czasTrwaniaMs),
-            wpis.migawka.isEmpty() ? QString() : QFileInfo(wpis.migawka).fileName(),
-        };
-        for (int k = 0; k < Kolumn; ++k) {
-            auto* komorka = new QTableWidgetItem(teksty[k]);
-            komorka->setToolTip(k == KMigawka ? wpis.migawka
-                                : k == KWynik ? wpis.wynik
-                                              : teksty[k]);
-            Lista->setItem(w, k, komorka);
-        }
+    przeczytany_ = true;
+    czytnik_.odNowa();
+    wpisy_.clear();
+    {
+        const QSignalBlocker cisza(Lista);
+        Lista->setRowCount(0);
     }
+    starsze();
     Lista->resizeColumnsToContents();
     if (Lista->columnWidth(KWynik) > 420)
         Lista->setColumnWidth(KWynik, 420);
+    pokazOstatni();
+    if (!wpisy_.isEmpty())
+        Lista->selectRow(0);
+    wybrano();
+}
+
+void OknoDziennika::dopisane() {
+    if (!przeczytany_) {
+        odswiez();
+        return;
+    }
+    const std::optional<QList<WpisDziennika>> nowe = czytnik_.dopisane();
+    if (!nowe) {
+        odswiez();
+        return;
+    }
+    if (nowe->isEmpty())
+        return;
+    // A selected entry stays selected (its snapshot may be being opened or compared); with none,
+    // the newest is.
+    const bool bezWyboru = Lista->selectedItems().isEmpty();
+    {
+        const QSignalBlocker cisza(Lista);
+        for (auto w = nowe->crbegin(); w != nowe->crend(); ++w) {
+            wpisy_.prepend(*w);
+            Lista->insertRow(0);
+            wstaw(0, *w);
+        }
+    }
+    pokazOstatni();
+    if (bezWyboru)
+        Lista->selectRow(0);
+    wybrano();
+}
+
+void OknoDziennika::starsze() {
+    if (wczytuje_ || czytnik_.wszystkie())
+        return;
+    wczytuje_ = true;
+    const QList<WpisDziennika> strona = czytnik_.starsze(Strona);
+    {
+        const QSignalBlocker cisza(Lista);
+        int wiersz = Lista->rowCount();
+        Lista->setRowCount(wiersz + int(strona.size()));
+        for (const WpisDziennika& wpis : strona) {
+            wpisy_ << wpis;
+            wstaw(wiersz++, wpis);
+        }
+    }
+    wczytuje_ = false;
+}
+
+void OknoDziennika::wstaw(int wiersz, const WpisDziennika& wpis) {
+    const QStringList teksty = {
+        wpis.czas.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+        wpis.numerCentrali,
+        OpisOperacji(wpis.rodzaj),
+        jednaLinia(wpis.wynik),
+        QString::number(wpis.ramkiBezOdpowiedzi),
+        czasTrwania(wpis.czasTrwaniaMs),
+        wpis.migawka.isEmpty() ? QString() : QFileInfo(wpis.migawka).fileName(),
+    };
+    for (int k = 0; k < Kolumn; ++k) {
+        auto* komorka = new QTableWidgetItem(teksty[k]);
+        komorka->setToolTip(k == KMigawka ? wpis.migawka : k == KWynik ? wpis.wynik : teksty[k]);
+        Lista->setItem(wiersz, k, komorka);
+    }
+}
+
+void OknoDziennika::pokazOstatni() {
     // The last outcome stays readable here, whatever the status line says since.
     if (wpisy_.isEmpty()) {
         Ostatni->setText(QStringLiteral("Dziennik jest pusty."));
-    } else {
-        const WpisDziennika& ostatni = wpisy_.first();
-        Ostatni->setText(QStringLiteral("Ostatnio: %1, %2 – %3")
-                             .arg(OpisOperacji(ostatni.rodzaj),
-                                  ostatni.czas.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                  jednaLinia(ostatni.wynik)));
-        Lista->selectRow(0);
+        return;
     }
-    wybrano();
+    const WpisDziennika& ostatni = wpisy_.first();
+    Ostatni->setText(QStringLiteral("Ostatnio: %1, %2 – %3")
+                         .arg(OpisOperacji(ostatni.rodzaj),
+                              ostatni.czas.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                              jednaLinia(ostatni.wynik)));
 }
 
 QString OknoDziennika::wybranaMigawka() const {

@@ -12,7 +12,8 @@
 
 namespace {
 
-const QString BezNumeru = QStringLiteral("bez-numeru");
+// The folder of the transfers made while the central had not said its number.
+const QString BezNumeru = QStringLiteral("nieznana");
 const QString FormatChwili = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
 const QString KoncowkaUstawien = QStringLiteral(".kwr");
 const QString KoncowkaNazw = QStringLiteral(".naz");
@@ -26,7 +27,7 @@ constexpr RodzajMigawki WszystkieRodzaje[] = {RodzajMigawki::Nadawanie, RodzajMi
 
 const QRegularExpression& wzorMigawki() {
     static const QRegularExpression wzor(
-        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2})_([a-z]+)(?:_(\\d{1,6}))?"
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2})_([a-z]+)(?:_(\\d{1,9}))?"
                        "\\.kwr$"));
     return wzor;
 }
@@ -45,10 +46,32 @@ struct Wpis {
     Migawka migawka;
 };
 
+std::optional<Wpis> wpisZNazwy(const QDir& katalog, const QString& nazwa) {
+    const QRegularExpressionMatch m = wzorMigawki().match(nazwa);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const std::optional<RodzajMigawki> rodzaj = rodzajZeSlowa(m.captured(2));
+    if (!rodzaj)
+        return std::nullopt;
+    Wpis w;
+    w.chwila = m.captured(1);
+    w.migawka.czas = QDateTime::fromString(w.chwila, FormatChwili);
+    w.migawka.rodzaj = *rodzaj;
+    w.migawka.kolejna = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
+    w.migawka.sciezkaUstawien = katalog.filePath(nazwa);
+    return w;
+}
+
+// Later written first. The moment decides only between snapshots of one number: those of earlier
+// versions, which numbered only the snapshots of the same second.
 bool nowszy(const Wpis& a, const Wpis& b) {
-    if (a.chwila != b.chwila)
-        return a.chwila > b.chwila;
-    return a.migawka.kolejna > b.migawka.kolejna;
+    if (a.migawka.kolejna != b.migawka.kolejna)
+        return a.migawka.kolejna > b.migawka.kolejna;
+    return a.chwila > b.chwila;
+}
+
+QString sciezkaNazw(const QString& sciezkaUstawien) {
+    return sciezkaUstawien.chopped(KoncowkaUstawien.size()) + KoncowkaNazw;
 }
 
 QList<Wpis> wpisyFolderu(const QString& folder) {
@@ -57,30 +80,16 @@ QList<Wpis> wpisyFolderu(const QString& folder) {
     const QStringList pliki =
         katalog.entryList({QStringLiteral("*") + KoncowkaUstawien}, QDir::Files | QDir::Hidden);
     for (const QString& nazwa : pliki) {
-        const QRegularExpressionMatch m = wzorMigawki().match(nazwa);
-        if (!m.hasMatch())
+        std::optional<Wpis> w = wpisZNazwy(katalog, nazwa);
+        if (!w)
             continue;
-        const std::optional<RodzajMigawki> rodzaj = rodzajZeSlowa(m.captured(2));
-        if (!rodzaj)
-            continue;
-        Wpis w;
-        w.chwila = m.captured(1);
-        w.migawka.czas = QDateTime::fromString(w.chwila, FormatChwili);
-        w.migawka.rodzaj = *rodzaj;
-        w.migawka.kolejna = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
-        w.migawka.sciezkaUstawien = katalog.filePath(nazwa);
-        const QString nazw =
-            katalog.filePath(nazwa.chopped(KoncowkaUstawien.size()) + KoncowkaNazw);
+        const QString nazw = sciezkaNazw(w->migawka.sciezkaUstawien);
         if (QFileInfo(nazw).isFile())
-            w.migawka.sciezkaNazw = nazw;
-        wpisy << w;
+            w->migawka.sciezkaNazw = nazw;
+        wpisy << *w;
     }
     std::sort(wpisy.begin(), wpisy.end(), nowszy);
     return wpisy;
-}
-
-QString sciezkaNazw(const QString& sciezkaUstawien) {
-    return sciezkaUstawien.chopped(KoncowkaUstawien.size()) + KoncowkaNazw;
 }
 
 void usunMigawke(const QString& sciezkaUstawien) {
@@ -95,13 +104,13 @@ void przytnij(const QString& folder) {
 }
 
 // Takes a free name for a snapshot of this moment by creating its .kwr empty: a snapshot made at
-// the same time elsewhere cannot take it too. Later in the same second means a higher number.
+// the same time elsewhere cannot take it too. Its number comes after every snapshot's in the
+// folder, whatever their moments.
 std::optional<QString> zajmijNazwe(const QString& folder, const QString& chwila,
                                    RodzajMigawki rodzaj) {
     int kolejna = 1;
     for (const Wpis& w : wpisyFolderu(folder))
-        if (w.chwila == chwila)
-            kolejna = std::max(kolejna, w.migawka.kolejna + 1);
+        kolejna = std::max(kolejna, w.migawka.kolejna + 1);
     for (int proba = 0; proba < ProbyNazwy; ++proba, ++kolejna) {
         QString nazwa = chwila + QLatin1Char('_') + SlowoMigawki(rodzaj);
         if (kolejna > 1)
@@ -170,9 +179,9 @@ QString FolderCentrali(const QString& numerCentrali) {
     }
     if (folder.isEmpty())
         return BezNumeru;
-    // A central numbered "bez-numeru" must not share the folder of those without a number.
+    // A central numbered "nieznana" must not share the folder of those without a number.
     if (folder == BezNumeru)
-        return QStringLiteral("bez%2Dnumeru");
+        return QStringLiteral("%6E") + folder.mid(1);
     return folder;
 }
 
@@ -223,4 +232,19 @@ QStringList CentraleZHistoria(const QString& katalogHistorii) {
             numery << numer;
     }
     return numery;
+}
+
+std::optional<Migawka> MigawkaZPliku(const QString& sciezkaUstawien) {
+    const QFileInfo plik(sciezkaUstawien);
+    const std::optional<Wpis> w = wpisZNazwy(plik.dir(), plik.fileName());
+    if (!w)
+        return std::nullopt;
+    Migawka m = w->migawka;
+    m.sciezkaUstawien = sciezkaUstawien;
+    m.sciezkaNazw = sciezkaNazw(sciezkaUstawien);
+    return m;
+}
+
+QString SciezkaNazwMigawki(const QString& sciezkaUstawien) {
+    return sciezkaNazw(sciezkaUstawien);
 }

@@ -11,6 +11,8 @@
 # configurator's side; then the verdict on the goals (the comparison's wall time also against the
 # read-back's), and /usr/bin/time's view of the whole run. The central's emulator keeps what the
 # download brings and sends it back, so the comparison after the read-back finds nothing.
+# Then the journal window, headless, on a journal of 100,000 entries: the time from the click to
+# the window painted and the memory it adds, on opening and on opening again after one more entry.
 #   narzedzia/benchmark.sh [seconds-of-polling]   (default 60)
 #   BUDOWA=folder narzedzia/benchmark.sh          (build folder; default build)
 set -euo pipefail
@@ -31,7 +33,7 @@ fi
 
 cmake -S . -B "$budowa" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$budowa" --target emulator_centrali emulator_terminala linia_z_tempem bench_lacze \
-    > /dev/null
+    bench_dziennik > /dev/null
 testy="$budowa/tests"
 
 robocze=$(mktemp -d)
@@ -85,3 +87,5 @@ echo "MB: this side, which runs the configurator's core code"
 /usr/bin/time -v "$testy/bench_lacze" "$liniaCentrali" "$robocze/liczniki_c" "$liniaTerminala" \
     "$robocze/liczniki_t" "$sekundy" \
     2> >(grep -E 'Maximum resident|Elapsed|Percent of CPU|User time|System time' >&2)
+echo
+"$testy/bench_dziennik" 100000 2> /dev/null

@@ -188,14 +188,26 @@ void Aplikacja::ZapiszWDzienniku(WpisDziennika wpis) {
                            "zgłaszane.")
                 .arg(sciezkaDziennika()));
     }
+    // A history that could not take the snapshot of this transfer is told here, once the
+    // conversation is over, and only the first time.
+    if (historiaNiezapisana_ && !historiaZgloszona_) {
+        historiaZgloszona_ = true;
+        srodowisko_.dialogi->Komunikat(
+            QStringLiteral("Nie można zapisać historii:\r\n%1\r\nPraca z centralą trwa "
+                           "dalej; kolejne migawki, których nie da się zapisać, nie będą już "
+                           "zgłaszane.")
+                .arg(QDir::toNativeSeparators(katalogHistorii())));
+    }
     if (oknoDziennika_ && oknoDziennika_->isVisible())
-        oknoDziennika_->odswiez();
+        oknoDziennika_->dopisane();
 }
 
-QString Aplikacja::ZapiszMigawke(RodzajMigawki rodzaj) {
-    return ::ZapiszMigawke(katalogHistorii(), lacze_->S.NumerCentraliTekst, rodzaj, model,
-                           lacze_->zegar().czasLokalny())
-        .value_or(QString());
+QString Aplikacja::ZapiszMigawke(RodzajMigawki rodzaj, const Konfiguracja& co) {
+    const std::optional<QString> migawka = ::ZapiszMigawke(
+        katalogHistorii(), lacze_->S.NumerCentraliTekst, rodzaj, co, lacze_->zegar().czasLokalny());
+    if (!migawka)
+        historiaNiezapisana_ = true;
+    return migawka.value_or(QString());
 }
 
 void Aplikacja::PokazPorownanie(const QString& naglowek, const WynikPorownania& wynik) {
@@ -235,9 +247,18 @@ void Aplikacja::PorownajZPlikiem() {
     QString sciezka;
     if (!srodowisko_.dialogi->PlikDoOdczytu(opis, sciezka))
         return;
+    porownajZPlikiemUstawien(sciezka, QStringLiteral("plik"));
+}
+
+void Aplikacja::PorownajZMigawka(const QString& sciezkaUstawien) {
+    // A snapshot is a settings file: journalled as a comparison with a file.
+    porownajZPlikiemUstawien(sciezkaUstawien, QStringLiteral("migawka"));
+}
+
+void Aplikacja::porownajZPlikiemUstawien(const QString& sciezka, const QString& strona) {
     const qint64 poczatek = lacze_->zegar().teraz();
     const auto m = std::make_unique<ModelZPliku>(ModelDoPorownaniaZPlikiem(model, sciezka));
-    const WynikPorownania wynik = PorownajZModelemZPliku(model, *m, QStringLiteral("plik"));
+    const WynikPorownania wynik = PorownajZModelemZPliku(model, *m, strona);
     if (const QString uwagi = uwagiDoPliku(*m, sciezka); !uwagi.isEmpty())
         srodowisko_.dialogi->Komunikat(uwagi);
     WpisDziennika wpis;
@@ -246,17 +267,8 @@ void Aplikacja::PorownajZPlikiem() {
         wynik, QStringLiteral(" (") + QDir::toNativeSeparators(sciezka) + QLatin1Char(')'));
     wpis.czasTrwaniaMs = lacze_->zegar().teraz() - poczatek;
     ZapiszWDzienniku(wpis);
-    PokazPorownanie(QStringLiteral("Edytor i plik %1").arg(QDir::toNativeSeparators(sciezka)),
-                    wynik);
-}
-
-void Aplikacja::PorownajZMigawka(const QString& sciezkaUstawien) {
-    const auto m = std::make_unique<ModelZPliku>(ModelDoPorownaniaZPlikiem(model, sciezkaUstawien));
-    if (const QString uwagi = uwagiDoPliku(*m, sciezkaUstawien); !uwagi.isEmpty())
-        srodowisko_.dialogi->Komunikat(uwagi);
     PokazPorownanie(
-        QStringLiteral("Edytor i migawka %1").arg(QDir::toNativeSeparators(sciezkaUstawien)),
-        PorownajZModelemZPliku(model, *m, QStringLiteral("migawka")));
+        QStringLiteral("Edytor i %1 %2").arg(strona, QDir::toNativeSeparators(sciezka)), wynik);
 }
 
 void Aplikacja::OtworzMigawke(const QString& sciezkaUstawien) {
@@ -270,8 +282,16 @@ void Aplikacja::OtworzMigawke(const QString& sciezkaUstawien) {
     fKonfiguracja_->OdlaczUpDown();
     lacze_->CzasPytania().stop();
     fKonfiguracja_->WczytajUstawieniaInne(sciezkaUstawien);
+    // A names snapshot is about its names: they come into the names window too.
+    const std::optional<Migawka> migawka = MigawkaZPliku(sciezkaUstawien);
+    const bool nazwy = migawka && migawka->rodzaj == RodzajMigawki::Nazwy;
+    if (nazwy)
+        kwrNazwy_->WczytajPlikNazw(SciezkaNazwMigawki(sciezkaUstawien), KwrNazwy::BrakPliku::Zglos);
     lacze_->CzasPytania().start();
-    kwr_->pokazOkno(fKonfiguracja_);
+    if (nazwy)
+        kwr_->pokazOkno(kwrNazwy_);
+    else
+        kwr_->pokazOkno(fKonfiguracja_);
 }
 
 void Aplikacja::PokazDziennik() {
@@ -289,7 +309,7 @@ void Aplikacja::PokazDziennik() {
              std::initializer_list<QWidget*>{oknoDziennika_->Otworz, oknoDziennika_->Porownaj})
             sterowanie_->zarejestruj(w);
     }
-    oknoDziennika_->odswiez();
+    // Showing it reads the journal, or what was appended since it was last shown.
     oknoDziennika_->show();
     oknoDziennika_->raise();
     oknoDziennika_->activateWindow();

@@ -117,9 +117,9 @@ public:
     // Appends an entry for the central of the status line, dated now; a journal that cannot be
     // written is told of once and never stops anything.
     void ZapiszWDzienniku(WpisDziennika wpis);
-    // Keeps a snapshot of the model as it was sent or read; its settings file, empty when it
-    // could not be written.
-    QString ZapiszMigawke(RodzajMigawki rodzaj);
+    // Keeps a snapshot of the configuration as it was sent or read; its settings file, empty
+    // when it could not be written (told of once, with the next journal entry).
+    QString ZapiszMigawke(RodzajMigawki rodzaj, const Konfiguracja& co);
 
     Konfiguracja model;
     QString sciezkaDzwieku;
@@ -139,6 +139,9 @@ private:
     // After a port that did not open: its cause, when known, in one more message.
     void zglosPrzyczyneBrakuPortu();
     void polaczMenu();
+    // The editor set against a settings file (and the names file of the same name beside it),
+    // journalled; strona names the file in the window ("plik", "migawka").
+    void porownajZPlikiemUstawien(const QString& sciezka, const QString& strona);
     Srodowisko srodowisko_;
     std::unique_ptr<PortyZegary> portyZegary_;
     std::unique_ptr<Lacze> lacze_;
@@ -153,4 +156,6 @@ private:
     bool dziennikZgloszony_ = false;
     QByteArray obrazUstawien_, obrazNazw_; // of the model as the files last held it
     bool pytanieOKoniec_ = false;          // the question whether to end stands
+    bool historiaNiezapisana_ = false;
+    bool historiaZgloszona_ = false;
 };

@@ -264,12 +264,14 @@ void Sterowanie::NadajKonfiguracje() {
             a_.fKonfiguracja()->PokazProcent(QString());
             lacze.PokazStan(QStringLiteral("Trwa nadawanie konfiguracji do centrali KWR "));
             lacze.PrzetworzZdarzenia();
+            // The snapshot keeps what went out, whatever the editor holds by the end.
+            const auto wyslana = std::make_unique<Konfiguracja>(a_.model);
             const WynikNadawania w = ::NadajKonfiguracje(lacze, a_.model);
             wpis.rodzaj = RodzajOperacji::NadawanieKonfiguracji;
             wpis.wynik = w.komunikat;
             wpis.ramkiBezOdpowiedzi = w.pomyslnie ? 0 : 1; // the download stops at the first
             if (w.pomyslnie)
-                wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Nadawanie);
+                wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Nadawanie, *wyslana);
             else
                 blad = w.komunikat;
         });
@@ -295,7 +297,7 @@ void Sterowanie::OdczytajKonfiguracje() {
             if (w.przyjety)
                 a_.PokazModel();
             if (w.przyjety && w.kompletny)
-                wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Odczyt);
+                wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Odczyt, a_.model);
         });
         if (!w.przyjety)
             zglosNiepowodzenie(QStringLiteral("Odczyt konfiguracji nie powiódł się: %1\r\n\r\n"
@@ -380,13 +382,15 @@ QString wynikTerminala(const WynikTerminala& w) {
 void Sterowanie::NadajNazwy() {
     zamow(Rozmowa::Nazwy, [this] {
         przeprowadz(Rozmowa::Nazwy, std::nullopt, [this](WpisDziennika& wpis) {
+            // The snapshot keeps what went out, whatever the model holds by the end.
+            const auto wyslana = std::make_unique<Konfiguracja>(a_.model);
             const WynikNazw w = a_.kwrNazwy()->NadajStrefy_Click();
             wpis.rodzaj = RodzajOperacji::NadawanieNazw;
             wpis.wynik = wynikNazw(w, a_.model);
             wpis.ramkiBezOdpowiedzi =
                 w.przebieg.nazwBezOdpowiedzi + w.przebieg.ramekNumerowBezOdpowiedzi;
             if (w.koniec == KoniecNazw::Zakonczone && !w.przerwano && !w.przebieg.bladPortu)
-                wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Nazwy);
+                wpis.migawka = a_.ZapiszMigawke(RodzajMigawki::Nazwy, *wyslana);
         });
     });
 }

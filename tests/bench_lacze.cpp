@@ -294,9 +294,9 @@ int main(int argc, char** argv) {
                                     BajtyOdczytu, CiszaKonczacaOdczyt);
         if (!w.odczyt.przyjety)
             bledy << "comparison with the central failed\n";
-        else if (!w.roznice.isEmpty())
-            bledy << "comparison right after a read-back found " << w.roznice.size()
-                  << " differences, the first: " << w.roznice.first().opis << "\n";
+        else if (!w.porownanie.roznice.isEmpty())
+            bledy << "comparison right after a read-back found " << w.porownanie.roznice.size()
+                  << " differences, the first: " << w.porownanie.roznice.first().opis << "\n";
     }
     {
         // The comparison ended on its quiet second; in use a poll comes between two transfers.

@@ -290,3 +290,141 @@ TEST(Dziennik, NieDaSieZapisac) {
 }
 
 } // namespace
+
+namespace {
+
+// A long journal written at once, oldest first: entry i ends at second i of the day and says so.
+WpisDziennika wpisNumer(int i) {
+    WpisDziennika w;
+    w.czas = QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(i);
+    w.numerCentrali = QStringLiteral("0127");
+    w.rodzaj = RodzajOperacji::PorownanieZCentrala;
+    w.wynik = QStringLiteral("Wpis %1 | zażółć").arg(i);
+    w.czasTrwaniaMs = i;
+    return w;
+}
+
+QByteArray dlugiDziennik(int ile) {
+    QByteArray dane;
+    for (int i = 0; i < ile; ++i)
+        dane += WierszDziennika(wpisNumer(i));
+    return dane;
+}
+
+bool dopiszBajty(const QString& sciezka, const QByteArray& dane) {
+    QFile f(sciezka);
+    return f.open(QIODevice::Append) && f.write(dane) == dane.size();
+}
+
+class CzytnikDziennikaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(katalog.isValid());
+        sciezka = katalog.filePath(QStringLiteral("dziennik.txt"));
+    }
+    QTemporaryDir katalog;
+    QString sciezka;
+};
+
+// A page of the newest entries costs a block of the file, whatever its length; the pages that
+// follow give every entry once, in order, down to the first; an entry appended later is read
+// alone.
+TEST_F(CzytnikDziennikaTest, CzytaOdKoncaStronamiIPotemTylkoDopisane) {
+    constexpr int Ile = 20000;
+    const QByteArray dane = dlugiDziennik(Ile);
+    ASSERT_TRUE(dopiszBajty(sciezka, dane));
+    ASSERT_GT(dane.size(), 1000 * 1000);
+
+    CzytnikDziennika czytnik(sciezka);
+    EXPECT_EQ(czytnik.przeczytaneBajty(), 0); // nothing before it is asked to
+    czytnik.odNowa();
+    const QList<WpisDziennika> pierwsza = czytnik.starsze(100);
+    ASSERT_EQ(pierwsza.size(), 100);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(pierwsza[i] == wpisNumer(Ile - 1 - i)) << i;
+    EXPECT_LE(czytnik.przeczytaneBajty(), 64 * 1024);
+    EXPECT_EQ(czytnik.przeczytaneWiersze(), 100);
+    EXPECT_FALSE(czytnik.wszystkie());
+
+    int nastepny = Ile - 101;
+    while (!czytnik.wszystkie()) {
+        for (const WpisDziennika& w : czytnik.starsze(777)) {
+            ASSERT_GE(nastepny, 0);
+            ASSERT_TRUE(w == wpisNumer(nastepny)) << nastepny;
+            --nastepny;
+        }
+    }
+    EXPECT_EQ(nastepny, -1);
+    EXPECT_EQ(czytnik.przeczytaneBajty(), dane.size()); // each byte once
+    EXPECT_EQ(czytnik.przeczytaneWiersze(), Ile);
+
+    const qint64 przed = czytnik.przeczytaneBajty();
+    ASSERT_TRUE(DopiszDoDziennika(sciezka, wpisNumer(Ile)));
+    const std::optional<QList<WpisDziennika>> nowe = czytnik.dopisane();
+    ASSERT_TRUE(nowe.has_value());
+    ASSERT_EQ(nowe->size(), 1);
+    EXPECT_TRUE(nowe->first() == wpisNumer(Ile));
+    EXPECT_EQ(czytnik.przeczytaneBajty() - przed, WierszDziennika(wpisNumer(Ile)).size() + 1);
+    EXPECT_TRUE(czytnik.dopisane().value_or(QList<WpisDziennika>{wpisNumer(0)}).isEmpty());
+}
+
+// What the file holds at its ends and in between: a last line still being written is given only
+// once it is whole, a crash's cut line and a line far too long to be an entry are skipped, and a
+// journal replaced meanwhile makes the reader start again.
+TEST_F(CzytnikDziennikaTest, UrwaneIZaDlugieWierszeOrazPodmienionyDziennik) {
+    QByteArray dane = WierszDziennika(wpisNumer(0));
+    dane += QByteArray(600 * 1024, 'x') + '\n'; // no line end for far longer than a block
+    dane += WierszDziennika(wpisNumer(1));
+    const QByteArray trzeci = WierszDziennika(wpisNumer(2));
+    dane += trzeci.left(30); // being written
+    ASSERT_TRUE(dopiszBajty(sciezka, dane));
+
+    CzytnikDziennika czytnik(sciezka);
+    czytnik.odNowa();
+    QList<WpisDziennika> wpisy = czytnik.starsze(10);
+    ASSERT_EQ(wpisy.size(), 2);
+    EXPECT_TRUE(wpisy[0] == wpisNumer(1));
+    EXPECT_TRUE(wpisy[1] == wpisNumer(0));
+    EXPECT_TRUE(czytnik.wszystkie());
+
+    // The line being written is finished: now it is an entry.
+    ASSERT_TRUE(dopiszBajty(sciezka, trzeci.mid(30)));
+    std::optional<QList<WpisDziennika>> nowe = czytnik.dopisane();
+    ASSERT_TRUE(nowe.has_value());
+    ASSERT_EQ(nowe->size(), 1);
+    EXPECT_TRUE(nowe->first() == wpisNumer(2));
+
+    // A crash cuts the next one; the one after starts on a line of its own.
+    ASSERT_TRUE(dopiszBajty(sciezka, WierszDziennika(wpisNumer(3)).left(40)));
+    nowe = czytnik.dopisane();
+    ASSERT_TRUE(nowe.has_value());
+    EXPECT_TRUE(nowe->isEmpty());
+    ASSERT_TRUE(DopiszDoDziennika(sciezka, wpisNumer(4)));
+    ASSERT_TRUE(DopiszDoDziennika(sciezka, wpisNumer(5)));
+    nowe = czytnik.dopisane();
+    ASSERT_TRUE(nowe.has_value());
+    ASSERT_EQ(nowe->size(), 2);
+    EXPECT_TRUE((*nowe)[0] == wpisNumer(5));
+    EXPECT_TRUE((*nowe)[1] == wpisNumer(4));
+
+    // Another journal in its place, longer than the one read: read again from its end.
+    const QString inny = katalog.filePath(QStringLiteral("inny.txt"));
+    ASSERT_TRUE(dopiszBajty(inny, dlugiDziennik(3) + QByteArray(700 * 1024, '\n')));
+    ASSERT_TRUE(DopiszDoDziennika(inny, wpisNumer(7)));
+    ASSERT_TRUE(QFile::remove(sciezka));
+    ASSERT_TRUE(QFile::rename(inny, sciezka));
+    EXPECT_FALSE(czytnik.dopisane().has_value());
+    wpisy = czytnik.starsze(2);
+    ASSERT_EQ(wpisy.size(), 2);
+    EXPECT_TRUE(wpisy[0] == wpisNumer(7));
+    EXPECT_TRUE(wpisy[1] == wpisNumer(2));
+
+    // No journal at all.
+    ASSERT_TRUE(QFile::remove(sciezka));
+    EXPECT_FALSE(czytnik.dopisane().has_value());
+    EXPECT_TRUE(czytnik.wszystkie());
+    EXPECT_TRUE(czytnik.starsze(5).isEmpty());
+    EXPECT_TRUE(czytnik.dopisane().value_or(QList<WpisDziennika>{wpisNumer(0)}).isEmpty());
+}
+
+} // namespace

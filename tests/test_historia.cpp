@@ -9,6 +9,7 @@
 #include "porownanie/Porownanie.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
@@ -199,8 +200,8 @@ TEST(Historia, FolderDlaNietypowychNumerow) {
         const char* folder;
     } przypadki[] = {
         {"0127", "0127"},
-        {"", "bez-numeru"},
-        {"   ", "bez-numeru"},
+        {"", "nieznana"},
+        {"   ", "nieznana"},
         {" 0127 ", "0127"},
         {"..", "%2E%2E"},
         {".", "%2E"},
@@ -210,8 +211,9 @@ TEST(Historia, FolderDlaNietypowychNumerow) {
         {"50%", "50%25"},
         {"C:\\x", "C%3A%5Cx"},
         {"Łódź-1_a", "Łódź-1_a"},
-        {"bez-numeru", "bez%2Dnumeru"},
-        {"\t\n", "bez-numeru"},
+        {"nieznana", "%6Eieznana"},
+        {"bez-numeru", "bez-numeru"},
+        {"\t\n", "nieznana"},
         {"a\nb", "a%0Ab"},
     };
     QTemporaryDir katalog;
@@ -272,6 +274,78 @@ TEST(Historia, HistoriaNieDoZapisu) {
     EXPECT_FALSE(
         ZapiszMigawke(plik, QStringLiteral("0127"), RodzajMigawki::Nadawanie, *k, chwila(0))
             .has_value());
+}
+
+// The PC clock set back: a snapshot's moment says nothing of its order. The one written last is
+// the newest, lists first and stays; the ones written first go.
+TEST(Historia, KolejnoscZapisuNieData) {
+    QTemporaryDir katalog;
+    const auto k = znanaKonfiguracja();
+    const QString numer = QStringLiteral("0127");
+    QStringList sciezki;
+    for (const int sekundy : {3600, 7200, 0, 0}) {
+        const std::optional<QString> s =
+            ZapiszMigawke(katalog.path(), numer, RodzajMigawki::Nadawanie, *k, chwila(sekundy));
+        ASSERT_TRUE(s.has_value());
+        sciezki.prepend(*s);
+    }
+    EXPECT_EQ(QFileInfo(sciezki.first()).fileName(),
+              QStringLiteral("2026-12-13_14-00-00_nadawanie_4.kwr"));
+    QStringList kolejnosc;
+    for (const Migawka& m : MigawkiCentrali(katalog.path(), numer))
+        kolejnosc << m.sciezkaUstawien;
+    EXPECT_EQ(kolejnosc, sciezki);
+
+    // A snapshot's own file tells what it is.
+    const std::optional<Migawka> m = MigawkaZPliku(sciezki.first());
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->rodzaj, RodzajMigawki::Nadawanie);
+    EXPECT_EQ(m->kolejna, 4);
+    EXPECT_EQ(m->czas, chwila(0));
+    EXPECT_EQ(m->sciezkaNazw, sciezki.first().chopped(4) + QStringLiteral(".naz"));
+    EXPECT_EQ(SciezkaNazwMigawki(sciezki.first()), m->sciezkaNazw);
+    EXPECT_FALSE(MigawkaZPliku(katalog.filePath(QStringLiteral("0127/obiekt.kwr"))).has_value());
+}
+
+// A full history of an earlier version, written while the PC clock was a year ahead: its files
+// are named by their moments, numbered only within a second. The snapshot made once the clock is
+// right again is numbered after them all and stays; the oldest of them goes.
+TEST(Historia, PoOkresieZegaraDoPrzoduNowaMigawkaZostaje) {
+    QTemporaryDir katalog;
+    const auto k = znanaKonfiguracja();
+    const QString numer = QStringLiteral("0127");
+    const std::optional<QString> wzor =
+        ZapiszMigawke(katalog.path(), numer, RodzajMigawki::Nadawanie, *k, chwila(0));
+    ASSERT_TRUE(wzor.has_value());
+    const QDir folder = QFileInfo(*wzor).dir();
+    QStringList dawne; // oldest first
+    for (int i = 0; i < MigawekNaCentrale; ++i) {
+        // The last two in one second: the second of them was numbered 2.
+        const QDateTime kiedy = chwila(365 * 24 * 3600 + std::min(i, MigawekNaCentrale - 2) * 60);
+        const QString nazwa =
+            kiedy.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +
+            (i == MigawekNaCentrale - 1 ? QStringLiteral("_odczyt_2") : QStringLiteral("_odczyt"));
+        ASSERT_TRUE(QFile::copy(*wzor, folder.filePath(nazwa + QStringLiteral(".kwr"))));
+        ASSERT_TRUE(QFile::copy(wzor->chopped(4) + QStringLiteral(".naz"),
+                                folder.filePath(nazwa + QStringLiteral(".naz"))));
+        dawne << folder.filePath(nazwa + QStringLiteral(".kwr"));
+    }
+    ASSERT_TRUE(QFile::remove(*wzor));
+    ASSERT_TRUE(QFile::remove(wzor->chopped(4) + QStringLiteral(".naz")));
+
+    const std::optional<QString> nowa =
+        ZapiszMigawke(katalog.path(), numer, RodzajMigawki::Nazwy, *k, chwila(60));
+    ASSERT_TRUE(nowa.has_value());
+    EXPECT_TRUE(QFileInfo::exists(*nowa));
+    EXPECT_EQ(QFileInfo(*nowa).fileName(), QStringLiteral("2026-12-13_14-01-00_nazwy_3.kwr"));
+    const QList<Migawka> migawki = MigawkiCentrali(katalog.path(), numer);
+    ASSERT_EQ(migawki.size(), MigawekNaCentrale);
+    EXPECT_EQ(migawki.first().sciezkaUstawien, *nowa);
+    EXPECT_FALSE(migawki.first().sciezkaNazw.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dawne.first()));
+    EXPECT_FALSE(QFileInfo::exists(dawne.first().chopped(4) + QStringLiteral(".naz")));
+    for (qsizetype i = 1; i < dawne.size(); ++i)
+        EXPECT_TRUE(QFileInfo::exists(dawne[i])) << i;
 }
 
 } // namespace

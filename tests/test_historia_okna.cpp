@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -442,6 +443,168 @@ TEST_F(HistoriaOknaTest, AJournalThatCannotBeWrittenIsToldOnceAndStopsNothing) {
     QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
     EXPECT_EQ(e->LTyt->text(), QStringLiteral("Nadawanie zostało pomyślnie zakończone"));
     EXPECT_EQ(dialogi.komunikaty.size(), 1);
+}
+
+// A journal of years: the window opens on its newest page, having read the file once and only
+// near its end; the next older page comes when the list is taken to its bottom; an entry appended
+// while it is open comes alone, and opening it again reads nothing it has.
+TEST_F(HistoriaOknaTest, ALongJournalOpensOnItsNewestPageAndLoadsOlderOnScrolling) {
+    constexpr int Ile = 100000;
+    constexpr int Strona = OknoDziennika::Strona;
+    const auto dawny = [](int i) {
+        WpisDziennika w;
+        w.czas = QDateTime(QDate(2020, 1, 1), QTime(8, 0)).addSecs(i * 60);
+        w.numerCentrali = QStringLiteral("0127");
+        w.rodzaj = RodzajOperacji::OdczytKonfiguracji;
+        w.wynik = QStringLiteral("Wpis %1").arg(i);
+        w.czasTrwaniaMs = 5000;
+        return w;
+    };
+    {
+        QByteArray dane;
+        for (int i = 0; i < Ile; ++i)
+            dane += WierszDziennika(dawny(i));
+        QFile plik(a->sciezkaDziennika());
+        ASSERT_TRUE(plik.open(QIODevice::WriteOnly));
+        ASSERT_EQ(plik.write(dane), dane.size());
+    }
+    const auto wynik = [](OknoDziennika* okno, int wiersz) {
+        const QTableWidgetItem* komorka = okno->Lista->item(wiersz, 3);
+        return komorka ? komorka->text() : QString();
+    };
+
+    a->kwr()->MenuDziennik->trigger();
+    auto* okno = a->kwr()->findChild<OknoDziennika*>();
+    ASSERT_NE(okno, nullptr);
+    ASSERT_TRUE(okno->isVisible());
+    ASSERT_EQ(okno->Lista->rowCount(), Strona);
+    EXPECT_EQ(wynik(okno, 0), QStringLiteral("Wpis 99999"));
+    EXPECT_EQ(wynik(okno, Strona - 1), QStringLiteral("Wpis %1").arg(Ile - Strona));
+    EXPECT_TRUE(okno->Ostatni->text().contains(QStringLiteral("Wpis 99999")));
+    // One reading on opening, of the end of the file only.
+    EXPECT_EQ(okno->czytnik().przeczytaneWiersze(), Strona);
+    EXPECT_LE(okno->czytnik().przeczytaneBajty(), 64 * 1024);
+
+    // To the bottom of the list: the next older page.
+    QCoreApplication::processEvents(); // the list lays its rows out
+    QScrollBar* pasek = okno->Lista->verticalScrollBar();
+    ASSERT_GT(pasek->maximum(), 0);
+    QTest::keyClick(okno->Lista, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(okno->Lista->rowCount(), 2 * Strona);
+    EXPECT_EQ(wynik(okno, Strona), QStringLiteral("Wpis %1").arg(Ile - Strona - 1));
+    EXPECT_EQ(wynik(okno, 2 * Strona - 1), QStringLiteral("Wpis %1").arg(Ile - 2 * Strona));
+    // Back at the top nothing more is read.
+    QTest::keyClick(okno->Lista, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(okno->Lista->rowCount(), 2 * Strona);
+    EXPECT_EQ(okno->czytnik().przeczytaneWiersze(), 2 * Strona);
+
+    // A transfer while the window is open: its entry comes on top, read alone.
+    const qint64 bajty = okno->czytnik().przeczytaneBajty();
+    QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+    ASSERT_EQ(okno->Lista->rowCount(), 2 * Strona + 1);
+    EXPECT_EQ(okno->Lista->item(0, 2)->text(), QStringLiteral("Nadawanie konfiguracji"));
+    EXPECT_EQ(wynik(okno, 1), QStringLiteral("Wpis 99999"));
+    EXPECT_LT(okno->czytnik().przeczytaneBajty() - bajty, 1024);
+    EXPECT_EQ(okno->czytnik().przeczytaneWiersze(), 2 * Strona + 1);
+
+    // Closed and opened again: nothing new, nothing read again.
+    QTest::mouseClick(okno->Zamknij, Qt::LeftButton);
+    ASSERT_FALSE(okno->isVisible());
+    a->kwr()->MenuDziennik->trigger();
+    ASSERT_TRUE(okno->isVisible());
+    EXPECT_EQ(okno->Lista->rowCount(), 2 * Strona + 1);
+    EXPECT_EQ(okno->czytnik().przeczytaneWiersze(), 2 * Strona + 1);
+}
+
+// A snapshot is of the model as the transfer found it: what the editor is given meanwhile (here a
+// zone name, once the frames that carry it are out) does not go into it.
+TEST_F(HistoriaOknaTest, ASnapshotKeepsTheModelAsTheTransferBegan) {
+    const QString przed = QStringLiteral("Łódź – wejście");
+    const struct {
+        const char* opis;
+        int trybZmiany; // the change comes with the first frame of this mode
+        std::function<void()> nadaj;
+    } przypadki[] = {
+        {"nadawanie konfiguracji", TrybKonfiguracja,
+         [this] { QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton); }},
+        {"nadawanie nazw", TrybNumeryZastepcze, [this] { a->sterowanie()->NadajNazwy(); }},
+    };
+    const auto naCentrale = port->naZapis;
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        a->model.NazwyStref[3].NazwaStrefy = UstawDlugosc(przed, 40);
+        bool zmieniony = false;
+        port->naZapis = [&](const QByteArray& d) {
+            naCentrale(d);
+            if (!zmieniony && a->lacze()->S.TrybNadawania == p.trybZmiany) {
+                zmieniony = true;
+                a->model.NazwyStref[3].NazwaStrefy = UstawDlugosc(QStringLiteral("Magazyn"), 40);
+            }
+        };
+        p.nadaj();
+        port->naZapis = naCentrale;
+        ASSERT_TRUE(zmieniony);
+        const QList<WpisDziennika> wpisy = dziennik();
+        ASSERT_FALSE(wpisy.isEmpty());
+        ASSERT_FALSE(wpisy.first().migawka.isEmpty()) << wpisy.first().wynik.toStdString();
+        Konfiguracja migawka;
+        ASSERT_TRUE(WczytajNazwyZPliku(migawka, SciezkaNazwMigawki(wpisy.first().migawka))
+                        .rekordyKompletne);
+        EXPECT_EQ(ObetnijSpacje(migawka.NazwyStref[3].NazwaStrefy), przed);
+        tyknij();
+    }
+}
+
+// A history folder that cannot be written is told of once, after the transfer; the transfers
+// go on, journalled without a snapshot.
+TEST_F(HistoriaOknaTest, AHistoryThatCannotBeWrittenIsToldOnce) {
+    QFile plik(a->katalogHistorii()); // a file where the folder should be
+    ASSERT_TRUE(plik.open(QIODevice::WriteOnly));
+    plik.close();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+        EXPECT_EQ(e->LTyt->text(), QStringLiteral("Nadawanie zostało pomyślnie zakończone"));
+        ASSERT_EQ(dialogi.komunikaty.size(), 1);
+        EXPECT_TRUE(dialogi.komunikaty[0].startsWith(QStringLiteral("Nie można zapisać historii")))
+            << dialogi.komunikaty[0].toStdString();
+        ASSERT_EQ(dziennik().size(), i + 1);
+        EXPECT_TRUE(dziennik().first().migawka.isEmpty());
+        tyknij();
+    }
+}
+
+// From the journal window: a names snapshot compared with the editor (journalled as any
+// comparison with a file, the snapshot's entry still selected) and opened, names and all.
+TEST_F(HistoriaOknaTest, ANamesSnapshotIsComparedJournalledAndOpenedWithItsNames) {
+    a->sterowanie()->NadajNazwy();
+    ASSERT_FALSE(dziennik().isEmpty());
+    const QString migawka = dziennik().first().migawka;
+    ASSERT_FALSE(migawka.isEmpty());
+    a->model.NazwyStref[3].NazwaStrefy = UstawDlugosc(QStringLiteral("Magazyn"), 40);
+    a->kwrNazwy()->WypelnijSiatkiZModelu();
+
+    a->kwr()->MenuDziennik->trigger();
+    auto* okno = a->kwr()->findChild<OknoDziennika*>();
+    ASSERT_NE(okno, nullptr);
+    ASSERT_EQ(okno->Lista->item(0, 2)->text(), QStringLiteral("Nadawanie nazw"));
+    ASSERT_TRUE(okno->Porownaj->isEnabled());
+    QTest::mouseClick(okno->Porownaj, Qt::LeftButton);
+    const QList<WpisDziennika> wpisy = dziennik();
+    ASSERT_EQ(wpisy.size(), 2);
+    EXPECT_EQ(wpisy.first().rodzaj, RodzajOperacji::PorownanieZPlikiem);
+    EXPECT_TRUE(wpisy.first().wynik.startsWith(QStringLiteral("Różnic: 1 (")))
+        << wpisy.first().wynik.toStdString();
+    EXPECT_TRUE(wpisy.first().wynik.contains(QDir::toNativeSeparators(migawka)));
+    ASSERT_EQ(okno->Lista->rowCount(), 2);
+    EXPECT_EQ(okno->Lista->item(0, 2)->text(), QStringLiteral("Porównanie z plikiem"));
+    EXPECT_EQ(okno->Lista->currentRow(), 1);
+
+    ASSERT_TRUE(okno->Otworz->isEnabled());
+    QTest::mouseClick(okno->Otworz, Qt::LeftButton);
+    EXPECT_EQ(ObetnijSpacje(a->model.NazwyStref[3].NazwaStrefy), QStringLiteral("Łódź – wejście"));
+    EXPECT_TRUE(a->kwrNazwy()->isVisible());
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
 }
 
 } // namespace

@@ -1146,6 +1146,16 @@ TEST_F(ZakloceniaPty,
     QList<WpisDziennika> dziennik = CzytajDziennik(aplikacja->sciezkaDziennika());
     ASSERT_FALSE(dziennik.isEmpty());
     EXPECT_EQ(dziennik.first().numerCentrali, NieznanaCentrala);
+    EXPECT_TRUE(dziennik.first().migawka.contains(QStringLiteral("/historia/nieznana/")))
+        << dziennik.first().migawka.toStdString();
+    // The comparison names it as unknown too.
+    tyknij();
+    aplikacja->kwr()->MenuPorownajZCentrala->trigger();
+    bool naglowekNieznanej = false;
+    for (QLabel* l : aplikacja->kwr()->findChildren<QLabel*>(QStringLiteral("Naglowek")))
+        naglowekNieznanej = naglowekNieznanej ||
+                            l->text().startsWith(QStringLiteral("Edytor i centrala nieznana"));
+    EXPECT_TRUE(naglowekNieznanej);
 
     // The installer leaves download mode at the keypad: the next poll learns the number.
     centrala->trybPobierania = false;
