@@ -219,12 +219,16 @@ TEST_F(SterowanieTest, AClickDuringAPollWaitsForThePollToEnd) {
 TEST_F(SterowanieTest, AClickDuringAPollRunsOnlyIfThePollStillAllowsIt) {
     struct Przypadek {
         const char* opis;
+        bool porownanie;         // the click is "Porównaj z centralą", not "&Nadaj"
         bool gotowaPoKliknieciu; // the poll's answer once the click is in
         int ramekNadawania;      // download frames sent after the poll
+        int odczytow;            // read requests sent after the poll
     };
     const Przypadek przypadki[] = {
-        {"still in download mode", true, 51},
-        {"left download mode", false, 0},
+        {"still in download mode", false, true, 51, 0},
+        {"left download mode", false, false, 0, 0},
+        {"a comparison, still in download mode", true, true, 0, 1},
+        {"a comparison, left download mode", true, false, 0, 0},
     };
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);
@@ -237,7 +241,10 @@ TEST_F(SterowanieTest, AClickDuringAPollRunsOnlyIfThePollStillAllowsIt) {
         // The central goes silent for the first try; the clicks come inside the poll's wait.
         milczy = true;
         zegar.zaplanuj(zegar.teraz() + 500, [&] {
-            e->ComWysKonfig->click();
+            if (p.porownanie)
+                a->kwr()->MenuPorownajZCentrala->trigger();
+            else
+                e->ComWysKonfig->click();
             wTrakcie[QStringLiteral("czeka")] = a->sterowanie()->czekaNaPytanie();
             wTrakcie[QStringLiteral("nadaj")] = e->ComWysKonfig->isEnabled();
             wTrakcie[QStringLiteral("odczyt")] = e->ComOdczKonfig->isEnabled();
@@ -255,17 +262,19 @@ TEST_F(SterowanieTest, AClickDuringAPollRunsOnlyIfThePollStillAllowsIt) {
         EXPECT_FALSE(wTrakcie.value(QStringLiteral("kwr")));
         EXPECT_FALSE(a->sterowanie()->czekaNaPytanie());
         EXPECT_EQ(kody.count(RozkazParametry), p.ramekNadawania ? 1 : 0);
-        EXPECT_EQ(kody.count(RozkazOdczytKonfiguracji), 0);
+        EXPECT_EQ(kody.count(RozkazOdczytKonfiguracji), p.odczytow);
         int nadawania = 0;
         for (quint8 k : kody)
             nadawania += k >= RozkazParametry && k <= RozkazGrupy;
         EXPECT_EQ(nadawania, p.ramekNadawania);
-        // The buttons show the poll's answer; the status line says why nothing was sent.
-        EXPECT_EQ(e->ComWysKonfig->isEnabled(), p.gotowaPoKliknieciu);
+        // The buttons show the poll's answer (after a read they wait for the next poll); the
+        // status line says why nothing was sent.
+        EXPECT_EQ(e->ComWysKonfig->isEnabled(), p.gotowaPoKliknieciu && p.odczytow == 0);
         EXPECT_TRUE(a->kwrNazwy()->NadajStrefy->isEnabled());
         if (!p.gotowaPoKliknieciu)
             EXPECT_EQ(e->LTyt->text(),
                       QStringLiteral("Centrala nr 0042 nie jest w opcji Downloadingu"));
+        dialogi.komunikaty.clear();
     }
 }
 
