@@ -6,7 +6,7 @@
 # run in parallel, one per processor. Stops at the first stage that fails.
 set -euo pipefail
 cd "$(dirname "$0")"
-bash narzedzia/pakiety.sh fuzz
+bash scripts/pakiety.sh fuzz
 export QT_QPA_PLATFORM=offscreen
 # Leaks that Qt's own libraries keep until exit; never one of ours (see the file).
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"

@@ -9,7 +9,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     echo "serwer wirtualny:  apt-get install xvfb && xvfb-run -a ./uruchom.sh"
     exit 2
 fi
-bash narzedzia/pakiety.sh
+bash scripts/pakiety.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 exec build/diz256

@@ -1,11 +1,11 @@
 #pragma once
 // Start-up and shutdown of the configurator, and the objects that live for the whole run.
 
-#include "dziennik/Dziennik.h"
-#include "historia/Historia.h"
+#include "journal/Dziennik.h"
+#include "history/Historia.h"
 #include "link/Lacze.h"
 #include "model/Model.h"
-#include "porownanie/Porownanie.h"
+#include "compare/Porownanie.h"
 #include "shell/FStart.h"
 
 #include <QObject>
@@ -36,7 +36,7 @@ struct Srodowisko {
     // otherwise the user's data folder.
     QString KatalogProgramu;
     // What the program ships (muzyka/, rysunki/): the same folder in the build folder, the
-    // installed share/diz256 otherwise (instalacja/Katalogi.h). Empty: KatalogProgramu.
+    // installed share/diz256 otherwise (install/Katalogi.h). Empty: KatalogProgramu.
     QString KatalogDanych;
     const QString& katalogDanych() const {
         return KatalogDanych.isEmpty() ? KatalogProgramu : KatalogDanych;

@@ -15,7 +15,7 @@
 // few seconds; once its device is there again the line is opened and the central identified as
 // at start-up, quietly, and the poll goes on.
 
-#include "dziennik/Dziennik.h"
+#include "journal/Dziennik.h"
 
 #include <QAction>
 #include <QObject>

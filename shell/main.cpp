@@ -1,6 +1,6 @@
 // The DIZ-256 configurator: edits the central's configuration and names and talks to the
 // central over a serial line.
-#include "instalacja/Katalogi.h"
+#include "install/Katalogi.h"
 #include "link/Zegar.h"
 #include "shell/DialogiQt.h"
 #include "shell/Start.h"

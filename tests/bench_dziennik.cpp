@@ -3,10 +3,10 @@
 // prints the wall and processor time from the click to the window shown and painted, the memory
 // the window added to the process (resident, against the same window opened once before on an
 // empty journal, so that fonts and styles are not counted) and the rows it holds; then the
-// verdict on the goals. Run by narzedzia/benchmark.sh, headless.
+// verdict on the goals. Run by scripts/benchmark.sh, headless.
 //   bench_dziennik [entries]   (default 100000)
-#include "dziennik/Dziennik.h"
-#include "dziennik/OknoDziennika.h"
+#include "journal/Dziennik.h"
+#include "journal/OknoDziennika.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

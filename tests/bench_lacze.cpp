@@ -15,7 +15,7 @@
 #include "link/Pytanie.h"
 #include "link/Urzadzenia.h"
 #include "model/Teksty.h"
-#include "porownanie/PorownanieZCentrala.h"
+#include "compare/PorownanieZCentrala.h"
 #include "terminal/NadajDoTerminala.h"
 #include "terminal/RamkaTerminala.h"
 #include "transfer/NadajDoCentrali.h"

@@ -1,7 +1,7 @@
 // The journal of transfers: entries that read back as they were written whatever their texts
 // hold, an entry cut by a crash that costs nothing but itself, and a journal that cannot be
 // written.
-#include "dziennik/Dziennik.h"
+#include "journal/Dziennik.h"
 #include "wspolne/JakoNikt.h"
 
 #include <QDir>

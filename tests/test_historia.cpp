@@ -1,12 +1,12 @@
 // The history of snapshots: a snapshot reads back as the model it was made from, only the newest
 // 200 of a central stay, snapshots of one second keep their order, and any central number makes a
 // folder of its own inside the history.
-#include "historia/Historia.h"
+#include "history/Historia.h"
 #include "model/Przeliczenia.h"
 #include "model/Teksty.h"
 #include "model/Ustawienia.h"
 #include "names/PlikNazw.h"
-#include "porownanie/Porownanie.h"
+#include "compare/Porownanie.h"
 
 #include <QDir>
 #include <QFile>

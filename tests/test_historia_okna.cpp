@@ -1,12 +1,12 @@
 // The whole configurator on an in-memory line keeps a journal of its transfers and a history of
 // what it sent and read, compares the editor with the central and with files, and shows both in
 // their windows.
-#include "dziennik/Dziennik.h"
-#include "dziennik/OknoDziennika.h"
+#include "journal/Dziennik.h"
+#include "journal/OknoDziennika.h"
 #include "editor/FKonfiguracja.h"
 #include "editor/PanelOgolny.h"
 #include "editor/PoleLiczbowe.h"
-#include "historia/Historia.h"
+#include "history/Historia.h"
 #include "link/PortPamieciowy.h"
 #include "model/Kodowanie.h"
 #include "model/Przeliczenia.h"
@@ -14,7 +14,7 @@
 #include "model/Ustawienia.h"
 #include "names/KwrNazwy.h"
 #include "names/PlikNazw.h"
-#include "porownanie/OknoPorownania.h"
+#include "compare/OknoPorownania.h"
 #include "shell/KWR.h"
 #include "shell/Start.h"
 #include "shell/Sterowanie.h"

@@ -15,7 +15,7 @@ program="$3"
 for narzedzie in Xvfb openbox xdotool xprop setpriv; do
     if ! command -v "$narzedzie" >/dev/null; then
         if [ "${CI:-}" = true ]; then
-            echo "BŁĄD: brak programu $narzedzie, a narzedzia/pakiety.sh go instaluje"
+            echo "BŁĄD: brak programu $narzedzie, a scripts/pakiety.sh go instaluje"
             exit 1
         fi
         echo "brak programu $narzedzie: test pominięty"

@@ -1,4 +1,4 @@
-#include "instalacja/Katalogi.h"
+#include "install/Katalogi.h"
 #include "wspolne/JakoNikt.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "link/PortPamieciowy.h"
 #include "link/Ramki.h"
 #include "link/Urzadzenia.h"
-#include "porty/OknoPortow.h"
+#include "ports/OknoPortow.h"
 #include "shell/KWR.h"
 #include "shell/Start.h"
 #include "shell/Sterowanie.h"

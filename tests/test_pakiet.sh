@@ -13,7 +13,7 @@ konfiguracja="$2"
 for narzedzie in dpkg-deb dpkg-shlibdeps file readelf objcopy; do
     if ! command -v "$narzedzie" >/dev/null; then
         if [ "${CI:-}" = true ]; then
-            echo "BŁĄD: brak programu $narzedzie, a narzedzia/pakiety.sh go instaluje"
+            echo "BŁĄD: brak programu $narzedzie, a scripts/pakiety.sh go instaluje"
             exit 1
         fi
         echo "brak programu $narzedzie: test pominięty"

@@ -7,7 +7,7 @@
 #include "model/Ustawienia.h"
 #include "model/ZapisPliku.h"
 #include "names/PlikNazw.h"
-#include "porownanie/Porownanie.h"
+#include "compare/Porownanie.h"
 
 #include <QDir>
 #include <QTemporaryDir>

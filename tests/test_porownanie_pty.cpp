@@ -5,7 +5,7 @@
 #include "link/Ramki.h"
 #include "model/Przeliczenia.h"
 #include "model/Teksty.h"
-#include "porownanie/PorownanieZCentrala.h"
+#include "compare/PorownanieZCentrala.h"
 #include "transfer/NadajDoCentrali.h"
 #include "transfer/NadajNazwy.h"
 #include "wspolne/RozmowcyPamieciowi.h"

@@ -1,8 +1,8 @@
 // The serial devices and port numbers of the port window, the device map it writes, and why a
 // device does not open, on files and pseudo-terminals made for the test.
 #include "link/Urzadzenia.h"
-#include "porty/DiagnozaPortu.h"
-#include "porty/UrzadzeniaSzeregowe.h"
+#include "ports/DiagnozaPortu.h"
+#include "ports/UrzadzeniaSzeregowe.h"
 #include "wspolne/JakoNikt.h"
 
 #include <QDir>

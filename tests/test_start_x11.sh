@@ -15,7 +15,7 @@ PATH="$PATH:/usr/sbin"
 brakuje() { # brakuje <program>: true, with a message, when it is not installed
     command -v "$1" >/dev/null && return 1
     if [ "${CI:-}" = true ]; then
-        echo "BŁĄD: brak programu $1, a narzedzia/pakiety.sh go instaluje"
+        echo "BŁĄD: brak programu $1, a scripts/pakiety.sh go instaluje"
         exit 1
     fi
     echo "brak programu $1"

@@ -22,7 +22,7 @@
 #include "wspolne/EmulatorTerminala.h"
 #include "wspolne/Zrzut.h"
 
-#include "dziennik/Dziennik.h"
+#include "journal/Dziennik.h"
 #include "shell/KWR.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "historia/Historia.h"
+#include "history/Historia.h"
 
 #include "model/Ustawienia.h"
 #include "model/ZapisPliku.h"

@@ -1,4 +1,4 @@
-#include "porty/OknoPortow.h"
+#include "ports/OknoPortow.h"
 
 #include "link/Urzadzenia.h"
 #include "model/Dialogi.h"

@@ -4,8 +4,8 @@
 // device map and the port file are written in their formats and the line is opened anew, with no
 // restart. For the selected device the window says whether it can be opened, and if not, why.
 
-#include "porty/DiagnozaPortu.h"
-#include "porty/UrzadzeniaSzeregowe.h"
+#include "ports/DiagnozaPortu.h"
+#include "ports/UrzadzeniaSzeregowe.h"
 
 #include <QDialog>
 #include <QTimer>

@@ -3,7 +3,7 @@
 // or a snapshot of the history, grouped as the editor groups its panels; it can be saved as a
 // text file.
 
-#include "porownanie/Porownanie.h"
+#include "compare/Porownanie.h"
 
 #include <QDialog>
 

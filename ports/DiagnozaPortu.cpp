@@ -1,4 +1,4 @@
-#include "porty/DiagnozaPortu.h"
+#include "ports/DiagnozaPortu.h"
 
 #include <QCoreApplication>
 #include <QDir>

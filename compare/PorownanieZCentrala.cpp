@@ -1,4 +1,4 @@
-#include "porownanie/PorownanieZCentrala.h"
+#include "compare/PorownanieZCentrala.h"
 
 ZakresPorownania ZakresZZrzutu(const QList<ZapisanyRekord>& zapisane) {
     ZakresPorownania z = ZakresPorownania::Pusty();

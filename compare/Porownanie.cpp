@@ -1,4 +1,4 @@
-#include "porownanie/Porownanie.h"
+#include "compare/Porownanie.h"
 
 #include "link/Ramki.h"
 #include "model/Przeliczenia.h"

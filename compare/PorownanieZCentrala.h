@@ -5,7 +5,7 @@
 // are.
 
 #include "model/Model.h"
-#include "porownanie/Porownanie.h"
+#include "compare/Porownanie.h"
 #include "transfer/OdczytKonfiguracji.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "instalacja/Katalogi.h"
+#include "install/Katalogi.h"
 
 #include <QDir>
 #include <QFile>

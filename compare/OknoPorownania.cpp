@@ -1,4 +1,4 @@
-#include "porownanie/OknoPorownania.h"
+#include "compare/OknoPorownania.h"
 
 #include "model/Dialogi.h"
 #include "model/ZapisPliku.h"

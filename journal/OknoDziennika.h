@@ -3,7 +3,7 @@
 // with how each ended. A snapshot of the history that an entry made can be opened into the editor
 // or compared with it.
 
-#include "dziennik/Dziennik.h"
+#include "journal/Dziennik.h"
 
 #include <QDialog>
 #include <functional>

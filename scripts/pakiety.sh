@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the configurator and its tests need, those that are missing only.
-#   narzedzia/pakiety.sh          building, running and the unit tests (g++, Qt, GoogleTest)
-#   narzedzia/pakiety.sh fuzz     also the fuzz targets: clang with libFuzzer and the sanitizer
+#   scripts/pakiety.sh          building, running and the unit tests (g++, Qt, GoogleTest)
+#   scripts/pakiety.sh fuzz     also the fuzz targets: clang with libFuzzer and the sanitizer
 #                                 runtimes, and llvm-symbolizer for readable reports
 # Among the tests' tools: `file`, which cpack runs to find the programs whose libraries become the
 # Debian package's dependencies, and a CUPS server and its lpadmin, with which a start-up test

@@ -13,8 +13,8 @@
 # download brings and sends it back, so the comparison after the read-back finds nothing.
 # Then the journal window, headless, on a journal of 100,000 entries: the time from the click to
 # the window painted and the memory it adds, on opening and on opening again after one more entry.
-#   narzedzia/benchmark.sh [seconds-of-polling]   (default 60)
-#   BUDOWA=folder narzedzia/benchmark.sh          (build folder; default build)
+#   scripts/benchmark.sh [seconds-of-polling]   (default 60)
+#   BUDOWA=folder scripts/benchmark.sh          (build folder; default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sekundy=${1:-60}

@@ -6,13 +6,13 @@
 # in build-fuzz/wyniki/<target>/, to be replayed with build-fuzz/tests/fuzz/fuzz_<target> <file>;
 # its log is beside it. Exits with 1 when any target crashed.
 #
-#   narzedzia/fuzz.sh [SECONDS]        60 seconds when not given
+#   scripts/fuzz.sh [SECONDS]        60 seconds when not given
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sekundy=${1:-60}
-[[ "$sekundy" =~ ^[0-9]+$ ]] || { echo "użycie: narzedzia/fuzz.sh [SEKUNDY]" >&2; exit 2; }
+[[ "$sekundy" =~ ^[0-9]+$ ]] || { echo "użycie: scripts/fuzz.sh [SEKUNDY]" >&2; exit 2; }
 
-bash narzedzia/pakiety.sh fuzz
+bash scripts/pakiety.sh fuzz
 # The compiler is chosen when the folder is first configured; naming it again would start over.
 kompilator=()
 [ -f build-fuzz/CMakeCache.txt ] || kompilator=(-DCMAKE_CXX_COMPILER=clang++-14)

@@ -1,4 +1,4 @@
-#include "porty/UrzadzeniaSzeregowe.h"
+#include "ports/UrzadzeniaSzeregowe.h"
 
 #include "model/Pozycje.h"
 #include "model/ZapisPliku.h"

@@ -1,4 +1,4 @@
-#include "dziennik/Dziennik.h"
+#include "journal/Dziennik.h"
 
 #include <QDir>
 #include <QFile>

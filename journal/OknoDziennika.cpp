@@ -1,4 +1,4 @@
-#include "dziennik/OknoDziennika.h"
+#include "journal/OknoDziennika.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
