@@ -32,3 +32,10 @@ QLabel* NowyNaglowek(QWidget* rodzic, const QString& nazwa, const QString& tekst
     l->setFont(CzcionkaNaglowka());
     return l;
 }
+
+void CzytelnyGdyWylaczony(QWidget* w) {
+    QPalette paleta = w->palette();
+    for (QPalette::ColorRole rola : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        paleta.setColor(QPalette::Disabled, rola, paleta.color(QPalette::Active, rola));
+    w->setPalette(paleta);
+}

@@ -17,4 +17,8 @@ QFont CzcionkaNaglowka();
 // A caption at its place (twips), 8.25 pt unless another font is given.
 QLabel* NowyNapis(QWidget* rodzic, const QString& nazwa, const QString& tekst, int x, int y,
                   int szer, int wys);
+// A control switched off while the line talks keeps the colours of its text: what it shows stays
+// as readable as when it takes input.
+void CzytelnyGdyWylaczony(QWidget* w);
+
 QLabel* NowyNaglowek(QWidget* rodzic, const QString& nazwa, const QString& tekst, int x, int y);

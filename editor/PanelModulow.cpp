@@ -45,6 +45,7 @@ PanelModulow::PanelModulow(Konfiguracja& model, std::function<int()> wybranaStre
         QPalette paleta = e->palette();
         paleta.setColor(QPalette::Button, KolorEtykiety);
         e->setPalette(paleta);
+        CzytelnyGdyWylaczony(e);
         UstawTw(e, 180 + 450 * (k % 8), 225 + 225 * (k / 8), 420, 195);
         e->hide();
         connect(e, &QPushButton::clicked, this,

@@ -37,6 +37,7 @@ PanelStref::PanelStref(Konfiguracja& model, std::function<int()> liczbaStrefPola
         QPalette p = TNrGr->palette();
         p.setColor(QPalette::Base, KolorGrupy);
         TNrGr->setPalette(p);
+        CzytelnyGdyWylaczony(TNrGr);
     }
     UstawTw(TNrGr, 4290, 45, 555, 255);
     Grupa->setBuddy(TNrGr);

@@ -1,5 +1,6 @@
 #include "editor/PoleLiczbowe.h"
 
+#include "editor/Napisy.h"
 #include "model/Pozycje.h"
 
 #include <QKeyEvent>
@@ -29,6 +30,7 @@ PoleLiczbowe::PoleLiczbowe(const QString& nazwa, const QString& opis, int minimu
     setAlignment(Qt::AlignCenter);
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
+    CzytelnyGdyWylaczony(this);
 }
 
 void PoleLiczbowe::mousePressEvent(QMouseEvent* zdarzenie) {

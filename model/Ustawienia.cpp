@@ -1,5 +1,6 @@
 #include "model/Ustawienia.h"
 
+#include "model/Daty.h"
 #include "model/Kodowanie.h"
 #include "model/Pozycje.h"
 #include "model/Przeliczenia.h"
@@ -9,7 +10,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 
 namespace {
 constexpr int LiczbaParametrow = 13;
@@ -152,9 +152,7 @@ QString KomunikatWczytaniaUstawien(const WynikWczytaniaUstawien& wynik, const QS
 
 StopkaUstawien StopkaTeraz(const QString& sciezka) {
     const QDateTime teraz = QDateTime::currentDateTime();
-    const QLocale systemowy = QLocale::system();
-    return {systemowy.toString(teraz.date(), QLocale::ShortFormat),
-            teraz.time().toString(QStringLiteral("HH:mm:ss")), QDir::toNativeSeparators(sciezka)};
+    return {DataPolska(teraz.date()), CzasPolski(teraz.time()), QDir::toNativeSeparators(sciezka)};
 }
 
 QByteArray ZawartoscPlikuUstawien(const Konfiguracja& k, const StopkaUstawien& stopka) {

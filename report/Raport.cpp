@@ -1,9 +1,9 @@
 #include "report/Raport.h"
 
+#include "model/Daty.h"
 #include "model/Kodowanie.h"
 #include "model/Przeliczenia.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <map>
 
@@ -237,8 +237,7 @@ QByteArray TekstRaportu(const QStringList& linie) {
 }
 
 NaglowekRaportu NaglowekNa(const QString& numerCentrali, const QDateTime& chwila) {
-    return {numerCentrali, QLocale::system().toString(chwila.date(), QLocale::ShortFormat),
-            chwila.time().toString(QStringLiteral("HH:mm:ss"))};
+    return {numerCentrali, DataPolska(chwila.date()), CzasPolski(chwila.time())};
 }
 
 QStringList WierszeNaPapierze(const QString& wiersz) {

@@ -1,7 +1,14 @@
 #include "shell/DialogiQt.h"
 
+#include "model/Daty.h"
+
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 
 namespace {
@@ -23,8 +30,7 @@ Odpowiedz DialogiQt::Komunikat(const QString& tekst, bool okIAnuluj) {
     return okno.exec() == QMessageBox::Ok ? Odpowiedz::Ok : Odpowiedz::Anuluj;
 }
 
-void DialogiQt::PytanieBezCzekania(const QString& tekst,
-                                   std::function<void(Odpowiedz)> odpowiedz) {
+void DialogiQt::PytanieBezCzekania(const QString& tekst, std::function<void(Odpowiedz)> odpowiedz) {
     // Not modal: the window and the line go on while the question stands.
     auto* okno = new QMessageBox(QMessageBox::Question, TytulKomunikatow, tekst,
                                  QMessageBox::Yes | QMessageBox::No, rodzic_);
@@ -43,8 +49,8 @@ void DialogiQt::PytanieBezCzekania(const QString& tekst,
     okno->activateWindow();
 }
 
-bool DialogiQt::PodajTekst(const QString& pytanie, const QString& tytul,
-                           const QString& propozycja, QString& odpowiedz) {
+bool DialogiQt::PodajTekst(const QString& pytanie, const QString& tytul, const QString& propozycja,
+                           QString& odpowiedz) {
     QInputDialog okno(rodzic_);
     okno.setWindowTitle(tytul);
     okno.setLabelText(pytanie);
@@ -67,16 +73,65 @@ QString DialogiQt::FiltrQt(const QString& filtr) {
     return filtry.join(QStringLiteral(";;"));
 }
 
-bool DialogiQt::PlikDoOdczytu(const OpisDialoguPliku& opis, QString& sciezka) {
+namespace {
+// The file dialog's sizes and dates in Polish whatever the system's locale: Qt's own dialog takes
+// them from the system's locale, which on many machines is C or English.
+class PolskieRozmiaryIDaty : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& indeks, int rola) const override {
+        const auto* pliki = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (rola != Qt::DisplayRole || !pliki || (indeks.column() != 1 && indeks.column() != 3))
+            return QIdentityProxyModel::data(indeks, rola);
+        const QFileInfo plik = pliki->fileInfo(mapToSource(indeks));
+        if (indeks.column() == 1)
+            return plik.isDir()
+                       ? QString()
+                       : QLocale(QLocale::Polish, QLocale::Poland)
+                             .formattedDataSize(plik.size(), 1, QLocale::DataSizeTraditionalFormat);
+        const QDateTime zmiana = plik.lastModified();
+        return DataPolska(zmiana.date()) + QLatin1Char(' ') +
+               zmiana.time().toString(QStringLiteral("HH:mm"));
+    }
+};
+
+// The extension of the filter's first pattern ("*.kwr" gives "kwr"); empty when it has none.
+QString RozszerzenieFiltra(const QString& filtr) {
+    const QStringList czesci = filtr.split(QLatin1Char('|'));
+    const QString wzor = czesci.value(1).split(QLatin1Char(';')).value(0).trimmed();
+    return wzor.startsWith(QStringLiteral("*.")) && wzor.indexOf(QLatin1Char('*'), 1) < 0
+               ? wzor.mid(2)
+               : QString();
+}
+} // namespace
+
+bool DialogiQt::wybierzPlik(const OpisDialoguPliku& opis, bool zapis, QString& sciezka) {
     const QString start = opis.nazwa.isEmpty() ? opis.katalog : opis.katalog + '/' + opis.nazwa;
-    sciezka = QFileDialog::getOpenFileName(rodzic_, QString(), start, FiltrQt(opis.filtr));
+    QFileDialog okno(rodzic_, QString(), start, FiltrQt(opis.filtr));
+    okno.setProxyModel(new PolskieRozmiaryIDaty(&okno));
+    if (zapis) {
+        // The dialog itself asks before an existing file is replaced, as the desktop's dialogs
+        // do: a settings file or a report chosen by mistake is not lost without a word. A name
+        // typed without an extension gets the filter's, so that the file shows in the dialogs
+        // that list only that extension.
+        okno.setAcceptMode(QFileDialog::AcceptSave);
+        okno.setFileMode(QFileDialog::AnyFile);
+        okno.setDefaultSuffix(RozszerzenieFiltra(opis.filtr));
+    } else {
+        okno.setAcceptMode(QFileDialog::AcceptOpen);
+        okno.setFileMode(QFileDialog::ExistingFile);
+    }
+    przedOkno(okno);
+    sciezka.clear();
+    if (okno.exec() == QDialog::Accepted && !okno.selectedFiles().isEmpty())
+        sciezka = okno.selectedFiles().first();
     return !sciezka.isEmpty();
 }
 
+bool DialogiQt::PlikDoOdczytu(const OpisDialoguPliku& opis, QString& sciezka) {
+    return wybierzPlik(opis, false, sciezka);
+}
+
 bool DialogiQt::PlikDoZapisu(const OpisDialoguPliku& opis, QString& sciezka) {
-    const QString start = opis.nazwa.isEmpty() ? opis.katalog : opis.katalog + '/' + opis.nazwa;
-    // The dialog itself asks before an existing file is replaced, as the desktop's dialogs do:
-    // a settings file or a report chosen by mistake is not lost without a word.
-    sciezka = QFileDialog::getSaveFileName(rodzic_, QString(), start, FiltrQt(opis.filtr));
-    return !sciezka.isEmpty();
+    return wybierzPlik(opis, true, sciezka);
 }

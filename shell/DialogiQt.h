@@ -25,5 +25,6 @@ public:
 
 private:
     void przedOkno(QDialog& okno) const;
+    bool wybierzPlik(const OpisDialoguPliku& opis, bool zapis, QString& sciezka);
     QWidget* rodzic_;
 };

@@ -4,6 +4,7 @@
 #include "editor/FKonfiguracja.h"
 #include "link/PortQt.h"
 #include "link/Urzadzenia.h"
+#include "model/Daty.h"
 #include "model/Dialogi.h"
 #include "model/Pozycje.h"
 #include "model/Ustawienia.h"
@@ -279,12 +280,21 @@ void Aplikacja::OtworzMigawke(const QString& sciezkaUstawien) {
                                          "zakończeniu."));
         return;
     }
+    const std::optional<Migawka> migawka = MigawkaZPliku(sciezkaUstawien);
+    const bool nazwy = migawka && migawka->rodzaj == RodzajMigawki::Nazwy;
+    const QString opis = opisMigawkiDlaUzytkownika(sciezkaUstawien);
+    // What the editor holds and no file does would be gone without a word.
+    if (NiezapisaneZmiany() &&
+        srodowisko_.dialogi->Komunikat(
+            QStringLiteral("W edytorze lub w nazwach są zmiany, których nie zapisano w pliku. "
+                           "Otwarcie migawki zastąpi je:\n%1\n\nOtworzyć migawkę mimo to?")
+                .arg(opis),
+            true) != Odpowiedz::Ok)
+        return;
     fKonfiguracja_->OdlaczUpDown();
     lacze_->CzasPytania().stop();
     fKonfiguracja_->WczytajUstawieniaInne(sciezkaUstawien);
     // A names snapshot is about its names: they come into the names window too.
-    const std::optional<Migawka> migawka = MigawkaZPliku(sciezkaUstawien);
-    const bool nazwy = migawka && migawka->rodzaj == RodzajMigawki::Nazwy;
     if (nazwy)
         kwrNazwy_->WczytajPlikNazw(SciezkaNazwMigawki(sciezkaUstawien), KwrNazwy::BrakPliku::Zglos);
     lacze_->CzasPytania().start();
@@ -292,6 +302,23 @@ void Aplikacja::OtworzMigawke(const QString& sciezkaUstawien) {
         kwr_->pokazOkno(kwrNazwy_);
     else
         kwr_->pokazOkno(fKonfiguracja_);
+    // The status line goes with the next poll: the user is told what now stands in the editor.
+    srodowisko_.dialogi->Komunikat(
+        QStringLiteral("Otwarto w %1:\n%2")
+            .arg(nazwy ? QStringLiteral("edytorze i w oknie nazw") : QStringLiteral("edytorze"),
+                 opis));
+}
+
+QString Aplikacja::opisMigawkiDlaUzytkownika(const QString& sciezkaUstawien) const {
+    const QFileInfo plik(sciezkaUstawien);
+    const std::optional<Migawka> m = MigawkaZPliku(sciezkaUstawien);
+    if (!m)
+        return QDir::toNativeSeparators(sciezkaUstawien);
+    const QString numer = NumerZFolderu(plik.dir().dirName());
+    return QStringLiteral("%1, centrala %2, %3\n%4")
+        .arg(::OpisMigawki(m->rodzaj), numer.isEmpty() ? NieznanaCentrala : QStringLiteral("nr ") + numer,
+             DataPolska(m->czas.date()) + QLatin1Char(' ') + CzasPolski(m->czas.time()),
+             QDir::toNativeSeparators(sciezkaUstawien));
 }
 
 void Aplikacja::PokazDziennik() {

@@ -109,6 +109,8 @@ public:
     // A snapshot of the history into the editor (as " Ustawienia &Inne" loads a file), or set
     // against it. Refused while a transfer holds the model.
     void OtworzMigawke(const QString& sciezkaUstawien);
+    // What a snapshot holds, for the user: what was done, at which central, when, and its file.
+    QString opisMigawkiDlaUzytkownika(const QString& sciezkaUstawien) const;
     void PorownajZMigawka(const QString& sciezkaUstawien);
 
     // The journal and the history live in the folder the program writes to.

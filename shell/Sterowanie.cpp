@@ -15,6 +15,7 @@
 #include "transfer/NadajDoCentrali.h"
 #include "transfer/OdczytKonfiguracji.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +49,10 @@ void BlokadaKontrolek::zwolnij() {
     polecenia_.clear();
 }
 
+const QString PodpowiedzPorownaniaBezGotowosci =
+    QStringLiteral("Dostępne, gdy centrala jest w opcji Downloadingu (jak \u201eOdczyt\u201d): "
+                   "włącz ją na klawiaturze centrali.");
+
 bool BlokadaKontrolek::zawiera(const QObject* o) const {
     for (const auto& [w, stan] : stany_)
         if (w == o)
@@ -62,15 +67,18 @@ Sterowanie::Sterowanie(Aplikacja& aplikacja) : a_(aplikacja) {
     FKonfiguracja* e = a_.fKonfiguracja();
     KwrNazwy* n = a_.kwrNazwy();
     KWR* k = a_.kwr();
-    // The spinner of a field goes with its panel: no step can reach the model either.
+    // The panels' controls, not the panels: their captions stay readable meanwhile. The spinner
+    // of a field is one of them, so no step can reach the model either.
     for (QFrame* panel : e->SSPanel)
-        zarejestruj(panel);
+        panele_.emplace_back(panel);
     for (QWidget* w : std::initializer_list<QWidget*>{
              e->ComUstInne, e->ComUstFabryczne, e->ZapisUstawien, e->ComWydruk, n->Odczyt,
              n->Zapisz, n->GridNazwyStref, n->GridNazwGrup, n->GridAlarmow})
         zarejestruj(w);
     for (QAction* a : {k->MenuPortSzeregowy, k->MenuPorownajZPlikiem, k->MenuDziennik})
         zarejestruj(a);
+    k->MenuNarzedzia->setToolTipsVisible(true);
+    k->MenuPorownajZCentrala->setToolTip(PodpowiedzPorownaniaBezGotowosci);
     // Started once start-up is over: its own message boxes must not see a reconnection.
     czasWznowienia_.setInterval(OdstepWznowieniaMs);
     connect(&czasWznowienia_, &QTimer::timeout, this, &Sterowanie::wznow);
@@ -161,11 +169,24 @@ void Sterowanie::przyciskiGotowosci(bool gotowa) {
     e->ComOdczKonfig->setEnabled(gotowa);
     e->ComWysKonfig->setEnabled(gotowa);
     a_.kwr()->MenuPorownajZCentrala->setEnabled(gotowa);
+    // Off, it says why: the user sees what to do at the central.
+    a_.kwr()->MenuPorownajZCentrala->setToolTip(
+        gotowa ? QStringLiteral("Odczytuje konfigurację centrali i porównuje ją z edytorem.")
+               : PodpowiedzPorownaniaBezGotowosci);
 }
 
 void Sterowanie::zablokujZmiany(BlokadaKontrolek& b) {
     // A name being typed would be overwritten by the central's, or go out half-typed.
     a_.kwrNazwy()->edytor().ukryj();
+    // Whatever controls a panel holds now (the zone map has as many cells as zones): everything
+    // that takes a click or the keyboard, and nothing that only shows a caption.
+    for (const QPointer<QWidget>& panel : panele_) {
+        if (!panel)
+            continue;
+        for (QWidget* w : panel->findChildren<QWidget*>())
+            if (qobject_cast<QAbstractButton*>(w) || w->focusPolicy() != Qt::NoFocus)
+                b.dodaj(w);
+    }
     for (const QPointer<QWidget>& w : wejscia_)
         b.dodaj(w.data());
     for (const QPointer<QAction>& p : polecenia_)

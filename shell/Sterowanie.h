@@ -28,6 +28,9 @@
 #include <vector>
 
 class Aplikacja;
+
+// The tooltip of "Porównaj z centralą" while it is off for want of the download mode.
+extern const QString PodpowiedzPorownaniaBezGotowosci;
 class KwrNazwy;
 
 // Controls switched off for the time of a conversation and given back the state each had.
@@ -126,6 +129,7 @@ private:
     BlokadaKontrolek blokadaOczekiwania_;
     std::function<void()> oczekujacaWolna_;
     std::vector<QPointer<QWidget>> wejscia_;
+    std::vector<QPointer<QWidget>> panele_; // whose controls are entry points
     std::vector<QPointer<QAction>> polecenia_;
     BlokadaKontrolek* aktywna_ = nullptr; // the lock of the running transfer
     RodzajOperacji rodzajTransferu_ = RodzajOperacji::NadawanieKonfiguracji;

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTimer>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -131,6 +133,70 @@ TEST(DialogiQt, ZapisNaIstniejacyPlikPytaPrzedZastapieniem) {
 }
 
 // Qt's standard buttons and dialogs speak Polish, as the program does.
+TEST(DialogiQt, NazwaBezRozszerzeniaDostajeRozszerzenieFiltra) {
+    const struct {
+        const char* wpisane;
+        const char* zapisane;
+    } przypadki[] = {
+        {"moje", "moje.kwr"},
+        {"moje.kwr", "moje.kwr"},
+        {"diz-256_0", "diz-256_0.kwr"},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.wpisane);
+        QTemporaryDir katalog;
+        ASSERT_TRUE(katalog.isValid());
+        Uzytkownik u;
+        u.plik = katalog.filePath(QLatin1String(p.wpisane));
+        QString sciezka;
+        EXPECT_TRUE(zapiszPrzezDialog(u, katalog.path(), sciezka));
+        ASSERT_FALSE(u.awaryjnie);
+        EXPECT_EQ(sciezka, katalog.filePath(QLatin1String(p.zapisane)));
+    }
+}
+
+TEST(DialogiQt, RozmiaryIDatyPlikowPoPolskuNiezaleznieOdUstawienSystemu) {
+    // Whatever the machine's locale says (a CI machine's is C), the dialog speaks Polish.
+    QTemporaryDir katalog;
+    ASSERT_TRUE(katalog.isValid());
+    QFile plik(katalog.filePath(QStringLiteral("ustawienia.kwr")));
+    ASSERT_TRUE(plik.open(QIODevice::WriteOnly));
+    plik.write(QByteArray(234, 'x'));
+    plik.flush();
+    ASSERT_TRUE(plik.setFileTime(QDateTime(QDate(2026, 12, 13), QTime(9, 1, 14)),
+                                 QFileDevice::FileModificationTime));
+    plik.close();
+    QString rozmiar, data;
+    QTimer czas;
+    int tykniecia = 0;
+    QObject::connect(&czas, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        // The folder is read in the background: the row shows up after a few passes.
+        for (QTreeView* widok : dialog->findChildren<QTreeView*>()) {
+            const QAbstractItemModel* m = widok->model();
+            for (int r = 0; m && r < m->rowCount(widok->rootIndex()); ++r) {
+                if (m->index(r, 0, widok->rootIndex()).data().toString() !=
+                    QStringLiteral("ustawienia.kwr"))
+                    continue;
+                rozmiar = m->index(r, 1, widok->rootIndex()).data().toString();
+                data = m->index(r, 3, widok->rootIndex()).data().toString();
+            }
+        }
+        if (!rozmiar.isEmpty() || ++tykniecia > 2000)
+            dialog->reject();
+    });
+    czas.start(5);
+    DialogiQt dialogi;
+    QString sciezka;
+    dialogi.PlikDoOdczytu(
+        {katalog.path(), QStringLiteral("Ustawienia (*.kwr)|*.kwr"), QString()}, sciezka);
+    czas.stop();
+    EXPECT_EQ(rozmiar, QStringLiteral("234 bajty"));
+    EXPECT_EQ(data, QStringLiteral("13.12.2026 09:01"));
+}
+
 TEST(TlumaczeniaQt, StandardButtonsAndDialogsArePolish) {
     QTranslator* tlumacz = ZaladujTlumaczeniaQt(*qApp);
     ASSERT_NE(tlumacz, nullptr) << "Qt's Polish translation (qt6-translations-l10n) is missing";

@@ -315,10 +315,33 @@ TEST_F(HistoriaOknaTest, TheJournalWindowOpensAndComparesSnapshots) {
               (QStringList{
                   QStringLiteral("Parametry ogólne (1)"),
                   QStringLiteral("  Czas alarmu głośnego: edytor 3 min 0 s, migawka 2 min 0 s")}));
+    // The editor's change is in no file: opening the snapshot asks first, and "Anuluj" keeps it.
+    const QString pytanie = QStringLiteral("W edytorze lub w nazwach są zmiany, których nie "
+                                           "zapisano w pliku.");
+    dialogi.odpowiedziKomunikatow.enqueue(Odpowiedz::Anuluj);
+    QTest::mouseClick(okno->Otworz, Qt::LeftButton);
+    EXPECT_EQ(a->model.ParametryOgolne[6], 91);
+    ASSERT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_TRUE(dialogi.komunikaty[0].startsWith(pytanie)) << dialogi.komunikaty[0].toStdString();
+    EXPECT_EQ(dialogi.przyciski.value(0), true);
+    dialogi.komunikaty.clear();
+    dialogi.odpowiedziKomunikatow.enqueue(Odpowiedz::Ok);
     QTest::mouseClick(okno->Otworz, Qt::LeftButton);
     EXPECT_EQ(a->model.ParametryOgolne[6], 61);
     EXPECT_EQ(e->Ogolne->TCzasALGMin->text(), QStringLiteral("2"));
-    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+    // And the user is told what now stands in the editor.
+    ASSERT_EQ(dialogi.komunikaty.size(), 2) << dialogi.komunikaty.join('|').toStdString();
+    EXPECT_TRUE(dialogi.komunikaty[0].startsWith(pytanie));
+    EXPECT_TRUE(dialogi.komunikaty[1].startsWith(
+        QStringLiteral("Otwarto w edytorze:\nNadawanie konfiguracji, centrala nr 0127, ")))
+        << dialogi.komunikaty[1].toStdString();
+    // With nothing unsaved (the settings come from the snapshot; the names are taken as saved)
+    // it opens without a question.
+    a->nazwyWPliku();
+    dialogi.komunikaty.clear();
+    QTest::mouseClick(okno->Otworz, Qt::LeftButton);
+    ASSERT_EQ(dialogi.komunikaty.size(), 1) << dialogi.komunikaty.join('|').toStdString();
+    EXPECT_TRUE(dialogi.komunikaty[0].startsWith(QStringLiteral("Otwarto w edytorze:")));
 }
 
 // The editor against a settings file and the names file beside it; a file read only in part is
@@ -604,7 +627,10 @@ TEST_F(HistoriaOknaTest, ANamesSnapshotIsComparedJournalledAndOpenedWithItsNames
     QTest::mouseClick(okno->Otworz, Qt::LeftButton);
     EXPECT_EQ(ObetnijSpacje(a->model.NazwyStref[3].NazwaStrefy), QStringLiteral("Łódź – wejście"));
     EXPECT_TRUE(a->kwrNazwy()->isVisible());
-    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+    ASSERT_FALSE(dialogi.komunikaty.isEmpty());
+    EXPECT_TRUE(dialogi.komunikaty.last().startsWith(
+        QStringLiteral("Otwarto w edytorze i w oknie nazw:\nNadawanie nazw, centrala ")))
+        << dialogi.komunikaty.join('|').toStdString();
 }
 
 } // namespace

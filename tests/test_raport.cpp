@@ -1,5 +1,6 @@
 // The configuration report built from the model and the editor's field texts: the whole file
 // against a fixture typed from the report's layout, then each computed section on its own.
+#include "model/Ustawienia.h"
 #include "report/Raport.h"
 #include "wspolne/RaportWzorcowy.h"
 
@@ -403,12 +404,16 @@ TEST_F(RaportTest, SectionsInTheirOrderAndTheEnd) {
     EXPECT_EQ(l.last(), QStringLiteral("Koniec"));
 }
 
-TEST(NaglowekRaportu, DateInTheSystemsShortFormatAndTimeWithSeconds) {
+TEST(NaglowekRaportu, DateAndTimeInPolishWhateverTheSystemsLocale) {
+    // A machine's locale is often C or English; the report is Polish all the same.
     const QDateTime chwila(QDate(2005, 12, 30), QTime(9, 5, 7));
     const NaglowekRaportu n = NaglowekNa(QStringLiteral("0042"), chwila);
     EXPECT_EQ(n.numerCentrali, QStringLiteral("0042"));
-    EXPECT_EQ(n.data, QLocale::system().toString(QDate(2005, 12, 30), QLocale::ShortFormat));
+    EXPECT_EQ(n.data, QStringLiteral("30.12.2005"));
     EXPECT_EQ(n.czas, QStringLiteral("09:05:07"));
+    const StopkaUstawien s = StopkaTeraz(QStringLiteral("/tmp/a.kwr"));
+    EXPECT_EQ(s.data, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(s.czas.size(), 8);
 }
 
 TEST(TekstRaportu, Windows1250WithCrLfAndInnerLineFeedsKept) {

@@ -267,6 +267,10 @@ TEST_F(SterowanieTest, AClickDuringAPollRunsOnlyIfThePollStillAllowsIt) {
         for (quint8 k : kody)
             nadawania += k >= RozkazParametry && k <= RozkazGrupy;
         EXPECT_EQ(nadawania, p.ramekNadawania);
+        // A "Porównaj z centralą" that is off says why.
+        if (!a->kwr()->MenuPorownajZCentrala->isEnabled())
+            EXPECT_EQ(a->kwr()->MenuPorownajZCentrala->toolTip(),
+                      PodpowiedzPorownaniaBezGotowosci);
         // The buttons show the poll's answer (after a read they wait for the next poll); the
         // status line says why nothing was sent.
         EXPECT_EQ(e->ComWysKonfig->isEnabled(), p.gotowaPoKliknieciu && p.odczytow == 0);

@@ -13,6 +13,7 @@
 #include "wspolne/Emulator.h"
 #include "wspolne/Zrzut.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,7 +233,13 @@ TEST_F(TransferTest, ReadBackLandsAKnownModelInAFreshOne) {
             EXPECT_EQ(ObetnijSpacje(k.NazwyStref[256].NazwaStrefy),
                       dlugi ? QStringLiteral("Strefa 255") : QString());
             EXPECT_EQ(stany.first(), QStringLiteral("Odczyt konfiguracji z centrali KWR"));
-            EXPECT_TRUE(stany.last().startsWith(QStringLiteral("Odczyt konfiguracji został zakończony ")));
+            // Dated in Polish whatever the machine's locale, without a time-zone name.
+            EXPECT_TRUE(QRegularExpression(QStringLiteral(
+                                               "^Odczyt konfiguracji został zakończony "
+                                               "\\d\\d\\.\\d\\d\\.\\d{4} , \\d\\d:\\d\\d:\\d\\d$"))
+                            .match(stany.last())
+                            .hasMatch())
+                << stany.last().toStdString();
             EXPECT_EQ(ramki.last(), RamkaRozkazu(RozkazOdczytKonfiguracji, 0));
         }
     }

@@ -40,13 +40,8 @@ QByteArray tresc(const QString& sciezka) {
     return plik.open(QIODevice::ReadOnly) ? plik.readAll() : QByteArray();
 }
 
-// The fixture with the date as this system writes it (the fixture itself says 30.12.2005).
-QByteArray oczekiwanyRaport() {
-    QByteArray wzor = RaportWzorcowy();
-    const QByteArray data =
-        DoCp1250(QLocale::system().toString(QDate(2005, 12, 30), QLocale::ShortFormat));
-    return wzor.replace("\t30.12.2005\t", "\t" + data + "\t");
-}
+// The fixture, dated as the report is on every machine: 30.12.2005.
+QByteArray oczekiwanyRaport() { return RaportWzorcowy(); }
 
 // What the window sent to paper, and how the window stood while it printed.
 struct Papier {

@@ -10,6 +10,8 @@
 // for a time-out when all goes well (the silence that ends the dump); elsewhere the clock is
 // kept only twice as fast, so a busy machine does not make a prompt answer look late.
 #include "editor/FKonfiguracja.h"
+#include "editor/PanelOgolny.h"
+#include "editor/PoleLiczbowe.h"
 #include "link/PortQt.h"
 #include "link/Urzadzenia.h"
 #include "model/Teksty.h"
@@ -916,11 +918,23 @@ TEST_F(ZakloceniaPty, EveryMenuActionAndButtonDuringADownloadLeavesItWholeAndOpe
     const int przedDrugim = int(centrala->ramki.size());
     QStringList oknaWTrakcie;
     QString przyciskiWTrakcie;
+    // The panels' captions stay readable: the controls are off, not the panels.
+    QStringList wylaczoneNapisy;
+    bool poleWylaczone = false, poleCzytelne = false;
     QObject::connect(centrala.get(), &EmulatorCentrali::ramkaOdebrana, centrala.get(),
                      [&, licznik = 0](const QByteArray&) mutable {
                          if (++licznik != 10)
                              return;
                          przyciskiWTrakcie = przyciski();
+                         for (QFrame* panel : edytor()->SSPanel)
+                             for (QLabel* l : panel->findChildren<QLabel*>())
+                                 if (!qobject_cast<PoleLiczbowe*>(l) && !l->isEnabled())
+                                     wylaczoneNapisy << l->objectName();
+                         const PoleLiczbowe* pole = edytor()->Ogolne->TLiczStref;
+                         poleWylaczone = !pole->isEnabled();
+                         poleCzytelne =
+                             pole->palette().color(QPalette::Disabled, QPalette::WindowText) ==
+                             pole->palette().color(QPalette::Active, QPalette::WindowText);
                          wyzwolonych = wszystkoNaraz();
                          oknaWTrakcie = widoczne();
                      });
@@ -929,6 +943,9 @@ TEST_F(ZakloceniaPty, EveryMenuActionAndButtonDuringADownloadLeavesItWholeAndOpe
 
     EXPECT_GT(wyzwolonych, 10);
     EXPECT_EQ(przyciskiWTrakcie, QStringLiteral("------"));
+    EXPECT_TRUE(wylaczoneNapisy.isEmpty()) << wylaczoneNapisy.join(' ').toStdString();
+    EXPECT_TRUE(poleWylaczone);
+    EXPECT_TRUE(poleCzytelne);
     EXPECT_EQ(stan(), KoniecNadawania);
     EXPECT_EQ(centrala->ramki.mid(przedDrugim), wzor);
     EXPECT_TRUE(modalne.isEmpty()) << modalne.join(' ').toStdString();

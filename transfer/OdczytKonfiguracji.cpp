@@ -2,10 +2,10 @@
 
 #include "link/Lacze.h"
 #include "link/Ramki.h"
+#include "model/Daty.h"
 #include "model/Przeliczenia.h"
 #include "model/Teksty.h"
 
-#include <QLocale>
 
 namespace {
 
@@ -92,9 +92,7 @@ bool zapiszRekord(Konfiguracja& k, quint8 kod, const QByteArray& blok) {
 }
 
 QString dataCzas(const QDateTime& teraz) {
-    const QLocale jezyk = QLocale::system();
-    return jezyk.toString(teraz.date(), QLocale::ShortFormat) + QStringLiteral(" , ") +
-           jezyk.toString(teraz.time(), QLocale::LongFormat);
+    return DataPolska(teraz.date()) + QStringLiteral(" , ") + CzasPolski(teraz.time());
 }
 
 } // namespace
