@@ -136,7 +136,9 @@ TEST_F(SterowanieTest, NadajDownloadsWithItsButtonsHeld) {
         wTrakcie[QStringLiteral("zapisz")] = e->ZapisUstawien->isEnabled();
         wTrakcie[QStringLiteral("inne")] = e->ComUstInne->isEnabled();
         wTrakcie[QStringLiteral("wydruk")] = e->ComWydruk->isEnabled();
-        wTrakcie[QStringLiteral("panele")] = e->Ogolne->isEnabled() || e->Kody->isEnabled();
+        // The panels' controls are off; the panels and their captions stay as they are.
+        wTrakcie[QStringLiteral("panele")] =
+            e->Ogolne->TLiczStref->isEnabled() || e->Kody->KodA[3]->isEnabled();
         wTrakcie[QStringLiteral("kwr")] = a->kwrNazwy()->NadajStrefy->isEnabled();
         wTrakcie[QStringLiteral("zegar")] = a->portyZegary()->CzasPytania.isActive();
         wTrakcie[QStringLiteral("tryb3")] = a->lacze()->S.TrybNadawania == 3;
@@ -408,7 +410,7 @@ TEST_F(SterowanieTest, NothingChangesTheModelDuringARead) {
             wTrakcie[QStringLiteral("nazwa")] = n->Nazwa->isVisible();
             wTrakcie[QStringLiteral("siatka")] = n->GridNazwyStref->isEnabled();
             wTrakcie[QStringLiteral("grupy")] = n->GridNazwGrup->isEnabled();
-            wTrakcie[QStringLiteral("panele")] = e->Kody->isEnabled();
+            wTrakcie[QStringLiteral("panele")] = e->Kody->KodA[3]->isEnabled();
             wTrakcie[QStringLiteral("kwr")] = n->NadajStrefy->isEnabled();
             QTest::mouseClick(e->Kody->KodA[3], Qt::LeftButton);
         });
