@@ -14,7 +14,9 @@ struct UstawieniaPortu {
 };
 
 // "2400,e,8,1": the central's line.
-inline UstawieniaPortu UstawieniaCentrali() { return {}; }
+inline UstawieniaPortu UstawieniaCentrali() {
+    return {};
+}
 
 class PortSzeregowy : public QObject {
     Q_OBJECT
@@ -33,8 +35,19 @@ public:
     virtual bool czytaj(QByteArray& dane) = 0;
     virtual qint64 dostepne() const = 0;
 
+    // The device the port has open now, as it was named to otworz(); empty while it is closed.
+    // What the number in use leads to may have changed since (the device map rewritten).
+    QString otwarteUrzadzenie() const { return otwarty() ? otwarte_ : QString(); }
+
 signals:
     void daneNadeszly();
     // The device failed (cable pulled, adapter removed) and the port has been closed.
     void zerwany();
+
+protected:
+    // Called by otworz() once the device is open.
+    void zapamietajOtwarte(const QString& urzadzenie) { otwarte_ = urzadzenie; }
+
+private:
+    QString otwarte_;
 };

@@ -6,10 +6,14 @@ bool PortPamieciowy::otworz(const QString& urzadzenie, const UstawieniaPortu& us
     ++liczbaOtwarc;
     // A port number that names no device opens nothing, as on the real line.
     otwarty_ = otwieranieUdaSie && !urzadzenie.isEmpty();
+    if (otwarty_)
+        zapamietajOtwarte(urzadzenie);
     return otwarty_;
 }
 
-void PortPamieciowy::zamknij() { otwarty_ = false; }
+void PortPamieciowy::zamknij() {
+    otwarty_ = false;
+}
 
 bool PortPamieciowy::oproznijBufory() {
     if (!otwarty_)

@@ -35,6 +35,7 @@ bool PortQt::otworz(const QString& urzadzenie, const UstawieniaPortu& u) {
         return false;
     }
     port_.clearError();
+    zapamietajOtwarte(urzadzenie);
     return true;
 }
 
@@ -78,7 +79,9 @@ void PortQt::zamknij() {
         port_.close();
 }
 
-bool PortQt::otwarty() const { return port_.isOpen(); }
+bool PortQt::otwarty() const {
+    return port_.isOpen();
+}
 
 bool PortQt::oproznijBufory() {
     if (!port_.isOpen())
@@ -128,7 +131,9 @@ bool PortQt::czytaj(QByteArray& dane) {
     return true;
 }
 
-qint64 PortQt::dostepne() const { return port_.isOpen() ? port_.bytesAvailable() : 0; }
+qint64 PortQt::dostepne() const {
+    return port_.isOpen() ? port_.bytesAvailable() : 0;
+}
 
 void PortQt::bladPortu(QSerialPort::SerialPortError blad) {
     // A device that vanished (adapter pulled, the far end of a pty closed) stays readable for
@@ -139,10 +144,9 @@ void PortQt::bladPortu(QSerialPort::SerialPortError blad) {
         return;
     // Qt says resource error also when a write or a read merely met EAGAIN; the line itself
     // tells whether it is gone.
-    const bool zniknelo =
-        (blad == QSerialPort::ResourceError || blad == QSerialPort::ReadError ||
-         blad == QSerialPort::WriteError) &&
-        urzadzenieZniknelo();
+    const bool zniknelo = (blad == QSerialPort::ResourceError || blad == QSerialPort::ReadError ||
+                           blad == QSerialPort::WriteError) &&
+                          urzadzenieZniknelo();
     if (!zniknelo)
         return;
     port_.close();

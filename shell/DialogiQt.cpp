@@ -19,12 +19,13 @@ void DialogiQt::przedOkno(QDialog& okno) const {
 Odpowiedz DialogiQt::Komunikat(const QString& tekst, bool okIAnuluj) {
     QMessageBox okno(QMessageBox::NoIcon, TytulKomunikatow, tekst,
                      okIAnuluj ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, rodzic_);
+    // Messages name files, devices and programs as they are: never read as markup.
+    okno.setTextFormat(Qt::PlainText);
     przedOkno(okno);
     return okno.exec() == QMessageBox::Ok ? Odpowiedz::Ok : Odpowiedz::Anuluj;
 }
 
-void DialogiQt::PytanieBezCzekania(const QString& tekst,
-                                   std::function<void(Odpowiedz)> odpowiedz) {
+void DialogiQt::PytanieBezCzekania(const QString& tekst, std::function<void(Odpowiedz)> odpowiedz) {
     // Not modal: the window and the line go on while the question stands.
     auto* okno = new QMessageBox(QMessageBox::Question, TytulKomunikatow, tekst,
                                  QMessageBox::Yes | QMessageBox::No, rodzic_);
@@ -43,8 +44,8 @@ void DialogiQt::PytanieBezCzekania(const QString& tekst,
     okno->activateWindow();
 }
 
-bool DialogiQt::PodajTekst(const QString& pytanie, const QString& tytul,
-                           const QString& propozycja, QString& odpowiedz) {
+bool DialogiQt::PodajTekst(const QString& pytanie, const QString& tytul, const QString& propozycja,
+                           QString& odpowiedz) {
     QInputDialog okno(rodzic_);
     okno.setWindowTitle(tytul);
     okno.setLabelText(pytanie);
