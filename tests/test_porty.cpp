@@ -147,6 +147,53 @@ TEST(MapaUrzadzen, AnAssignmentKeepsEveryOtherLineAsItWas) {
     }
 }
 
+// A name the map would give back as another name is refused, and the map stays as it was.
+TEST(MapaUrzadzen, ANameTheMapCannotHoldIsRefused) {
+    QTemporaryDir katalog;
+    ASSERT_TRUE(katalog.isValid());
+    const QByteArray przed = "1,\"/dev/ttyS0\"\r\n";
+    struct Przypadek {
+        const char* opis;
+        QString urzadzenie;
+        QString powod; // empty: the name is held
+    };
+    const Przypadek przypadki[] = {
+        {"a plain path", QStringLiteral("/dev/ttyUSB0"), {}},
+        {"Polish letters, spaces and a comma inside",
+         QStringLiteral("/tmp/źródło, próba/ttyDIZ"),
+         {}},
+        {"a double quote", QStringLiteral("/tmp/a\"b/ttyDIZ"),
+         QStringLiteral("zawiera cudzysłów (\").")},
+        {"a line feed", QStringLiteral("/tmp/a\nb"), QStringLiteral("zawiera znak końca wiersza.")},
+        {"a carriage return", QStringLiteral("/tmp/a\rb"),
+         QStringLiteral("zawiera znak końca wiersza.")},
+        {"a leading blank", QStringLiteral(" /dev/ttyUSB0"),
+         QStringLiteral("zaczyna się albo kończy odstępem.")},
+        {"a trailing tab", QStringLiteral("/dev/ttyUSB0\t"),
+         QStringLiteral("zaczyna się albo kończy odstępem.")},
+        {"nothing", QString(), QStringLiteral("Nie podano nazwy urządzenia.")},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        ASSERT_TRUE(zapisz(SciezkaMapyUrzadzen(katalog.path()), przed));
+        const std::optional<QString> powod = NazwaNiePasujeDoMapy(p.urzadzenie);
+        EXPECT_EQ(powod.value_or(QString()).endsWith(p.powod) && powod.has_value(),
+                  !p.powod.isEmpty())
+            << powod.value_or(QString()).toStdString();
+        EXPECT_EQ(PrzypiszUrzadzenie(katalog.path(), 2, p.urzadzenie), p.powod.isEmpty());
+        if (p.powod.isEmpty()) {
+            EXPECT_EQ(UrzadzeniePortu(katalog.path(), 2), p.urzadzenie);
+        } else {
+            EXPECT_EQ(tresc(SciezkaMapyUrzadzen(katalog.path())), przed);
+            if (!p.urzadzenie.isEmpty()) {
+                EXPECT_TRUE(powod->startsWith(QStringLiteral("Nazwy urządzenia %1 nie można "
+                                                             "zapisać w pliku UrzadzeniaCOM.cfg: ")
+                                                  .arg(p.urzadzenie)));
+            }
+        }
+    }
+}
+
 // A map of any length is rewritten whole: a line far past the start is neither lost nor missed.
 TEST(MapaUrzadzen, ALongMapIsReadAndRewrittenWhole) {
     QTemporaryDir katalog;
