@@ -14,9 +14,7 @@ struct UstawieniaPortu {
 };
 
 // "2400,e,8,1": the central's line.
-inline UstawieniaPortu UstawieniaCentrali() {
-    return {};
-}
+inline UstawieniaPortu UstawieniaCentrali() { return {}; }
 
 class PortSzeregowy : public QObject {
     Q_OBJECT

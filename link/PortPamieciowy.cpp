@@ -11,9 +11,7 @@ bool PortPamieciowy::otworz(const QString& urzadzenie, const UstawieniaPortu& us
     return otwarty_;
 }
 
-void PortPamieciowy::zamknij() {
-    otwarty_ = false;
-}
+void PortPamieciowy::zamknij() { otwarty_ = false; }
 
 bool PortPamieciowy::oproznijBufory() {
     if (!otwarty_)

@@ -79,9 +79,7 @@ void PortQt::zamknij() {
         port_.close();
 }
 
-bool PortQt::otwarty() const {
-    return port_.isOpen();
-}
+bool PortQt::otwarty() const { return port_.isOpen(); }
 
 bool PortQt::oproznijBufory() {
     if (!port_.isOpen())
@@ -131,9 +129,7 @@ bool PortQt::czytaj(QByteArray& dane) {
     return true;
 }
 
-qint64 PortQt::dostepne() const {
-    return port_.isOpen() ? port_.bytesAvailable() : 0;
-}
+qint64 PortQt::dostepne() const { return port_.isOpen() ? port_.bytesAvailable() : 0; }
 
 void PortQt::bladPortu(QSerialPort::SerialPortError blad) {
     // A device that vanished (adapter pulled, the far end of a pty closed) stays readable for
@@ -144,9 +140,10 @@ void PortQt::bladPortu(QSerialPort::SerialPortError blad) {
         return;
     // Qt says resource error also when a write or a read merely met EAGAIN; the line itself
     // tells whether it is gone.
-    const bool zniknelo = (blad == QSerialPort::ResourceError || blad == QSerialPort::ReadError ||
-                           blad == QSerialPort::WriteError) &&
-                          urzadzenieZniknelo();
+    const bool zniknelo =
+        (blad == QSerialPort::ResourceError || blad == QSerialPort::ReadError ||
+         blad == QSerialPort::WriteError) &&
+        urzadzenieZniknelo();
     if (!zniknelo)
         return;
     port_.close();

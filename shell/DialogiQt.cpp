@@ -25,7 +25,8 @@ Odpowiedz DialogiQt::Komunikat(const QString& tekst, bool okIAnuluj) {
     return okno.exec() == QMessageBox::Ok ? Odpowiedz::Ok : Odpowiedz::Anuluj;
 }
 
-void DialogiQt::PytanieBezCzekania(const QString& tekst, std::function<void(Odpowiedz)> odpowiedz) {
+void DialogiQt::PytanieBezCzekania(const QString& tekst,
+                                   std::function<void(Odpowiedz)> odpowiedz) {
     // Not modal: the window and the line go on while the question stands.
     auto* okno = new QMessageBox(QMessageBox::Question, TytulKomunikatow, tekst,
                                  QMessageBox::Yes | QMessageBox::No, rodzic_);
@@ -44,8 +45,8 @@ void DialogiQt::PytanieBezCzekania(const QString& tekst, std::function<void(Odpo
     okno->activateWindow();
 }
 
-bool DialogiQt::PodajTekst(const QString& pytanie, const QString& tytul, const QString& propozycja,
-                           QString& odpowiedz) {
+bool DialogiQt::PodajTekst(const QString& pytanie, const QString& tytul,
+                           const QString& propozycja, QString& odpowiedz) {
     QInputDialog okno(rodzic_);
     okno.setWindowTitle(tytul);
     okno.setLabelText(pytanie);
