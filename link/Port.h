@@ -33,8 +33,19 @@ public:
     virtual bool czytaj(QByteArray& dane) = 0;
     virtual qint64 dostepne() const = 0;
 
+    // The device the port has open now, as it was named to otworz(); empty while it is closed.
+    // What the number in use leads to may have changed since (the device map rewritten).
+    QString otwarteUrzadzenie() const { return otwarty() ? otwarte_ : QString(); }
+
 signals:
     void daneNadeszly();
     // The device failed (cable pulled, adapter removed) and the port has been closed.
     void zerwany();
+
+protected:
+    // Called by otworz() once the device is open.
+    void zapamietajOtwarte(const QString& urzadzenie) { otwarte_ = urzadzenie; }
+
+private:
+    QString otwarte_;
 };

@@ -6,6 +6,8 @@ bool PortPamieciowy::otworz(const QString& urzadzenie, const UstawieniaPortu& us
     ++liczbaOtwarc;
     // A port number that names no device opens nothing, as on the real line.
     otwarty_ = otwieranieUdaSie && !urzadzenie.isEmpty();
+    if (otwarty_)
+        zapamietajOtwarte(urzadzenie);
     return otwarty_;
 }
 

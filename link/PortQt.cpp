@@ -35,6 +35,7 @@ bool PortQt::otworz(const QString& urzadzenie, const UstawieniaPortu& u) {
         return false;
     }
     port_.clearError();
+    zapamietajOtwarte(urzadzenie);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
 
@@ -58,12 +59,28 @@ bool ZapiszPlikPortu(const QString& sciezka, QChar znak) {
     return plik.commit();
 }
 
+QList<QByteArray> LinieMapy(const QByteArray& zawartosc) {
+    QList<QByteArray> linie;
+    qsizetype poczatek = 0;
+    for (qsizetype i = 0; i < zawartosc.size(); ++i) {
+        const char c = zawartosc[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        linie << zawartosc.mid(poczatek, i - poczatek);
+        if (c == '\r' && i + 1 < zawartosc.size() && zawartosc[i + 1] == '\n')
+            ++i;
+        poczatek = i + 1;
+    }
+    if (poczatek < zawartosc.size())
+        linie << zawartosc.mid(poczatek);
+    return linie;
+}
+
 QMap<int, QString> MapaUrzadzen(const QByteArray& zawartosc) {
     QMap<int, QString> mapa;
     // One port a line: its number, then the device's path. A line that says something else is
     // passed over.
-    const QList<QByteArray> linie = QByteArray(zawartosc).replace('\r', '\n').split('\n');
-    for (const QByteArray& linia : linie) {
+    for (const QByteArray& linia : LinieMapy(zawartosc)) {
         CzytnikPozycji czytnik(linia);
         QByteArray pozycja, urzadzenie;
         if (!czytnik.nastepna(pozycja) || !czytnik.nastepna(urzadzenie))
@@ -76,10 +93,32 @@ QMap<int, QString> MapaUrzadzen(const QByteArray& zawartosc) {
 }
 
 QMap<int, QString> CzytajMapeUrzadzen(const QString& katalog) {
-    QByteArray dane;
-    if (!czytajMaly(SciezkaMapyUrzadzen(katalog), dane))
+    // Read whole: the rewrite keeps every line, so a line past any limit would still count. Only
+    // a plain file, though: a device or a pipe in its place may never end.
+    const QString sciezka = SciezkaMapyUrzadzen(katalog);
+    QFile plik(sciezka);
+    if (!QFileInfo(sciezka).isFile() || !plik.open(QIODevice::ReadOnly))
         return {};
-    return MapaUrzadzen(dane);
+    return MapaUrzadzen(plik.readAll());
+}
+
+std::optional<QString> NazwaNiePasujeDoMapy(const QString& urzadzenie) {
+    const QString poczatek =
+        QStringLiteral("Nazwy urządzenia %1 nie można zapisać w pliku UrzadzeniaCOM.cfg: ")
+            .arg(urzadzenie);
+    if (urzadzenie.trimmed().isEmpty())
+        return QStringLiteral("Nie podano nazwy urządzenia.");
+    if (urzadzenie.contains(QLatin1Char('"')))
+        return poczatek + QStringLiteral("zawiera cudzysłów (\").");
+    if (urzadzenie.contains(QLatin1Char('\r')) || urzadzenie.contains(QLatin1Char('\n')))
+        return poczatek + QStringLiteral("zawiera znak końca wiersza.");
+    if (urzadzenie.trimmed() != urzadzenie)
+        return poczatek + QStringLiteral("zaczyna się albo kończy odstępem.");
+    // Whatever else would not come back as it went in (a character the system's encoding lacks).
+    const QByteArray linia = "1,\"" + urzadzenie.toLocal8Bit() + "\"";
+    if (MapaUrzadzen(linia).value(1) != urzadzenie)
+        return poczatek + QStringLiteral("nie dałoby się jej odczytać z powrotem.");
+    return std::nullopt;
 }
 
 QString UrzadzenieNumeru(const QMap<int, QString>& mapa, int numer) {

@@ -7,9 +7,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,7 +32,9 @@ QTableWidget* tabela(const QString& nazwa, const QStringList& naglowki, QWidget*
 
 void wpisz(QTableWidget* t, int wiersz, int kolumna, const QString& tekst) {
     auto* komorka = new QTableWidgetItem(tekst);
-    komorka->setToolTip(tekst);
+    // A tooltip that looks like markup is shown as markup: the text goes in as plain text.
+    komorka->setToolTip(tekst.isEmpty() ? QString()
+                                        : Qt::convertFromPlainText(tekst, Qt::WhiteSpaceNoWrap));
     t->setItem(wiersz, kolumna, komorka);
 }
 
@@ -40,6 +44,18 @@ QString numeryTekstem(const QList<int>& numery) {
         teksty << QString::number(n);
     return teksty.join(QStringLiteral(", "));
 }
+
+QLabel* etykietaTekstu(const QString& nazwa, QWidget* rodzic) {
+    auto* etykieta = new QLabel(rodzic);
+    etykieta->setObjectName(nazwa);
+    // Device, program and file names are shown as they are, never read as markup.
+    etykieta->setTextFormat(Qt::PlainText);
+    return etykieta;
+}
+
+const QString ZachetaWyboru = QStringLiteral(
+    "Wybierz urządzenie z listy (albo wpisz jego ścieżkę), aby sprawdzić, czy da się "
+    "je otworzyć, albo dać mu numer portu.");
 
 bool tenSam(const QString& a, const QString& b) {
     if (a.isEmpty() || b.isEmpty())
@@ -56,8 +72,7 @@ OknoPortow::OknoPortow(Zaleznosci z, Dialogi& dialogi, QWidget* rodzic)
     setWindowTitle(QStringLiteral("Port szeregowy"));
     resize(960, 600);
 
-    PortWUzyciu = new QLabel(this);
-    PortWUzyciu->setObjectName(QStringLiteral("PortWUzyciu"));
+    PortWUzyciu = etykietaTekstu(QStringLiteral("PortWUzyciu"), this);
     PortWUzyciu->setAccessibleDescription(QStringLiteral("Port w użyciu"));
     QFont pogrubiona = PortWUzyciu->font();
     pogrubiona.setBold(true);
@@ -71,6 +86,17 @@ OknoPortow::OknoPortow(Zaleznosci z, Dialogi& dialogi, QWidget* rodzic)
                 QStringLiteral("Numery portów")},
                this);
     podpisListy->setBuddy(ListaUrzadzen);
+    auto* podpisSciezki = new QLabel(QStringLiteral("Inne urządzenie, ś&cieżka:"), this);
+    Sciezka = new QLineEdit(this);
+    Sciezka->setObjectName(QStringLiteral("Sciezka"));
+    Sciezka->setAccessibleName(QStringLiteral("Inne urządzenie, ścieżka"));
+    Sciezka->setPlaceholderText(QStringLiteral("/dev/pts/3"));
+    Sciezka->setToolTip(QStringLiteral("Urządzenie, którego system nie wymienia (pseudoterminal, "
+                                       "nietypowa przejściówka), podane pełną ścieżką"));
+    podpisSciezki->setBuddy(Sciezka);
+    Dodaj = new QPushButton(QStringLiteral("&Dodaj do listy"), this);
+    Dodaj->setObjectName(QStringLiteral("Dodaj"));
+    Dodaj->setToolTip(QStringLiteral("Dodaje do listy urządzenie o wpisanej ścieżce i je wybiera"));
     auto* podpisNumerow =
         new QLabel(QStringLiteral("Numery portów i urządzenia, do których dziś prowadzą:"), this);
     NumeryPortow = tabela(
@@ -97,8 +123,7 @@ OknoPortow::OknoPortow(Zaleznosci z, Dialogi& dialogi, QWidget* rodzic)
     Zamknij = new QPushButton(QStringLiteral("&Zamknij"), this);
     Zamknij->setObjectName(QStringLiteral("Zamknij"));
 
-    Stan = new QLabel(this);
-    Stan->setObjectName(QStringLiteral("Stan"));
+    Stan = etykietaTekstu(QStringLiteral("Stan"), this);
     Stan->setAccessibleDescription(QStringLiteral("Stan wybranego urządzenia"));
     Stan->setWordWrap(true);
     Stan->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -116,10 +141,20 @@ OknoPortow::OknoPortow(Zaleznosci z, Dialogi& dialogi, QWidget* rodzic)
     przyciski->addStretch();
     przyciski->addWidget(Zamknij);
 
+    // Enter in the path field lists the device; it never assigns one by accident.
+    for (QPushButton* p : {Dodaj, Przypisz, Sprawdz, Odswiez, Zamknij})
+        p->setAutoDefault(false);
+
+    auto* wpisywanie = new QHBoxLayout;
+    wpisywanie->addWidget(podpisSciezki);
+    wpisywanie->addWidget(Sciezka, 1);
+    wpisywanie->addWidget(Dodaj);
+
     auto* uklad = new QVBoxLayout(this);
     uklad->addWidget(PortWUzyciu);
     uklad->addWidget(podpisListy);
     uklad->addWidget(ListaUrzadzen, 3);
+    uklad->addLayout(wpisywanie);
     uklad->addWidget(podpisNumerow);
     uklad->addWidget(NumeryPortow, 2);
     uklad->addLayout(przyciski);
@@ -128,6 +163,8 @@ OknoPortow::OknoPortow(Zaleznosci z, Dialogi& dialogi, QWidget* rodzic)
     connect(Przypisz, &QPushButton::clicked, this, &OknoPortow::przypisz);
     connect(Sprawdz, &QPushButton::clicked, this, &OknoPortow::sprawdz);
     connect(Odswiez, &QPushButton::clicked, this, &OknoPortow::odswiez);
+    connect(Dodaj, &QPushButton::clicked, this, &OknoPortow::dodaj);
+    connect(Sciezka, &QLineEdit::returnPressed, this, &OknoPortow::dodaj);
     connect(Zamknij, &QPushButton::clicked, this, &QDialog::close);
     connect(ListaUrzadzen, &QTableWidget::itemSelectionChanged, this, &OknoPortow::wybrano);
     odswiezanie_.setInterval(z_.odswiezanieMs);
@@ -158,21 +195,43 @@ const UrzadzenieNaLiscie* OknoPortow::wybrane() const {
     return &lista_[wiersz];
 }
 
-void OknoPortow::pokazStan(const QString& tekst) {
+void OknoPortow::pokazStan(const QString& tekst, const QString& urzadzenie) {
     Stan->setText(tekst);
+    stanDotyczy_ = urzadzenie;
+}
+
+QString OknoPortow::naglowek(int numer, const QMap<int, QString>& mapa) const {
+    if (numer < 1)
+        return QStringLiteral("Program nie ma jeszcze wybranego portu.");
+    const QString wedlugMapy = UrzadzenieNumeru(mapa, numer);
+    const QString brak = QStringLiteral(" (tego urządzenia nie ma w systemie)");
+    // What is open is named, not what the number leads to now: the map may have been rewritten
+    // while a transfer held the line.
+    const QString otwarte = z_.otwarte ? z_.otwarte() : QString();
+    if (!otwarte.isEmpty()) {
+        QString t = QStringLiteral("Program używa portu nr %1: %2").arg(numer).arg(otwarte);
+        if (!tenSam(otwarte, wedlugMapy))
+            t += QStringLiteral("\nPort nr %1 prowadzi już do %2%3; zostanie ono otwarte przy "
+                                "następnym połączeniu.")
+                     .arg(numer)
+                     .arg(wedlugMapy, QFileInfo::exists(wedlugMapy) ? QString() : brak);
+        return t;
+    }
+    QString t = QStringLiteral("Program używa portu nr %1: %2").arg(numer).arg(wedlugMapy);
+    if (!QFileInfo::exists(wedlugMapy))
+        t += brak;
+    else if (z_.otwarte)
+        t += QStringLiteral(" (teraz nie jest otwarte)");
+    return t;
 }
 
 void OknoPortow::odswiez() {
     const QString wybraneUrzadzenie = wybrane() ? wybrane()->urzadzenie : QString();
     const QMap<int, QString> mapa = CzytajMapeUrzadzen(z_.katalogProgramu);
-    lista_ = ::ListaUrzadzen(z_.portySystemu(), z_.staleNazwy(), mapa);
+    lista_ = ::ListaUrzadzen(z_.portySystemu(), z_.staleNazwy(), mapa, wpisane_);
 
     const int wUzyciu = numerWUzyciu();
-    const QString urzadzenieWUzyciu = UrzadzenieNumeru(mapa, wUzyciu);
-    PortWUzyciu->setText(
-        wUzyciu >= 1
-            ? QStringLiteral("Program używa portu nr %1: %2").arg(wUzyciu).arg(urzadzenieWUzyciu)
-            : QStringLiteral("Program nie ma jeszcze wybranego portu."));
+    PortWUzyciu->setText(naglowek(wUzyciu, mapa));
 
     // The rows are rebuilt; the selection goes back to the device it was on.
     const QSignalBlocker cisza(ListaUrzadzen);
@@ -181,7 +240,10 @@ void OknoPortow::odswiez() {
     for (int w = 0; w < lista_.size(); ++w) {
         const UrzadzenieNaLiscie& u = lista_[w];
         QString opis = u.opis;
-        if (u.tylkoZMapy)
+        if (u.wpisane)
+            opis = u.istnieje ? QStringLiteral("(wpisane)")
+                              : QStringLiteral("(wpisane; takiego urządzenia nie ma)");
+        else if (u.tylkoZMapy)
             opis = u.istnieje ? QStringLiteral("(z pliku UrzadzeniaCOM.cfg)")
                               : QStringLiteral("(z pliku UrzadzeniaCOM.cfg; teraz go nie ma)");
         wpisz(ListaUrzadzen, w, KUrzadzenie, u.urzadzenie);
@@ -212,9 +274,10 @@ void OknoPortow::odswiez() {
     NumeryPortow->resizeColumnsToContents();
     Przypisz->setEnabled(wybrane() != nullptr);
     Sprawdz->setEnabled(wybrane() != nullptr);
-    if (!wybrane() && Stan->text().isEmpty())
-        pokazStan(QStringLiteral("Wybierz urządzenie z listy, aby sprawdzić, czy da się je "
-                                 "otworzyć, albo dać mu numer portu."));
+    // What was said of a device that has gone from the list is no longer true of anything shown.
+    const bool stanBezUrzadzenia = !stanDotyczy_.isEmpty() && doWybrania < 0;
+    if (stanBezUrzadzenia || Stan->text().isEmpty())
+        pokazStan(ZachetaWyboru);
 }
 
 void OknoPortow::wybrano() {
@@ -226,7 +289,14 @@ void OknoPortow::wybrano() {
     // A device that already has a number offers that number.
     if (!u->numery.isEmpty())
         Numer->setValue(u->numery.first());
-    sprawdz();
+    // Only what needs no opening: opening toggles DTR, and that resets some devices.
+    const QString otwarte = z_.otwarte ? z_.otwarte() : QString();
+    if (tenSam(u->urzadzenie, otwarte))
+        pokazStan(QStringLiteral("Program ma to urządzenie otwarte: przez nie rozmawia z "
+                                 "centralą."),
+                  u->urzadzenie);
+    else
+        pokazStan(OpisBezOtwierania(u->urzadzenie).join(QLatin1Char('\n')), u->urzadzenie);
 }
 
 void OknoPortow::sprawdz() {
@@ -236,10 +306,35 @@ void OknoPortow::sprawdz() {
     const QString otwarte = z_.otwarte ? z_.otwarte() : QString();
     if (tenSam(u->urzadzenie, otwarte)) {
         pokazStan(QStringLiteral("Program ma to urządzenie otwarte: przez nie rozmawia z "
-                                 "centralą."));
+                                 "centralą."),
+                  u->urzadzenie);
         return;
     }
-    pokazStan(OpisDiagnozy(z_.zbadaj(u->urzadzenie)).join(QLatin1Char('\n')));
+    pokazStan(OpisDiagnozy(z_.zbadaj(u->urzadzenie)).join(QLatin1Char('\n')), u->urzadzenie);
+}
+
+void OknoPortow::dodaj() {
+    const QString sciezka = Sciezka->text();
+    if (sciezka.isEmpty()) {
+        pokazStan(QStringLiteral("Wpisz pełną ścieżkę urządzenia, na przykład /dev/pts/3."));
+        return;
+    }
+    if (!sciezka.startsWith(QLatin1Char('/'))) {
+        pokazStan(QStringLiteral("Ścieżka urządzenia musi być pełna (zaczynać się od /): %1")
+                      .arg(sciezka));
+        return;
+    }
+    if (!wpisane_.contains(sciezka))
+        wpisane_ << sciezka;
+    odswiez();
+    // The row of the device: its own when it is new, else the one that already lists it.
+    for (int w = 0; w < lista_.size(); ++w) {
+        if (lista_[w].urzadzenie == sciezka || lista_[w].stalaNazwa == sciezka ||
+            tenSam(lista_[w].urzadzenie, sciezka)) {
+            ListaUrzadzen->selectRow(w);
+            break;
+        }
+    }
 }
 
 void OknoPortow::przypisz() {
@@ -248,6 +343,11 @@ void OknoPortow::przypisz() {
         return;
     const int numer = Numer->value();
     const QString nazwa = NazwaDoMapy(*u);
+    const QString urzadzenie = u->urzadzenie; // the list is read anew below
+    if (const std::optional<QString> powod = NazwaNiePasujeDoMapy(nazwa)) {
+        dialogi_.Komunikat(*powod);
+        return;
+    }
     // The map first: the port file alone would send the number where the map led before.
     if (!PrzypiszUrzadzenie(z_.katalogProgramu, numer, nazwa)) {
         dialogi_.Komunikat(QStringLiteral("Nie udało się zapisać pliku urządzeń.\r\n") +
@@ -266,7 +366,8 @@ void OknoPortow::przypisz() {
                                  "po jej zakończeniu naciśnij jeszcze raz \"Przypisz i używaj\" "
                                  "(albo uruchom program ponownie).")
                       .arg(numer)
-                      .arg(nazwa));
+                      .arg(nazwa),
+                  urzadzenie);
         return;
     }
     odswiez();

@@ -2,7 +2,9 @@
 // "Port szeregowy": the serial devices of this computer, the port numbers that lead to them, and
 // the port the program uses. The user gives a device a number and makes it the port in use; the
 // device map and the port file are written in their formats and the line is opened anew, with no
-// restart. For the selected device the window says whether it can be opened, and if not, why.
+// restart. For the selected device the window tells what it can without opening it; "Sprawdź"
+// opens it for a moment and says whether it can be used, and if not, why. A device the system
+// does not list (a pseudo-terminal) can be typed in by its path.
 
 #include "ports/DiagnozaPortu.h"
 #include "ports/UrzadzeniaSzeregowe.h"
@@ -12,6 +14,7 @@
 #include <functional>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -46,8 +49,10 @@ public:
     void odswiez();
     // Gives the selected device the number of Numer and makes it the port in use.
     void przypisz();
-    // Looks at the selected device and says whether it opens.
+    // Opens the selected device for a moment and says whether it can be used.
     void sprawdz();
+    // Lists the device whose path is typed in Sciezka and selects it.
+    void dodaj();
 
     const QList<UrzadzenieNaLiscie>& urzadzenia() const { return lista_; }
 
@@ -55,6 +60,8 @@ public:
     QTableWidget* ListaUrzadzen = nullptr;
     QTableWidget* NumeryPortow = nullptr;
     QSpinBox* Numer = nullptr;
+    QLineEdit* Sciezka = nullptr;
+    QPushButton* Dodaj = nullptr;
     QPushButton* Przypisz = nullptr;
     QPushButton* Sprawdz = nullptr;
     QPushButton* Odswiez = nullptr;
@@ -69,10 +76,13 @@ private:
     int numerWUzyciu() const;
     const UrzadzenieNaLiscie* wybrane() const;
     void wybrano();
-    void pokazStan(const QString& tekst);
+    void pokazStan(const QString& tekst, const QString& urzadzenie = QString());
+    QString naglowek(int numer, const QMap<int, QString>& mapa) const;
 
     Zaleznosci z_;
     Dialogi& dialogi_;
     QList<UrzadzenieNaLiscie> lista_;
+    QStringList wpisane_; // paths typed in, listed while the window lives
+    QString stanDotyczy_; // the device the status text is about; empty when about none
     QTimer odswiezanie_;
 };

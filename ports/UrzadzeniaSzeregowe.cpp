@@ -61,7 +61,8 @@ QMap<QString, QString> StaleNazwyUrzadzen(const QString& katalog) {
 
 QList<UrzadzenieNaLiscie> ListaUrzadzen(const QList<OpisPortuSystemu>& system,
                                         const QMap<QString, QString>& staleNazwy,
-                                        const QMap<int, QString>& mapa) {
+                                        const QMap<int, QString>& mapa,
+                                        const QStringList& wpisane) {
     QList<UrzadzenieNaLiscie> lista;
     QMap<QString, int> poWezle; // node → place in the list
     for (const OpisPortuSystemu& p : system) {
@@ -95,6 +96,19 @@ QList<UrzadzenieNaLiscie> ListaUrzadzen(const QList<OpisPortuSystemu>& system,
         }
         lista[*miejsce].numery << numer;
     }
+    for (const QString& sciezka : wpisane) {
+        const QString w = wezel(sciezka);
+        if (sciezka.isEmpty() || poWezle.contains(w))
+            continue;
+        UrzadzenieNaLiscie u;
+        u.urzadzenie = sciezka;
+        u.stalaNazwa = staleNazwy.value(w);
+        u.tylkoZMapy = true;
+        u.wpisane = true;
+        u.istnieje = QFileInfo::exists(sciezka);
+        poWezle.insert(w, int(lista.size()));
+        lista << u;
+    }
     return lista;
 }
 
@@ -108,12 +122,10 @@ QByteArray MapaZPrzypisaniem(const QByteArray& dotychczasowa, int numer,
         QByteArray::number(numer) + ',' + PozycjaTekstowa(urzadzenie.toLocal8Bit());
     QByteArray wynik;
     bool wpisana = false;
-    // The lines as they stand, whatever their ends; the number's own lines give way to the new
-    // one (the first line for a number is the one that counts, so later ones would mislead).
-    QList<QByteArray> linie = QByteArray(dotychczasowa).replace("\r\n", "\n").split('\n');
-    if (!linie.isEmpty() && linie.last().isEmpty())
-        linie.removeLast();
-    for (const QByteArray& linia : linie) {
+    // The lines as the reader takes them, whatever their ends; the number's own lines give way
+    // to the new one (the first line for a number is the one that counts, so later ones would
+    // mislead).
+    for (const QByteArray& linia : LinieMapy(dotychczasowa)) {
         if (numerLinii(linia) == numer) {
             if (!wpisana)
                 wynik += nowa + "\r\n";
@@ -128,16 +140,18 @@ QByteArray MapaZPrzypisaniem(const QByteArray& dotychczasowa, int numer,
 }
 
 bool PrzypiszUrzadzenie(const QString& katalog, int numer, const QString& urzadzenie) {
-    if (numer < 1 || numer > NajwyzszyNumerPortu || urzadzenie.trimmed().isEmpty())
+    if (numer < 1 || numer > NajwyzszyNumerPortu || NazwaNiePasujeDoMapy(urzadzenie))
         return false;
     const QString sciezka = SciezkaMapyUrzadzen(katalog);
     QByteArray dotychczasowa;
     QFile plik(sciezka);
     if (plik.exists()) {
-        // A map that cannot be read now would be lost by writing over it.
-        if (!plik.open(QIODevice::ReadOnly))
+        // A map that cannot be read whole now would be lost, or cut, by writing over it.
+        if (!QFileInfo(sciezka).isFile() || !plik.open(QIODevice::ReadOnly))
             return false;
-        dotychczasowa = plik.read(64 * 1024);
+        dotychczasowa = plik.readAll();
+        if (plik.error() != QFileDevice::NoError)
+            return false;
         plik.close();
     }
     QDir().mkpath(QFileInfo(sciezka).absolutePath());

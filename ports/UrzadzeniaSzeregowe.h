@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 constexpr int NajwyzszyNumerPortu = 9; // the port file holds one digit
 
@@ -44,15 +45,17 @@ struct UrzadzenieNaLiscie {
     QString usb;             // "0403:6001", empty off USB
     QList<int> numery;       // the port numbers that reach it today
     bool tylkoZMapy = false; // the system does not list it: a pseudo-terminal, or a device now away
+    bool wpisane = false;    // the user typed its path in
     bool istnieje = true;    // false: the map names a device that is not there
 };
 
-// What the window lists: the system's devices, then the devices only the map names, each with
-// the port numbers that reach it. A device is the same whichever of its names (the map's link,
-// the system's node) a number uses.
+// What the window lists: the system's devices, then the devices only the map names, then the
+// paths the user typed in that lead to none of those, each with the port numbers that reach it.
+// A device is the same whichever of its names (the map's link, the system's node) a number uses.
 QList<UrzadzenieNaLiscie> ListaUrzadzen(const QList<OpisPortuSystemu>& system,
                                         const QMap<QString, QString>& staleNazwy,
-                                        const QMap<int, QString>& mapa);
+                                        const QMap<int, QString>& mapa,
+                                        const QStringList& wpisane = {});
 
 // The name to write into the map for a device: its stable name where it has one.
 QString NazwaDoMapy(const UrzadzenieNaLiscie& u);
@@ -61,6 +64,6 @@ QString NazwaDoMapy(const UrzadzenieNaLiscie& u);
 // added at the end. Lines end with CR LF.
 QByteArray MapaZPrzypisaniem(const QByteArray& dotychczasowa, int numer, const QString& urzadzenie);
 
-// Gives port n to the device in the map on disk (created when missing); false when it could
-// not be written.
+// Gives port n to the device in the map on disk (created when missing); false when the map
+// cannot hold the name (NazwaNiePasujeDoMapy), or could not be read whole or written.
 bool PrzypiszUrzadzenie(const QString& katalogProgramu, int numer, const QString& urzadzenie);

@@ -26,6 +26,8 @@ void DialogiQt::przedOkno(QDialog& okno) const {
 Odpowiedz DialogiQt::Komunikat(const QString& tekst, bool okIAnuluj) {
     QMessageBox okno(QMessageBox::NoIcon, TytulKomunikatow, tekst,
                      okIAnuluj ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, rodzic_);
+    // Messages name files, devices and programs as they are: never read as markup.
+    okno.setTextFormat(Qt::PlainText);
     przedOkno(okno);
     return okno.exec() == QMessageBox::Ok ? Odpowiedz::Ok : Odpowiedz::Anuluj;
 }

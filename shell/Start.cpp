@@ -151,11 +151,7 @@ void Aplikacja::PokazOknoPortow() {
         OknoPortow::Zaleznosci z;
         z.katalogProgramu = srodowisko_.KatalogProgramu;
         z.numerWUzyciu = [this] { return lacze_->S.NumerPortu; };
-        z.otwarte = [this] {
-            return lacze_->port().otwarty()
-                       ? UrzadzeniePortu(lacze_->katalogProgramu(), lacze_->S.NumerPortu)
-                       : QString();
-        };
+        z.otwarte = [this] { return lacze_->port().otwarteUrzadzenie(); };
         z.polacz = [this](int numer) { return PolaczPonownie(numer); };
         if (srodowisko_.portyOknaPortow)
             srodowisko_.portyOknaPortow(z);

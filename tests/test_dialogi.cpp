@@ -132,6 +132,32 @@ TEST(DialogiQt, ZapisNaIstniejacyPlikPytaPrzedZastapieniem) {
     }
 }
 
+// A message names files, devices and programs as they are: its text is never read as markup.
+TEST(DialogiQt, KomunikatPokazujeTekstTakJakJest) {
+    const QString tekst = QStringLiteral("Port /dev/<u>ttyUSB0</u> jest zajęty przez <b>x</b>.");
+    DialogiQt dialogi;
+    QTimer czas;
+    int tykniecia = 0;
+    Qt::TextFormat format = Qt::AutoText;
+    QString pokazany;
+    QObject::connect(&czas, &QTimer::timeout, [&] {
+        auto* okno = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (okno) {
+            format = okno->textFormat();
+            pokazany = okno->text();
+            okno->button(QMessageBox::Ok)->click();
+        } else if (++tykniecia > 3000) {
+            // Only a box that never came gets this far.
+            czas.stop();
+        }
+    });
+    czas.start(10);
+    dialogi.Komunikat(tekst);
+    czas.stop();
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(pokazany, tekst);
+}
+
 // Qt's standard buttons and dialogs speak Polish, as the program does.
 TEST(DialogiQt, NazwaBezRozszerzeniaDostajeRozszerzenieFiltra) {
     const struct {

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -109,8 +110,9 @@ TEST_F(OknoPortowTest, ListsTheDevicesAndGivesOneAPortNumber) {
     EXPECT_EQ(komorka(okno.NumeryPortow, 1, 1), QStringLiteral("/dev/ttyS1"));
     EXPECT_FALSE(okno.Przypisz->isEnabled());
 
-    // The emulator's line is free: it opens.
+    // The emulator's line is free: it opens, when the user asks.
     kliknijWiersz(okno.ListaUrzadzen, emulator);
+    QTest::mouseClick(okno.Sprawdz, Qt::LeftButton);
     EXPECT_EQ(okno.Stan->text(),
               QStringLiteral("Urządzenie %1 można otworzyć.").arg(centrala.sciezkaUrzadzenia()));
     EXPECT_EQ(okno.Numer->value(), 1);
@@ -151,6 +153,7 @@ TEST_F(OknoPortowTest, ADeviceThatDoesNotOpenIsExplained) {
     OknoPortow okno(z, dialogi);
     okno.show();
     kliknijWiersz(okno.ListaUrzadzen, wiersz(okno.ListaUrzadzen, adapter));
+    QTest::mouseClick(okno.Sprawdz, Qt::LeftButton);
     EXPECT_TRUE(okno.Stan->text().startsWith(
         QStringLiteral("Port %1 jest zajęty przez minicom (PID 1234).").arg(adapter)))
         << okno.Stan->text().toStdString();
@@ -160,6 +163,189 @@ TEST_F(OknoPortowTest, ADeviceThatDoesNotOpenIsExplained) {
     drugie.show();
     kliknijWiersz(drugie.ListaUrzadzen, wiersz(drugie.ListaUrzadzen, adapter));
     EXPECT_TRUE(drugie.Stan->text().startsWith(QStringLiteral("Program ma to urządzenie otwarte")));
+    QTest::mouseClick(drugie.Sprawdz, Qt::LeftButton);
+    EXPECT_TRUE(drugie.Stan->text().startsWith(QStringLiteral("Program ma to urządzenie otwarte")));
+}
+
+// Selecting a device opens nothing (opening toggles DTR, and that resets some devices): it shows
+// what the device's node tells. "Sprawdź" opens it.
+TEST_F(OknoPortowTest, ADeviceIsOpenedOnlyWhenTheUserAsks) {
+    auto z = zaleznosci();
+    int badania = 0;
+    z.zbadaj = [&badania](const QString& u) {
+        ++badania;
+        DiagnozaPortu d;
+        d.urzadzenie = u;
+        d.otwiera = true;
+        return d;
+    };
+    OknoPortow okno(z, dialogi);
+    okno.show();
+    kliknijWiersz(okno.ListaUrzadzen, wiersz(okno.ListaUrzadzen, adapter));
+    okno.odswiez();
+    EXPECT_EQ(badania, 0);
+    EXPECT_TRUE(okno.Stan->text().startsWith(QStringLiteral("Urządzenie %1: -rw").arg(adapter)))
+        << okno.Stan->text().toStdString();
+    EXPECT_TRUE(okno.Stan->text().contains(QStringLiteral("\"Sprawdź\" otworzy je na chwilę")));
+    QTest::mouseClick(okno.Sprawdz, Qt::LeftButton);
+    EXPECT_EQ(badania, 1);
+    EXPECT_EQ(okno.Stan->text(), QStringLiteral("Urządzenie %1 można otworzyć.").arg(adapter));
+}
+
+// The header names the device the program really has open, and says when the device a number
+// leads to is not there.
+TEST_F(OknoPortowTest, TheHeaderSaysWhatIsOpenAndWhatIsMissing) {
+    const QString stary = katalog.filePath(QStringLiteral("ttyACM0"));
+    ASSERT_TRUE(QFile(stary).open(QIODevice::WriteOnly));
+    const QString brak = katalog.filePath(QStringLiteral("ttyUSB7"));
+    ASSERT_TRUE(PrzypiszUrzadzenie(katalog.path(), 1, stary));
+    ASSERT_TRUE(PrzypiszUrzadzenie(katalog.path(), 2, brak));
+    auto z = zaleznosci();
+    int numer = 1;
+    QString otwarte = stary;
+    z.numerWUzyciu = [&numer] { return numer; };
+    z.otwarte = [&otwarte] { return otwarte; };
+    polaczZgoda = false; // a transfer holds the line
+    OknoPortow okno(z, dialogi);
+    okno.show();
+    EXPECT_EQ(okno.PortWUzyciu->text(), QStringLiteral("Program używa portu nr 1: ") + stary);
+
+    // The number is given to the adapter while the old device is still open.
+    kliknijWiersz(okno.ListaUrzadzen, wiersz(okno.ListaUrzadzen, adapter));
+    okno.Numer->setValue(1);
+    QTest::mouseClick(okno.Przypisz, Qt::LeftButton);
+    EXPECT_EQ(UrzadzeniePortu(katalog.path(), 1), adapter);
+    EXPECT_EQ(okno.PortWUzyciu->text(),
+              QStringLiteral("Program używa portu nr 1: %1\nPort nr 1 prowadzi już do %2; zostanie "
+                             "ono otwarte przy następnym połączeniu.")
+                  .arg(stary, adapter));
+
+    struct Przypadek {
+        const char* opis;
+        int numer;
+        QString otwarte;
+        QString naglowek;
+    };
+    const Przypadek przypadki[] = {
+        {"the number's device is open", 1, adapter,
+         QStringLiteral("Program używa portu nr 1: ") + adapter},
+        {"closed", 1, QString(),
+         QStringLiteral("Program używa portu nr 1: %1 (teraz nie jest otwarte)").arg(adapter)},
+        {"the number leads to no device", 2, QString(),
+         QStringLiteral("Program używa portu nr 2: %1 (tego urządzenia nie ma w systemie)")
+             .arg(brak)},
+        {"another device open, the number's missing", 2, stary,
+         QStringLiteral("Program używa portu nr 2: %1\nPort nr 2 prowadzi już do %2 (tego "
+                        "urządzenia nie ma w systemie); zostanie ono otwarte przy następnym "
+                        "połączeniu.")
+             .arg(stary, brak)},
+        {"no number", 0, QString(), QStringLiteral("Program nie ma jeszcze wybranego portu.")},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        numer = p.numer;
+        otwarte = p.otwarte;
+        okno.odswiez();
+        EXPECT_EQ(okno.PortWUzyciu->text(), p.naglowek);
+    }
+}
+
+// What was said of a device goes with the device.
+TEST_F(OknoPortowTest, TheStatusOfAVanishedDeviceGoesWithIt) {
+    auto z = zaleznosci();
+    bool podlaczony = true;
+    z.portySystemu = [this, &podlaczony] {
+        QList<OpisPortuSystemu> porty;
+        if (podlaczony)
+            porty << OpisPortuSystemu{adapter, QStringLiteral("FT232R USB UART"), {}, {}, -1, -1};
+        return porty;
+    };
+    OknoPortow okno(z, dialogi);
+    okno.show();
+    kliknijWiersz(okno.ListaUrzadzen, wiersz(okno.ListaUrzadzen, adapter));
+    ASSERT_TRUE(okno.Stan->text().contains(adapter));
+    podlaczony = false;
+    okno.odswiez();
+    EXPECT_EQ(wiersz(okno.ListaUrzadzen, adapter), -1);
+    EXPECT_FALSE(okno.Stan->text().contains(adapter)) << okno.Stan->text().toStdString();
+    EXPECT_TRUE(okno.Stan->text().startsWith(QStringLiteral("Wybierz urządzenie z listy")));
+    EXPECT_FALSE(okno.Przypisz->isEnabled());
+    EXPECT_FALSE(okno.Sprawdz->isEnabled());
+}
+
+// A device the system does not list is typed in by its path, listed, and given a number; a name
+// the device map could not give back is refused with a message, and the map stays as it was.
+TEST_F(OknoPortowTest, ATypedPathIsListedAndNamesTheMapCannotHoldAreRefused) {
+    OknoPortow okno(zaleznosci(), dialogi);
+    okno.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&okno));
+    const QString pty = katalog.filePath(QStringLiteral("pts/5"));
+
+    QTest::keyClicks(okno.Sciezka, QStringLiteral("pts/5"));
+    QTest::keyClick(okno.Sciezka, Qt::Key_Return);
+    EXPECT_EQ(wiersz(okno.ListaUrzadzen, QStringLiteral("pts/5")), -1);
+    EXPECT_TRUE(okno.Stan->text().startsWith(QStringLiteral("Ścieżka urządzenia musi być pełna")));
+
+    okno.Sciezka->clear();
+    QTest::keyClicks(okno.Sciezka, pty);
+    QTest::keyClick(okno.Sciezka, Qt::Key_Return);
+    const int w = wiersz(okno.ListaUrzadzen, pty);
+    ASSERT_GE(w, 0);
+    EXPECT_EQ(okno.ListaUrzadzen->currentRow(), w);
+    EXPECT_EQ(komorka(okno.ListaUrzadzen, w, 2),
+              QStringLiteral("(wpisane; takiego urządzenia nie ma)"));
+    EXPECT_EQ(okno.Stan->text(), QStringLiteral("Urządzenia %1 nie ma w systemie.").arg(pty));
+    okno.Numer->setValue(5);
+    QTest::mouseClick(okno.Przypisz, Qt::LeftButton);
+    EXPECT_EQ(tresc(SciezkaMapyUrzadzen(katalog.path())),
+              QByteArray("5,\"") + pty.toLocal8Bit() + "\"\r\n");
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+    // Typed again, it is the same row.
+    QTest::mouseClick(okno.Dodaj, Qt::LeftButton);
+    EXPECT_EQ(okno.ListaUrzadzen->rowCount(), 2);
+
+    const QString zCudzyslowem = katalog.filePath(QStringLiteral("a\"b"));
+    okno.Sciezka->setText(zCudzyslowem);
+    QTest::mouseClick(okno.Dodaj, Qt::LeftButton);
+    ASSERT_EQ(wiersz(okno.ListaUrzadzen, zCudzyslowem), okno.ListaUrzadzen->currentRow());
+    QTest::mouseClick(okno.Przypisz, Qt::LeftButton);
+    EXPECT_EQ(dialogi.komunikaty,
+              QStringList{QStringLiteral("Nazwy urządzenia %1 nie można zapisać w pliku "
+                                         "UrzadzeniaCOM.cfg: zawiera cudzysłów (\").")
+                              .arg(zCudzyslowem)});
+    EXPECT_EQ(tresc(SciezkaMapyUrzadzen(katalog.path())),
+              QByteArray("5,\"") + pty.toLocal8Bit() + "\"\r\n");
+    EXPECT_EQ(polaczenia, QList<int>{5});
+}
+
+// Names from outside (of devices, and the programs that hold them) are shown as they are, never
+// read as markup.
+TEST_F(OknoPortowTest, NamesFromOutsideAreShownAsPlainText) {
+    const QString dziwne = katalog.filePath(QStringLiteral("<u>ttyUSB1"));
+    ASSERT_TRUE(QFile(dziwne).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(PrzypiszUrzadzenie(katalog.path(), 1, dziwne));
+    auto z = zaleznosci();
+    z.numerWUzyciu = [] { return 1; };
+    z.zbadaj = [](const QString& u) {
+        DiagnozaPortu d;
+        d.urzadzenie = u;
+        d.stan = StanPortu::Zajety;
+        d.procesy = {{77, QStringLiteral("<b>minicom</b>")}};
+        return d;
+    };
+    OknoPortow okno(z, dialogi);
+    okno.show();
+    EXPECT_EQ(okno.PortWUzyciu->textFormat(), Qt::PlainText);
+    EXPECT_EQ(okno.PortWUzyciu->text(), QStringLiteral("Program używa portu nr 1: ") + dziwne);
+    const int w = wiersz(okno.ListaUrzadzen, dziwne);
+    ASSERT_GE(w, 0);
+    EXPECT_FALSE(okno.ListaUrzadzen->item(w, 0)->toolTip().contains(QStringLiteral("<u>")));
+    EXPECT_TRUE(okno.ListaUrzadzen->item(w, 0)->toolTip().contains(QStringLiteral("&lt;u&gt;")));
+    kliknijWiersz(okno.ListaUrzadzen, w);
+    QTest::mouseClick(okno.Sprawdz, Qt::LeftButton);
+    EXPECT_EQ(okno.Stan->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(okno.Stan->text().startsWith(
+        QStringLiteral("Port %1 jest zajęty przez <b>minicom</b> (PID 77).").arg(dziwne)));
 }
 
 // The whole configurator: the tools menu opens the window; a new port is used at once, as after
@@ -229,6 +415,24 @@ TEST_F(OknoPortowAplikacjaTest, ANewPortIsUsedAtOnce) {
     EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
     EXPECT_EQ(tresc(SciezkaPlikuPortu(katalog.path())), QByteArray("\"2\"\r\n"));
     EXPECT_TRUE(okno->Stan->text().startsWith(QStringLiteral("Program ma to urządzenie otwarte")));
+    EXPECT_EQ(okno->PortWUzyciu->text(), QStringLiteral("Program używa portu nr 2: ") + adapter);
+}
+
+// The map changes under a line that is open (as when a number is given another device during a
+// transfer): the window names the device the line really has open.
+TEST_F(OknoPortowAplikacjaTest, TheWindowNamesTheDeviceTheLineHasOpen) {
+    uruchom();
+    ASSERT_EQ(port->otwarteUrzadzenie(), QStringLiteral("/dev/ttyS0"));
+    ASSERT_TRUE(PrzypiszUrzadzenie(katalog.path(), 1, adapter));
+    a->kwr()->MenuPortSzeregowy->trigger();
+    auto* okno = a->kwr()->findChild<OknoPortow*>();
+    ASSERT_NE(okno, nullptr);
+    EXPECT_TRUE(okno->PortWUzyciu->text().startsWith(
+        QStringLiteral("Program używa portu nr 1: /dev/ttyS0\nPort nr 1 prowadzi już do %1;")
+            .arg(adapter)))
+        << okno->PortWUzyciu->text().toStdString();
+    kliknijWiersz(okno->ListaUrzadzen, wiersz(okno->ListaUrzadzen, adapter));
+    EXPECT_FALSE(okno->Stan->text().startsWith(QStringLiteral("Program ma to urządzenie")));
 }
 
 TEST_F(OknoPortowAplikacjaTest, NoNewPortWhileATransferHoldsTheLine) {

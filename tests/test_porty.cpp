@@ -127,14 +127,91 @@ TEST(MapaUrzadzen, AnAssignmentKeepsEveryOtherLineAsItWas) {
          "1,\"/dev/ttyS1\"\r\n"},
         {"a line that names another port by hand stays", "4 , /dev/ttyS3\n", 1,
          QStringLiteral("/dev/ttyS1"), "4 , /dev/ttyS3\r\n1,\"/dev/ttyS1\"\r\n"},
+        // Lines that end with CR alone are lines as the reader sees them: none is lost, and the
+        // number's own line is the one replaced.
+        {"CR alone, the second line's number", "1,\"/a\"\r2,\"/b\"\r", 2, QStringLiteral("/c"),
+         "1,\"/a\"\r\n2,\"/c\"\r\n"},
+        {"CR alone, the first line's number", "1,\"/a\"\r2,\"/b\"\r", 1, QStringLiteral("/c"),
+         "1,\"/c\"\r\n2,\"/b\"\r\n"},
+        {"every line end at once, none at the end", "1,\"/a\"\r\n2,\"/b\"\r3,\"/x\"\n\r\n4,\"/d\"",
+         3, QStringLiteral("/c"), "1,\"/a\"\r\n2,\"/b\"\r\n3,\"/c\"\r\n\r\n4,\"/d\"\r\n"},
     };
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);
         const QByteArray po = MapaZPrzypisaniem(p.przed, p.numer, p.urzadzenie);
         EXPECT_EQ(po, p.po);
-        // The map's reader finds the device for the number.
-        EXPECT_EQ(MapaUrzadzen(po).value(p.numer), p.urzadzenie);
+        // The map's reader finds the device for the number, and every other number as before.
+        QMap<int, QString> oczekiwana = MapaUrzadzen(p.przed);
+        oczekiwana.insert(p.numer, p.urzadzenie);
+        EXPECT_EQ(MapaUrzadzen(po), oczekiwana);
     }
+}
+
+// A name the map would give back as another name is refused, and the map stays as it was.
+TEST(MapaUrzadzen, ANameTheMapCannotHoldIsRefused) {
+    QTemporaryDir katalog;
+    ASSERT_TRUE(katalog.isValid());
+    const QByteArray przed = "1,\"/dev/ttyS0\"\r\n";
+    struct Przypadek {
+        const char* opis;
+        QString urzadzenie;
+        QString powod; // empty: the name is held
+    };
+    const Przypadek przypadki[] = {
+        {"a plain path", QStringLiteral("/dev/ttyUSB0"), {}},
+        {"Polish letters, spaces and a comma inside",
+         QStringLiteral("/tmp/źródło, próba/ttyDIZ"),
+         {}},
+        {"a double quote", QStringLiteral("/tmp/a\"b/ttyDIZ"),
+         QStringLiteral("zawiera cudzysłów (\").")},
+        {"a line feed", QStringLiteral("/tmp/a\nb"), QStringLiteral("zawiera znak końca wiersza.")},
+        {"a carriage return", QStringLiteral("/tmp/a\rb"),
+         QStringLiteral("zawiera znak końca wiersza.")},
+        {"a leading blank", QStringLiteral(" /dev/ttyUSB0"),
+         QStringLiteral("zaczyna się albo kończy odstępem.")},
+        {"a trailing tab", QStringLiteral("/dev/ttyUSB0\t"),
+         QStringLiteral("zaczyna się albo kończy odstępem.")},
+        {"nothing", QString(), QStringLiteral("Nie podano nazwy urządzenia.")},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        ASSERT_TRUE(zapisz(SciezkaMapyUrzadzen(katalog.path()), przed));
+        const std::optional<QString> powod = NazwaNiePasujeDoMapy(p.urzadzenie);
+        EXPECT_EQ(powod.value_or(QString()).endsWith(p.powod) && powod.has_value(),
+                  !p.powod.isEmpty())
+            << powod.value_or(QString()).toStdString();
+        EXPECT_EQ(PrzypiszUrzadzenie(katalog.path(), 2, p.urzadzenie), p.powod.isEmpty());
+        if (p.powod.isEmpty()) {
+            EXPECT_EQ(UrzadzeniePortu(katalog.path(), 2), p.urzadzenie);
+        } else {
+            EXPECT_EQ(tresc(SciezkaMapyUrzadzen(katalog.path())), przed);
+            if (!p.urzadzenie.isEmpty()) {
+                EXPECT_TRUE(powod->startsWith(QStringLiteral("Nazwy urządzenia %1 nie można "
+                                                             "zapisać w pliku UrzadzeniaCOM.cfg: ")
+                                                  .arg(p.urzadzenie)));
+            }
+        }
+    }
+}
+
+// A map of any length is rewritten whole: a line far past the start is neither lost nor missed.
+TEST(MapaUrzadzen, ALongMapIsReadAndRewrittenWhole) {
+    QTemporaryDir katalog;
+    ASSERT_TRUE(katalog.isValid());
+    QByteArray przed;
+    while (przed.size() < 100 * 1024)
+        przed += "# linia opisu, jakich w pliku bywa wiele\r\n";
+    przed += "5,\"/dev/ttyUSB5\"\r\n";
+    ASSERT_TRUE(zapisz(SciezkaMapyUrzadzen(katalog.path()), przed));
+    EXPECT_EQ(UrzadzeniePortu(katalog.path(), 5), QStringLiteral("/dev/ttyUSB5"));
+    ASSERT_TRUE(PrzypiszUrzadzenie(katalog.path(), 2, QStringLiteral("/dev/ttyACM0")));
+    EXPECT_EQ(tresc(SciezkaMapyUrzadzen(katalog.path())), przed + "2,\"/dev/ttyACM0\"\r\n");
+    ASSERT_TRUE(PrzypiszUrzadzenie(katalog.path(), 5, QStringLiteral("/dev/ttyUSB1")));
+    EXPECT_EQ(UrzadzeniePortu(katalog.path(), 5), QStringLiteral("/dev/ttyUSB1"));
+    const QByteArray ostatnia = "5,\"/dev/ttyUSB5\"\r\n";
+    EXPECT_EQ(tresc(SciezkaMapyUrzadzen(katalog.path())),
+              przed.left(przed.size() - ostatnia.size()) +
+                  "5,\"/dev/ttyUSB1\"\r\n2,\"/dev/ttyACM0\"\r\n");
 }
 
 TEST(MapaUrzadzen, TheFilesOnDiskAreWrittenInTheirFormats) {
@@ -204,8 +281,8 @@ TEST(DiagnozaPortu, AFreeLineOpensAndNeedsNoMessage) {
               QStringLiteral("Urządzenie %1 można otworzyć.").arg(pty.sciezka));
 }
 
-// Another program holds the line: it is named, whether it shows among the open files of the
-// process table or by the lock file serial programs leave.
+// Another program holds the line: it is named as it shows among the open files of the process
+// table.
 TEST(DiagnozaPortu, ALineHeldByAnotherProgramNamesIt) {
     Pseudoterminal pty;
     ASSERT_FALSE(pty.sciezka.isEmpty());
@@ -227,46 +304,150 @@ TEST(DiagnozaPortu, ALineHeldByAnotherProgramNamesIt) {
         << komunikat->toStdString();
     trzyma.kill();
     trzyma.waitForFinished();
-
-    // The lock file of a program that has the line (the process is alive, the line not open).
-    QTemporaryDir blokady;
-    QProcess zyje;
-    zyje.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    ASSERT_TRUE(zyje.waitForStarted());
-    ASSERT_TRUE(
-        zapisz(blokady.filePath(QStringLiteral("LCK..") + QFileInfo(pty.sciezka).fileName()),
-               QByteArray::number(zyje.processId()) + "\nminicom\nkomputer\n"));
-    const DiagnozaPortu z =
-        ZbadajPort(pty.sciezka, srodowisko(QStringLiteral("/proc"), {blokady.path()}));
-    EXPECT_EQ(z.stan, StanPortu::Zajety);
-    ASSERT_EQ(z.procesy.size(), 1);
-    EXPECT_EQ(z.procesy[0].pid, zyje.processId());
-    zyje.kill();
-    zyje.waitForFinished();
-    // A lock left by a program that is gone holds nothing.
-    EXPECT_EQ(ZbadajPort(pty.sciezka, srodowisko(QStringLiteral("/proc"), {blokady.path()})).stan,
-              StanPortu::Dostepny);
 }
 
-// A modem manager that has the line open, or merely runs, is named with what to do.
+// A process table of the test's own: processes with their names and the files they hold open.
+class TabelaProcesow {
+public:
+    TabelaProcesow() { EXPECT_TRUE(proc.isValid()); }
+    void proces(qint64 pid, const QByteArray& nazwa, const QStringList& otwarte = {}) {
+        const QString katalog = proc.filePath(QString::number(pid));
+        EXPECT_TRUE(zapisz(katalog + QStringLiteral("/comm"), nazwa + '\n'));
+        QDir().mkpath(katalog + QStringLiteral("/fd"));
+        int fd = 3;
+        for (const QString& plik : otwarte)
+            EXPECT_TRUE(QFile::link(plik, katalog + QStringLiteral("/fd/%1").arg(fd++)));
+    }
+    QString sciezka() const { return proc.path(); }
+    QTemporaryDir proc;
+};
+
+// The lock files serial programs leave count only while the process named in them holds the
+// line: anyone may write one, and a number outlives its process. Qt's own lock names the path
+// below /dev (LCK..pts_3 for /dev/pts/3, LCK..serial_by-id_... for a stable name).
+TEST(DiagnozaPortu, ALockFileCountsOnlyWhileItsProcessHoldsTheLine) {
+    Pseudoterminal pty;
+    ASSERT_FALSE(pty.sciezka.isEmpty());
+    ASSERT_TRUE(pty.sciezka.startsWith(QStringLiteral("/dev/pts/")));
+    const QString nazwaQt = pty.sciezka.mid(5).replace(QLatin1Char('/'), QLatin1Char('_'));
+    TabelaProcesow tabela;
+    tabela.proces(4242, "picocom", {pty.sciezka});
+    tabela.proces(4343, "<b>obcy</b>", {QStringLiteral("/dev/null")});
+    struct Przypadek {
+        const char* opis;
+        QString nazwa;
+        QByteArray tresc;
+        QList<qint64> trzymajace;
+    };
+    const Przypadek przypadki[] = {
+        {"Qt's name, its process holds the line", nazwaQt, "4242\nprogram\nkomputer\n", {4242}},
+        {"the device's own name", QFileInfo(pty.sciezka).fileName(), "      4242\n", {4242}},
+        {"a process that does not hold the line", nazwaQt, "4343\n", {}},
+        {"a process that is gone", nazwaQt, "99999\n", {}},
+        {"this program's own", nazwaQt, QByteArray::number(getpid()) + '\n', {}},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        QTemporaryDir blokady;
+        ASSERT_TRUE(zapisz(blokady.filePath(QStringLiteral("LCK..") + p.nazwa), p.tresc));
+        SrodowiskoDiagnozy s = srodowisko(tabela.sciezka(), {blokady.path()});
+        // The look through the whole table is cut at once: only the lock can name the holder.
+        s.czasPrzegladuMs = 0;
+        const DiagnozaPortu d = ZbadajPort(pty.sciezka, s);
+        QList<qint64> trzymajace;
+        for (const ProcesPortu& proces : d.procesy)
+            trzymajace << proces.pid;
+        EXPECT_EQ(trzymajace, p.trzymajace);
+        EXPECT_EQ(d.stan, p.trzymajace.isEmpty() ? StanPortu::Dostepny : StanPortu::Zajety);
+        if (!p.trzymajace.isEmpty()) {
+            EXPECT_EQ(d.procesy[0].nazwa, QStringLiteral("picocom"));
+        }
+    }
+}
+
+// The names a lock file of the device may have: uucp's (the device's own name) and Qt's (the
+// path below /dev with underscores), for the name used and for the node it leads to.
+TEST(DiagnozaPortu, LockFileNames) {
+    EXPECT_EQ(NazwyPlikowBlokady(QStringLiteral("/dev/serial/by-id/usb-FTDI_X-if00-port0"),
+                                 QStringLiteral("/dev/ttyUSB0")),
+              (QStringList{QStringLiteral("usb-FTDI_X-if00-port0"),
+                           QStringLiteral("serial_by-id_usb-FTDI_X-if00-port0"),
+                           QStringLiteral("ttyUSB0")}));
+    EXPECT_EQ(NazwyPlikowBlokady(QStringLiteral("/dev/pts/3"), QStringLiteral("/dev/pts/3")),
+              (QStringList{QStringLiteral("3"), QStringLiteral("pts_3")}));
+    EXPECT_EQ(NazwyPlikowBlokady(QStringLiteral("/tmp/diz/ttyDIZa"), QString()),
+              (QStringList{QStringLiteral("ttyDIZa"), QStringLiteral("_tmp_diz_ttyDIZa")}));
+}
+
+// The look through every process's open files is bounded in time, and a look cut short says so.
+TEST(DiagnozaPortu, ALookCutShortSaysSo) {
+    Pseudoterminal pty;
+    ASSERT_FALSE(pty.sciezka.isEmpty());
+    TabelaProcesow tabela;
+    tabela.proces(4242, "picocom", {QStringLiteral("/dev/null"), pty.sciezka});
+    SrodowiskoDiagnozy s = srodowisko(tabela.sciezka());
+    const DiagnozaPortu cala = ZbadajPort(pty.sciezka, s);
+    EXPECT_FALSE(cala.przegladNiepelny);
+    ASSERT_EQ(cala.procesy.size(), 1);
+    EXPECT_EQ(cala.procesy[0].pid, 4242);
+    EXPECT_FALSE(OpisDiagnozy(cala).join('\n').contains(QStringLiteral("przerwano")));
+
+    s.czasPrzegladuMs = 0;
+    const DiagnozaPortu przerwana = ZbadajPort(pty.sciezka, s);
+    EXPECT_TRUE(przerwana.przegladNiepelny);
+    EXPECT_TRUE(przerwana.procesy.isEmpty());
+    EXPECT_TRUE(OpisDiagnozy(przerwana).join('\n').contains(
+        QStringLiteral("Przegląd plików otwartych przez inne programy "
+                       "przerwano, bo trwał za długo")))
+        << OpisDiagnozy(przerwana).join('\n').toStdString();
+}
+
+// A modem manager that has the line open is named with what to do; one that merely runs is
+// mentioned only where the line did not open for a reason it could be behind.
 TEST(DiagnozaPortu, ModemManagerIsNamed) {
     Pseudoterminal pty;
     ASSERT_FALSE(pty.sciezka.isEmpty());
-    QTemporaryDir proc;
-    ASSERT_TRUE(zapisz(proc.filePath(QStringLiteral("4242/comm")), "ModemManager\n"));
-    QDir().mkpath(proc.filePath(QStringLiteral("4242/fd")));
-    ASSERT_TRUE(QFile::link(pty.sciezka, proc.filePath(QStringLiteral("4242/fd/7"))));
-    const DiagnozaPortu d = ZbadajPort(pty.sciezka, srodowisko(proc.path()));
+    TabelaProcesow tabela;
+    tabela.proces(4242, "ModemManager", {pty.sciezka});
+    const DiagnozaPortu d = ZbadajPort(pty.sciezka, srodowisko(tabela.sciezka()));
     EXPECT_EQ(d.stan, StanPortu::Zajety);
-    EXPECT_TRUE(d.modemManager);
+    EXPECT_TRUE(OpisDiagnozy(d).join('\n').startsWith(
+        QStringLiteral("Port %1 jest zajęty przez ModemManager").arg(pty.sciezka)));
     EXPECT_TRUE(
         OpisDiagnozy(d).join('\n').contains(QStringLiteral("sudo systemctl stop ModemManager")));
 
-    QFile::remove(proc.filePath(QStringLiteral("4242/fd/7")));
-    const DiagnozaPortu w = ZbadajPort(pty.sciezka, srodowisko(proc.path()));
+    // It runs, holding nothing, and the line opens: nothing to say of it.
+    QFile::remove(tabela.proc.filePath(QStringLiteral("4242/fd/3")));
+    const DiagnozaPortu w = ZbadajPort(pty.sciezka, srodowisko(tabela.sciezka()));
     EXPECT_EQ(w.stan, StanPortu::Dostepny);
-    EXPECT_TRUE(w.modemManager);
-    EXPECT_TRUE(OpisDiagnozy(w).join('\n').contains(QStringLiteral("Działa ModemManager")));
+    EXPECT_FALSE(OpisDiagnozy(w).join('\n').contains(QStringLiteral("ModemManager")));
+
+    struct Przypadek {
+        StanPortu stan;
+        bool otwiera;
+        bool modemManager;
+        bool wskazowka;
+    };
+    const Przypadek przypadki[] = {
+        {StanPortu::Zajety, false, true, true},
+        {StanPortu::Niedostepny, false, true, true},
+        {StanPortu::Zajety, false, false, false},
+        {StanPortu::Zajety, true, true, false},
+        {StanPortu::Dostepny, true, true, false},
+        {StanPortu::BrakUrzadzenia, false, true, false},
+        {StanPortu::BrakUprawnien, false, true, false},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(int(p.stan));
+        SCOPED_TRACE(p.otwiera);
+        DiagnozaPortu opis;
+        opis.urzadzenie = QStringLiteral("/dev/ttyUSB0");
+        opis.stan = p.stan;
+        opis.otwiera = p.otwiera;
+        opis.modemManager = p.modemManager;
+        EXPECT_EQ(OpisDiagnozy(opis).join('\n').contains(QStringLiteral("Działa ModemManager")),
+                  p.wskazowka);
+    }
 }
 
 // What an ordinary user is told of a device of the dialout group. Run as that user: root opens
@@ -290,47 +471,112 @@ WynikUzytkownika diagnozaJako(const QString& urzadzenie, gid_t grupaSesji) {
     return {dane->left(koniec).toInt(), QString::fromUtf8(dane->mid(koniec + 1))};
 }
 
+// Joining a group is offered only where that group may read and write the device, and never
+// root's; otherwise the device's permissions must change, and they are shown as ls -l shows them.
 TEST(DiagnozaPortu, NoPermissionNamesTheGroupAndTheCommand) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to hand the device to another group and become nobody";
     const group* dialout = getgrnam("dialout");
     ASSERT_NE(dialout, nullptr);
+    const gid_t grupaDialout = dialout->gr_gid;
+    const group* tty = getgrnam("tty");
+    ASSERT_NE(tty, nullptr);
+    const gid_t grupaTty = tty->gr_gid;
     QTemporaryDir katalog;
     ASSERT_TRUE(katalog.isValid());
     ::chmod(QFile::encodeName(katalog.path()).constData(), 0755);
+    const QString zwykle = katalog.filePath(QStringLiteral("ttyUSB0"));
+    // A folder nobody may not look into: the device's permissions cannot be read either.
+    const QString zamkniete = katalog.filePath(QStringLiteral("zamkniety/ttyUSB1"));
+    const QString nieDolaczaj = QStringLiteral("sudo usermod");
     struct Przypadek {
         const char* opis;
+        QString urzadzenie;
         gid_t grupaUrzadzenia;
+        mode_t tryb;
         gid_t grupaSesji;
         QStringList oczekiwane;
+        QStringList nieoczekiwane;
     };
     const Przypadek przypadki[] = {
         {"not in the group",
-         dialout->gr_gid,
+         zwykle,
+         grupaDialout,
+         0660,
          GrupaNikogo,
          {QStringLiteral("należy do grupy dialout, a użytkownik nobody do niej nie należy"),
           QStringLiteral("sudo usermod -aG dialout nobody"),
-          QStringLiteral("zaloguj się ponownie")}},
+          QStringLiteral("zaloguj się ponownie")},
+         {}},
         // nobody is listed in nogroup (its own group) but this session runs without it.
         {"listed in the group, not logged in again",
+         zwykle,
          GrupaNikogo,
+         0660,
          1,
          {QStringLiteral("jest już w grupie nogroup"),
-          QStringLiteral("Wyloguj się i zaloguj ponownie")}},
+          QStringLiteral("Wyloguj się i zaloguj ponownie")},
+         {nieDolaczaj}},
+        {"root's own device",
+         zwykle,
+         0,
+         0600,
+         GrupaNikogo,
+         {QStringLiteral("jego grupa (root) nie ma prawa go odczytywać i zapisywać"),
+          QStringLiteral("Trzeba zmienić uprawnienia urządzenia (na przykład regułą udev"),
+          QStringLiteral("Jego uprawnienia (ls -l '%1'):").arg(zwykle),
+          QStringLiteral("    -rw------- root root %1").arg(zwykle)},
+         {nieDolaczaj}},
+        {"root's group may open it, and is no group to join",
+         zwykle,
+         0,
+         0660,
+         GrupaNikogo,
+         {QStringLiteral("urządzenie należy do grupy root, do której nie należy się dołączać"),
+          QStringLiteral("    -rw-rw---- root root %1").arg(zwykle)},
+         {nieDolaczaj}},
+        {"a console's port: tty may only write",
+         zwykle,
+         grupaTty,
+         0620,
+         GrupaNikogo,
+         {QStringLiteral("jego grupa (tty) nie ma prawa"),
+          QStringLiteral("    -rw--w---- root tty %1").arg(zwykle)},
+         {nieDolaczaj}},
+        {"the group may only read",
+         zwykle,
+         grupaDialout,
+         0640,
+         GrupaNikogo,
+         {QStringLiteral("jego grupa (dialout) nie ma prawa")},
+         {nieDolaczaj}},
+        {"permissions that cannot be read",
+         zamkniete,
+         grupaDialout,
+         0660,
+         GrupaNikogo,
+         {QStringLiteral("nie udało się odczytać jego uprawnień (Permission denied)"),
+          QStringLiteral("ls -ld '%1'").arg(QFileInfo(zamkniete).absolutePath())},
+         {nieDolaczaj, QStringLiteral("grupa  ")}},
     };
+    QDir().mkpath(QFileInfo(zamkniete).absolutePath());
+    ::chmod(QFile::encodeName(QFileInfo(zamkniete).absolutePath()).constData(), 0700);
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);
-        const QString urzadzenie = katalog.filePath(QStringLiteral("ttyUSB0"));
-        ASSERT_TRUE(zapisz(urzadzenie, QByteArray()));
-        ASSERT_EQ(::chown(QFile::encodeName(urzadzenie).constData(), 0, p.grupaUrzadzenia), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(urzadzenie).constData(), 0660), 0);
-        const WynikUzytkownika w = diagnozaJako(urzadzenie, p.grupaSesji);
+        const QByteArray sciezka = QFile::encodeName(p.urzadzenie);
+        ASSERT_TRUE(zapisz(p.urzadzenie, QByteArray()));
+        ASSERT_EQ(::chown(sciezka.constData(), 0, p.grupaUrzadzenia), 0);
+        ASSERT_EQ(::chmod(sciezka.constData(), p.tryb), 0);
+        const WynikUzytkownika w = diagnozaJako(p.urzadzenie, p.grupaSesji);
         EXPECT_EQ(w.stan, int(StanPortu::BrakUprawnien)) << w.tekst.toStdString();
         for (const QString& fragment : p.oczekiwane)
             EXPECT_TRUE(w.tekst.contains(fragment)) << w.tekst.toStdString();
-        EXPECT_TRUE(w.tekst.contains(QStringLiteral("Brak dostępu do portu %1: ").arg(urzadzenie)))
+        for (const QString& fragment : p.nieoczekiwane)
+            EXPECT_FALSE(w.tekst.contains(fragment)) << w.tekst.toStdString();
+        EXPECT_TRUE(
+            w.tekst.contains(QStringLiteral("Brak dostępu do portu %1: ").arg(p.urzadzenie)))
             << w.tekst.toStdString();
-        QFile::remove(urzadzenie);
+        QFile::remove(p.urzadzenie);
     }
 }
 

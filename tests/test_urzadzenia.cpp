@@ -121,6 +121,7 @@ TEST_F(UrzadzeniaTest, DeviceForAPortNumber) {
                               "5\r\n"
                               "x,\"/dev/zly\"\r\n"
                               "5,\"/dev/ttyACM0\"\r\n";
+    const QByteArray dluga = QByteArray(70 * 1024, '#') + "\r\n9,\"/dev/ttyUSB9\"\r\n";
     const QList<Przypadek> przypadki = {
         {"mapped", usb, 3, "/dev/ttyUSB0"},
         {"not in the map", usb, 2, "/dev/ttyS1"},
@@ -139,6 +140,8 @@ TEST_F(UrzadzeniaTest, DeviceForAPortNumber) {
          "/dev/a"},
         {"two digits", QByteArray("12,\"/dev/ttyUSB3\"\r\n"), 12, "/dev/ttyUSB3"},
         {"no last line end", QByteArray("4,\"/dev/ttyUSB1\""), 4, "/dev/ttyUSB1"},
+        {"a line past 64 KiB", dluga, 9, "/dev/ttyUSB9"},
+        {"CR alone, then CR LF", QByteArray("1,\"/dev/a\"\r2,\"/dev/b\"\r\n"), 2, "/dev/b"},
     };
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);
