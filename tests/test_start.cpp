@@ -170,12 +170,6 @@ TEST_F(StartTest, PortAnswerThatCannotBeStoredIsToldAndUsed) {
     EXPECT_EQ(a->lacze()->S.NumerPortu, 3);
 }
 
-    EXPECT_EQ(dialogi.komunikaty,
-              QStringList{QStringLiteral("Centrala jest w opcji Downloadingu")});
-    const QString dane = QStringLiteral(DIZ_KATALOG_TESTOW) + QStringLiteral("/../konfiguracja/");
-        ASSERT_TRUE(
-            QFile::copy(dane + QLatin1String(plik),
-                        katalog.path() + QStringLiteral("/konfiguracja/") + QLatin1String(plik)));
 TEST_F(StartTest, MissingPrinterIsReportedOnceBeforeThePortOpens) {
     zapiszPlikPortu("\"1\"\r\n");
     jestDrukarka = false;
