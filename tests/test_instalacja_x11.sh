@@ -96,14 +96,15 @@ uruchom() {
     for zmienna in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
         [ -z "${!zmienna:-}" ] || zmienne+=("$zmienna=${!zmienna}")
     done
-    mkdir -p -m 700 "$dom/run"
+    mkdir -p "$dom/run"
+    chmod 700 "$dom/run"
     chown "$uid:$uid" "$dom/run"
     setpriv --reuid="$uid" --regid="$uid" --clear-groups \
         env -i HOME="$dom" XDG_RUNTIME_DIR="$dom/run" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
         LANG=C.UTF-8 QT_QPA_PLATFORM=xcb CUPS_SERVER="$CUPS_SERVER" "${zmienne[@]}" \
         "$plik" >"$log" 2>&1 &
     program_pid=$!
-    pidy+=($program_pid)
+    pidy+=("$program_pid")
 
     # Without a printer start-up says so, then asks for the port number (unless the user's port
     # file gives it); other messages may follow (a port that cannot be opened). Start-up is over
@@ -149,7 +150,8 @@ plik_portu_ok() { # plik_portu_ok <port file> <uid> <answer>: there, the user's,
     if [ ! -f "$1" ]; then
         blad "plik portu $1 nie powstał"
     else
-        [ "$(od -An -c "$1" | tr -d ' ')" = "\"$3\"\\r\\n" ] || blad "plik portu $1: $(od -An -c "$1")"
+        [ "$(od -An -c "$1" | tr -d ' ')" = "\"$3\"\\r\\n" ] ||
+            blad "plik portu $1: $(od -An -c "$1")"
         [ "$(stat -c %u "$1")" = "$2" ] || blad "plik portu $1 nie należy do użytkownika $2"
     fi
 }
@@ -221,11 +223,12 @@ fi
 
 if [ "$bledy" -ne 0 ]; then
     echo "--- instalacja"; cat "$praca/instalacja.log"
-    echo "--- foldery użytkowników"; find "$dom_roota" "$dom" "$dom_local" -printf '%u %m %p\n' || true
+    echo "--- foldery użytkowników"
+    find "$dom_roota" "$dom" "$dom_local" -printf '%u %m %p\n' || true
     for log in program-root program program-local; do
         echo "--- $log"; cat "$praca/$log.log"
     done
     exit 1
 fi
-echo "Zainstalowany program wystartował u roota i u zwykłego użytkownika (też z ~/.local) i pisał" \
-    "tylko do ich folderów; ponowna instalacja zachowała ustawienia użytkownika."
+echo "Zainstalowany program wystartował u roota i u zwykłego użytkownika (też z ~/.local)" \
+    "i pisał tylko do ich folderów; ponowna instalacja zachowała ustawienia użytkownika."
