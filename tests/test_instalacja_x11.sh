@@ -70,8 +70,8 @@ stan() { # every file and folder under a folder: type, mode, owner, size, time, 
 prefiks="$praca/prefiks"
 zainstaluj "$prefiks"
 # The umask of the install is not the installed files' mode.
-zle_prawa="$(cd "$prefiks" && find . \( -type d ! -perm 755 \) -o \
-    \( -type f ! -perm 644 ! -perm 755 \) -printf '%m %p\n')"
+zle_prawa="$(cd "$prefiks" && find . \( \( -type d ! -perm 755 \) -o \
+    \( -type f ! -perm 644 ! -perm 755 \) \) -printf '%m %p\n')"
 [ -z "$zle_prawa" ] || blad "instalacja z umask 077 zostawiła prawa:"$'\n'"$zle_prawa"
 wpis="$prefiks/share/applications/pl.diz256.konfigurator.desktop"
 klasa_wpisu="$(sed -n 's/^StartupWMClass=//p' "$wpis")"

@@ -84,7 +84,8 @@ if dpkg-deb -c "$pakiet" | awk '$1 !~ /^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x)$/ {ex
 fi
 
 # The manual page is in Polish and says what the program keeps where.
-strona="$(dpkg-deb --fsys-tarfile "$pakiet" | tar -xOf - ./usr/share/man/man1/diz256.1.gz | zcat)"
+strona="$(dpkg-deb --fsys-tarfile "$pakiet" |
+    tar -xOf - ./usr/share/man/man1/diz256.1.gz 2>/dev/null | zcat 2>/dev/null)" || strona=""
 for tekst in '^\.SH NAZWA' '^\.SH SKŁADNIA' '^\.SH OPIS' '^\.SH OPCJE' '^\.SH PLIKI' \
     '^\.SH ZOBACZ TEŻ' 'PortCOM\.cfg' 'UrzadzeniaCOM\.cfg' 'diz\\-256\.kwr' 'KonFabr\.txt' \
     'nazwystref_32\.naz' 'dziennik\.txt' 'historia/' '\.local/share/DIZ\\-256'; do
