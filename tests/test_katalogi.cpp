@@ -190,6 +190,12 @@ TEST(UstalKatalogi, DaneIMiejscePracy) {
             ustawPrawa(k, QFileInfo(k).isDir() ? 0555 : 0444);
 
         const QString podany = p.dom == Dom::Brak ? QString() : uzytkownik;
+        // The temporary folder the program may fall back on is this case's own, open to all.
+        const QString tymczasowy = korzen + QStringLiteral("/tmp");
+        ASSERT_TRUE(QDir().mkpath(tymczasowy));
+        ustawPrawa(tymczasowy, 01777);
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tymczasowy));
         std::optional<Katalogi> wynik = ustalJakoZwyklyUzytkownik(plik, podany);
         if (p.drugiStart && wynik) {
             ASSERT_TRUE(zapiszPlik(konfiguracjaUzytkownika + QStringLiteral("/diz-256.kwr"),
@@ -197,6 +203,10 @@ TEST(UstalKatalogi, DaneIMiejscePracy) {
             ASSERT_TRUE(QFile::remove(konfiguracjaUzytkownika + QStringLiteral("/KonFabr.txt")));
             wynik = ustalJakoZwyklyUzytkownik(plik, podany);
         }
+        if (tmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdir);
         // So that the temporary folder can go.
         for (const QString& k : bezZapisu)
             ustawPrawa(k, QFileInfo(k).isDir() ? 0755 : 0644);
@@ -207,7 +217,7 @@ TEST(UstalKatalogi, DaneIMiejscePracy) {
         if (p.praca == Praca::Tymczasowa) {
             // A folder of this run's own, with copies of the defaults only; the user's folder is
             // not there, and the installation is as it was.
-            EXPECT_TRUE(wynik->praca.startsWith(QDir::tempPath() + QStringLiteral("/diz256-")))
+            EXPECT_TRUE(wynik->praca.startsWith(tymczasowy + QStringLiteral("/diz256-")))
                 << qPrintable(wynik->praca);
             QStringList oczekiwane;
             for (const auto& domyslny : Domyslne)
@@ -215,8 +225,6 @@ TEST(UstalKatalogi, DaneIMiejscePracy) {
             oczekiwane.sort();
             EXPECT_EQ(zawartosc(wynik->praca + QStringLiteral("/konfiguracja")), oczekiwane);
             EXPECT_FALSE(QFileInfo::exists(dom + QStringLiteral("/.local")));
-            if (wynik->praca.startsWith(QDir::tempPath() + QStringLiteral("/diz256-")))
-                QDir(wynik->praca).removeRecursively();
         } else if (p.praca == Praca::PrzyDanych) {
             EXPECT_EQ(wynik->praca, dane);
             if (p.dom == Dom::KonfiguracjaBezPrawa) {
