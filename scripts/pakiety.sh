@@ -4,8 +4,9 @@
 #   scripts/pakiety.sh fuzz     also the fuzz targets: clang with libFuzzer and the sanitizer
 #                                 runtimes, and llvm-symbolizer for readable reports
 # Among the tests' tools: `file`, which cpack runs to find the programs whose libraries become the
-# Debian package's dependencies, and a CUPS server and its lpadmin, with which a start-up test
-# gives the program a printer of its own (the machine's own printers play no part in the tests).
+# Debian package's dependencies, lintian, which checks that package as Debian does, and a CUPS
+# server and its lpadmin, with which a start-up test gives the program a printer of its own (the
+# machine's own printers play no part in the tests).
 set -euo pipefail
 pakiety=(
     cmake ninja-build g++ pkg-config
@@ -14,7 +15,7 @@ pakiety=(
     googletest libgtest-dev
     xvfb openbox xdotool x11-utils qt6-translations-l10n
     desktop-file-utils appstream dpkg-dev util-linux
-    file cups-daemon cups-client
+    file lintian cups-daemon cups-client
 )
 if [ "${1:-}" = fuzz ]; then
     pakiety+=(clang-14 libclang-rt-14-dev llvm-14)

@@ -421,7 +421,13 @@ void Aplikacja::PodajNumerPortu() {
             odpowiedz.clear();
     }
     const QChar znak = odpowiedz.at(0);
-    ZapiszPlikPortu(SciezkaPlikuPortu(srodowisko_.KatalogProgramu), znak);
+    // An answer that cannot be stored still serves this run, and the user is told so.
+    const QString plikPortu = SciezkaPlikuPortu(srodowisko_.KatalogProgramu);
+    if (!ZapiszPlikPortu(plikPortu, znak))
+        srodowisko_.dialogi->Komunikat(
+            QStringLiteral(
+                "Nie można zapisać numeru portu w pliku %1: program użyje go tylko teraz.")
+                .arg(QDir::toNativeSeparators(plikPortu)));
     lacze_->S.NumerPortu = znak.isDigit() ? znak.digitValue() : 0;
 }
 

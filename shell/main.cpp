@@ -7,7 +7,7 @@
 #include "shell/Tlumaczenia.h"
 
 #include <QApplication>
-#include <QStandardPaths>
+#include <QDir>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,9 +39,15 @@ int main(int argc, char** argv) {
     DialogiQt dialogi;
     ZegarSystemowy zegar;
     // The data beside the program, or installed; what the program writes goes where it may.
-    const Katalogi katalogi =
-        UstalKatalogi(QApplication::applicationDirPath(),
-                      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const Katalogi katalogi = UstalKatalogi(
+        QApplication::applicationDirPath(),
+        KatalogUzytkownika(qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("HOME")));
+    if (katalogi.tymczasowa)
+        dialogi.Komunikat(QStringLiteral("Nie można utworzyć folderu danych użytkownika "
+                                         "(HOME nie jest ustawione albo nie można w nim pisać).\n"
+                                         "Program pracuje w folderze tymczasowym %1: to, co w nim "
+                                         "zapisze, nie zostanie zachowane.")
+                              .arg(QDir::toNativeSeparators(katalogi.praca)));
     Srodowisko srodowisko = SrodowiskoSystemowe(katalogi.praca, dialogi, zegar);
     srodowisko.KatalogDanych = katalogi.dane;
     Aplikacja program(std::move(srodowisko));

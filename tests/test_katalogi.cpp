@@ -22,6 +22,12 @@ const std::map<QString, QByteArray> Domyslne = {
     {QStringLiteral("KonFabr.txt"), QByteArray("\"ustawienia fabryczne\"\r\n")},
 };
 const QByteArray ZmienioneUstawienia("\"ustawienia uzytkownika\"\r\n");
+// What a program run in place (as root, or from a prefix the user owned) may have left in the
+// data folder: one machine's port, device map and names, its journal and history.
+const QStringList ObceWKonfiguracji = {QStringLiteral("PortCOM.cfg"),
+                                       QStringLiteral("UrzadzeniaCOM.cfg"),
+                                       QStringLiteral("nazwystref_32.naz")};
+const QStringList ObceWDanych = {QStringLiteral("dziennik.txt"), QStringLiteral("historia")};
 
 QByteArray czytajPlik(const QString& sciezka) {
     QFile plik(sciezka);
@@ -59,14 +65,16 @@ std::optional<Katalogi> ustalJakoZwyklyUzytkownik(const QString& katalogPliku,
                                                   const QString& katalogUzytkownika) {
     const std::optional<QByteArray> odpowiedz = JakoNikt([&] {
         const Katalogi k = UstalKatalogi(katalogPliku, katalogUzytkownika);
-        return (k.dane + QLatin1Char('\n') + k.praca).toUtf8();
+        return (k.dane + QLatin1Char('\n') + k.praca + QLatin1Char('\n') +
+                QLatin1Char(k.tymczasowa ? '1' : '0'))
+            .toUtf8();
     });
     if (!odpowiedz)
         return std::nullopt;
     const QStringList czesci = QString::fromUtf8(*odpowiedz).split(QLatin1Char('\n'));
-    if (czesci.size() != 2)
+    if (czesci.size() != 3)
         return std::nullopt;
-    return Katalogi{czesci[0], czesci[1]};
+    return Katalogi{czesci[0], czesci[1], czesci[2] == QStringLiteral("1")};
 }
 
 QStringList zawartosc(const QString& katalog) {
@@ -75,10 +83,11 @@ QStringList zawartosc(const QString& katalog) {
 }
 
 enum class Uklad { Budowa, Instalacja, BezDanych };
-// The user's home: free to use; not writable (the data folder cannot be made); or holding a
-// konfiguracja/ of the program the user may not write.
-enum class Dom { DoZapisu, BezPrawa, KonfiguracjaBezPrawa };
-enum class Praca { PrzyDanych, UUzytkownika };
+// The user's home: free to use; not writable (the data folder cannot be made); holding a
+// konfiguracja/ of the program the user may not write; or none at all (HOME not set).
+enum class Dom { DoZapisu, BezPrawa, KonfiguracjaBezPrawa, Brak };
+// Where the program works: beside its data, in the user's folder, or in a temporary folder.
+enum class Praca { PrzyDanych, UUzytkownika, Tymczasowa };
 
 } // namespace
 
@@ -89,22 +98,35 @@ TEST(UstalKatalogi, DaneIMiejscePracy) {
         bool daneDoZapisu; // the user may write into the data folder and its konfiguracja/
         Dom dom;
         bool drugiStart; // the program starts again after the user changed the settings
+        bool obce;       // the data folder holds what a program run in place left there
         Praca praca;
     } przypadki[] = {
-        {"folder budowy do zapisu", Uklad::Budowa, true, Dom::DoZapisu, false, Praca::PrzyDanych},
-        {"folder budowy tylko do odczytu", Uklad::Budowa, false, Dom::DoZapisu, false,
+        {"folder budowy do zapisu", Uklad::Budowa, true, Dom::DoZapisu, false, false,
+         Praca::PrzyDanych},
+        {"folder budowy tylko do odczytu", Uklad::Budowa, false, Dom::DoZapisu, false, false,
          Praca::UUzytkownika},
-        {"program bez danych", Uklad::BezDanych, true, Dom::DoZapisu, false, Praca::PrzyDanych},
+        {"program bez danych", Uklad::BezDanych, true, Dom::DoZapisu, false, false,
+         Praca::PrzyDanych},
         {"instalacja tylko do odczytu: folder użytkownika powstaje z kopiami", Uklad::Instalacja,
-         false, Dom::DoZapisu, false, Praca::UUzytkownika},
+         false, Dom::DoZapisu, false, false, Praca::UUzytkownika},
         {"instalacja tylko do odczytu, drugi start: zmieniony plik zostaje", Uklad::Instalacja,
-         false, Dom::DoZapisu, true, Praca::UUzytkownika},
-        {"instalacja do zapisu (prefiks w domu użytkownika)", Uklad::Instalacja, true,
-         Dom::DoZapisu, false, Praca::PrzyDanych},
+         false, Dom::DoZapisu, true, false, Praca::UUzytkownika},
+        {"instalacja do zapisu (prefiks w domu użytkownika): praca u użytkownika",
+         Uklad::Instalacja, true, Dom::DoZapisu, false, false, Praca::UUzytkownika},
+        {"instalacja do zapisu, drugi start: zmieniony plik zostaje u użytkownika",
+         Uklad::Instalacja, true, Dom::DoZapisu, true, false, Praca::UUzytkownika},
+        {"instalacja z plikami programu uruchomionego w niej: kopiowane są tylko domyślne",
+         Uklad::Instalacja, false, Dom::DoZapisu, false, true, Praca::UUzytkownika},
         {"instalacja tylko do odczytu, folder użytkownika nie do utworzenia", Uklad::Instalacja,
-         false, Dom::BezPrawa, false, Praca::PrzyDanych},
+         false, Dom::BezPrawa, false, false, Praca::PrzyDanych},
         {"instalacja tylko do odczytu, folder użytkownika bez prawa zapisu", Uklad::Instalacja,
-         false, Dom::KonfiguracjaBezPrawa, false, Praca::PrzyDanych},
+         false, Dom::KonfiguracjaBezPrawa, false, false, Praca::PrzyDanych},
+        {"instalacja tylko do odczytu, bez HOME", Uklad::Instalacja, false, Dom::Brak, false, false,
+         Praca::PrzyDanych},
+        {"instalacja do zapisu (root), folder użytkownika nie do utworzenia: folder tymczasowy",
+         Uklad::Instalacja, true, Dom::BezPrawa, false, true, Praca::Tymczasowa},
+        {"instalacja do zapisu (root), bez HOME: folder tymczasowy", Uklad::Instalacja, true,
+         Dom::Brak, false, false, Praca::Tymczasowa},
     };
     const bool root = geteuid() == 0;
     for (const auto& p : przypadki) {
@@ -127,6 +149,13 @@ TEST(UstalKatalogi, DaneIMiejscePracy) {
         ASSERT_TRUE(QDir().mkpath(dom));
         if (p.uklad != Uklad::BezDanych)
             utworzDane(dane);
+        if (p.obce) {
+            for (const QString& nazwa : ObceWKonfiguracji)
+                ASSERT_TRUE(
+                    zapiszPlik(dane + QStringLiteral("/konfiguracja/") + nazwa, "\"1\"\r\n"));
+            ASSERT_TRUE(zapiszPlik(dane + QStringLiteral("/dziennik.txt"), "wpis\r\n"));
+            ASSERT_TRUE(QDir().mkpath(dane + QStringLiteral("/historia")));
+        }
         if (p.dom == Dom::KonfiguracjaBezPrawa) {
             ASSERT_TRUE(QDir().mkpath(konfiguracjaUzytkownika));
         }
@@ -160,20 +189,43 @@ TEST(UstalKatalogi, DaneIMiejscePracy) {
         for (const QString& k : bezZapisu)
             ustawPrawa(k, QFileInfo(k).isDir() ? 0555 : 0444);
 
-        std::optional<Katalogi> wynik = ustalJakoZwyklyUzytkownik(plik, uzytkownik);
+        const QString podany = p.dom == Dom::Brak ? QString() : uzytkownik;
+        // The temporary folder the program may fall back on is this case's own, open to all.
+        const QString tymczasowy = korzen + QStringLiteral("/tmp");
+        ASSERT_TRUE(QDir().mkpath(tymczasowy));
+        ustawPrawa(tymczasowy, 01777);
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tymczasowy));
+        std::optional<Katalogi> wynik = ustalJakoZwyklyUzytkownik(plik, podany);
         if (p.drugiStart && wynik) {
             ASSERT_TRUE(zapiszPlik(konfiguracjaUzytkownika + QStringLiteral("/diz-256.kwr"),
                                    ZmienioneUstawienia));
             ASSERT_TRUE(QFile::remove(konfiguracjaUzytkownika + QStringLiteral("/KonFabr.txt")));
-            wynik = ustalJakoZwyklyUzytkownik(plik, uzytkownik);
+            wynik = ustalJakoZwyklyUzytkownik(plik, podany);
         }
+        if (tmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdir);
         // So that the temporary folder can go.
         for (const QString& k : bezZapisu)
             ustawPrawa(k, QFileInfo(k).isDir() ? 0755 : 0644);
 
         ASSERT_TRUE(wynik.has_value());
         EXPECT_EQ(wynik->dane, dane);
-        if (p.praca == Praca::PrzyDanych) {
+        EXPECT_EQ(wynik->tymczasowa, p.praca == Praca::Tymczasowa);
+        if (p.praca == Praca::Tymczasowa) {
+            // A folder of this run's own, with copies of the defaults only; the user's folder is
+            // not there, and the installation is as it was.
+            EXPECT_TRUE(wynik->praca.startsWith(tymczasowy + QStringLiteral("/diz256-")))
+                << qPrintable(wynik->praca);
+            QStringList oczekiwane;
+            for (const auto& domyslny : Domyslne)
+                oczekiwane << domyslny.first;
+            oczekiwane.sort();
+            EXPECT_EQ(zawartosc(wynik->praca + QStringLiteral("/konfiguracja")), oczekiwane);
+            EXPECT_FALSE(QFileInfo::exists(dom + QStringLiteral("/.local")));
+        } else if (p.praca == Praca::PrzyDanych) {
             EXPECT_EQ(wynik->praca, dane);
             if (p.dom == Dom::KonfiguracjaBezPrawa) {
                 EXPECT_EQ(zawartosc(konfiguracjaUzytkownika), QStringList());
@@ -200,14 +252,44 @@ TEST(UstalKatalogi, DaneIMiejscePracy) {
         }
         // The shipped data is never touched, and no trial file is left behind.
         if (p.uklad != Uklad::BezDanych) {
-            EXPECT_EQ(zawartosc(dane + QStringLiteral("/konfiguracja")),
-                      (QStringList{QStringLiteral("KonFabr.txt"), QStringLiteral("diz-256.kwr"),
-                                   QStringLiteral("diz-256.naz")}));
+            QStringList wKonfiguracji{QStringLiteral("KonFabr.txt"), QStringLiteral("diz-256.kwr"),
+                                      QStringLiteral("diz-256.naz")};
+            if (p.obce)
+                wKonfiguracji << ObceWKonfiguracji;
+            wKonfiguracji.sort();
+            EXPECT_EQ(zawartosc(dane + QStringLiteral("/konfiguracja")), wKonfiguracji);
             for (const auto& [nazwa, zawartoscDomyslna] : Domyslne)
                 EXPECT_EQ(czytajPlik(dane + QStringLiteral("/konfiguracja/") + nazwa),
                           zawartoscDomyslna);
         } else {
             EXPECT_EQ(zawartosc(dane), QStringList());
         }
+    }
+}
+
+// The user's folder where the XDG rules put it; a relative XDG_DATA_HOME counts for nothing, and a
+// user without a home of their own has no folder.
+TEST(KatalogUzytkownika, WedlugZasadXdg) {
+    const struct {
+        const char* xdgDataHome;
+        const char* dom;
+        const char* katalog;
+    } przypadki[] = {
+        {"", "/home/jan", "/home/jan/.local/share/DIZ-256"},
+        {"/srv/dane", "/home/jan", "/srv/dane/DIZ-256"},
+        {"/srv/dane/", "/home/jan", "/srv/dane/DIZ-256"},
+        {"dane", "/home/jan", "/home/jan/.local/share/DIZ-256"},
+        {"./dane", "/home/jan", "/home/jan/.local/share/DIZ-256"},
+        {"~/dane", "/home/jan", "/home/jan/.local/share/DIZ-256"},
+        {"/srv/dane", "", "/srv/dane/DIZ-256"},
+        {"", "/", "/.local/share/DIZ-256"},
+        {"", "", ""},
+        {"", "jan", ""},
+        {"dane", "", ""},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(std::string("XDG_DATA_HOME=") + p.xdgDataHome + " HOME=" + p.dom);
+        EXPECT_EQ(KatalogUzytkownika(QString::fromUtf8(p.xdgDataHome), QString::fromUtf8(p.dom)),
+                  QString::fromUtf8(p.katalog));
     }
 }

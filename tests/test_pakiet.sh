@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The Debian package as cpack -G DEB builds it: its control fields (the name, the section, the
-# maintainer, a Polish description, every library and data package the program needs at run time)
-# and its files (the program, its data, the desktop entry, the icon, the AppStream description,
-# and nothing the program writes).
+# maintainer, a Polish description, every library and data package the program needs at run time,
+# the Wayland plugin recommended), its files (the program, its data, the desktop entry, the icon,
+# the AppStream description, the manual page, the copyright and the changelog, and nothing the
+# program writes), each readable by everyone even when cpack runs with a 077 umask, and lintian's
+# verdict: no errors.
 #   test_pakiet.sh <cpack> <the build's CPackConfig.cmake>
-# Exits 77 (skipped) when dpkg-deb, dpkg-shlibdeps or a program cpack runs to find the package's
-# libraries (file, readelf, objcopy) is missing; in CI, where every tool is installed, a missing
-# one is a fault.
+# Exits 77 (skipped) when dpkg-deb, dpkg-shlibdeps, lintian or a program cpack runs to find the
+# package's libraries (file, readelf, objcopy) is missing; in CI, where every tool is installed, a
+# missing one is a fault.
 set -euo pipefail
 cpack="$1"
 konfiguracja="$2"
-for narzedzie in dpkg-deb dpkg-shlibdeps file readelf objcopy; do
+for narzedzie in dpkg-deb dpkg-shlibdeps lintian file readelf objcopy; do
     if ! command -v "$narzedzie" >/dev/null; then
         if [ "${CI:-}" = true ]; then
             echo "BŁĄD: brak programu $narzedzie, a scripts/pakiety.sh go instaluje"
@@ -23,7 +25,8 @@ done
 praca="$(mktemp -d)"
 trap 'rm -rf "$praca"' EXIT
 
-"$cpack" -G DEB --config "$konfiguracja" -B "$praca" >"$praca/cpack.log" 2>&1 ||
+# A umask that lets no one else in: the package's modes must not come from it.
+(umask 077 && "$cpack" -G DEB --config "$konfiguracja" -B "$praca" >"$praca/cpack.log" 2>&1) ||
     { cat "$praca/cpack.log"; echo "BŁĄD: cpack nie zbudował pakietu"; exit 1; }
 pakiety=("$praca"/diz256_*.deb)
 [ -f "${pakiety[0]}" ] || { ls -l "$praca"; echo "BŁĄD: brak pliku diz256_*.deb"; exit 1; }
@@ -47,6 +50,8 @@ for potrzebny in libqt6widgets6 libqt6gui6 libqt6core6 libqt6serialport6 libqt6p
     libqt6multimedia6 qt6-qpa-plugins fonts-liberation qt6-translations-l10n; do
     grep -qx "$potrzebny" <<<"$zalezne" || blad "Depends nie ma $potrzebny: $(pole Depends)"
 done
+grep -qx qt6-wayland <<<"$(pole Recommends | tr ',|' '\n\n' | sed 's/(.*)//; s/^ *//; s/ *$//')" ||
+    blad "Recommends nie ma qt6-wayland: $(pole Recommends)"
 
 pliki="$(dpkg-deb -c "$pakiet" | awk '{print $6}' | grep -v '/$' | sed 's|^\./||' | sort)"
 oczekiwane="$(sort <<'KONIEC'
@@ -58,7 +63,10 @@ usr/share/diz256/konfiguracja/diz-256.naz
 usr/share/diz256/muzyka/start.wav
 usr/share/diz256/rysunki/ikona.png
 usr/share/diz256/rysunki/rysunek2.png
+usr/share/doc/diz256/changelog.gz
+usr/share/doc/diz256/copyright
 usr/share/icons/hicolor/64x64/apps/diz256.png
+usr/share/man/man1/diz256.1.gz
 usr/share/metainfo/pl.diz256.konfigurator.metainfo.xml
 KONIEC
 )"
@@ -73,6 +81,24 @@ fi
 if dpkg-deb -c "$pakiet" | awk '$1 !~ /^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x)$/ {exit 1}'; then :; else
     blad "nietypowe prawa plików:"
     dpkg-deb -c "$pakiet"
+fi
+
+# The manual page is in Polish and says what the program keeps where.
+strona="$(dpkg-deb --fsys-tarfile "$pakiet" |
+    tar -xOf - ./usr/share/man/man1/diz256.1.gz 2>/dev/null | zcat 2>/dev/null)" || strona=""
+for tekst in '^\.SH NAZWA' '^\.SH SKŁADNIA' '^\.SH OPIS' '^\.SH OPCJE' '^\.SH PLIKI' \
+    '^\.SH ZOBACZ TEŻ' 'PortCOM\.cfg' 'UrzadzeniaCOM\.cfg' 'diz\\-256\.kwr' 'KonFabr\.txt' \
+    'nazwystref_32\.naz' 'dziennik\.txt' 'historia/' '\.local/share/DIZ\\-256'; do
+    grep -q "$tekst" <<<"$strona" || blad "strona podręcznika nie ma: $tekst"
+done
+
+# What Debian checks: an error (E:) is a fault; the rest is shown.
+lintian --fail-on none "$pakiet" >"$praca/lintian.log" 2>&1 ||
+    blad "lintian nie zadziałał"
+echo "--- lintian"
+cat "$praca/lintian.log"
+if grep -q '^E: ' "$praca/lintian.log"; then
+    blad "lintian zgłasza błędy"
 fi
 
 [ "$bledy" -eq 0 ] || exit 1

@@ -149,6 +149,27 @@ TEST_F(StartTest, PortPromptAnswersAsTable) {
     }
 }
 
+// A working folder where nothing can be stored (no user folder, a read-only installation): the
+// answer still opens its port, and the user is told it was not kept. A file in place of
+// konfiguracja/ stops root as well as an ordinary user.
+TEST_F(StartTest, PortAnswerThatCannotBeStoredIsToldAndUsed) {
+    ASSERT_TRUE(QDir(katalog.path() + QStringLiteral("/konfiguracja")).removeRecursively());
+    QFile zawadza(katalog.path() + QStringLiteral("/konfiguracja"));
+    ASSERT_TRUE(zawadza.open(QIODevice::WriteOnly));
+    zawadza.close();
+    dialogi.odpowiedzi.enqueue(QStringLiteral("3"));
+    auto a = uruchom();
+    EXPECT_EQ(dialogi.pytania.size(), 1);
+    const QString plik =
+        QDir::toNativeSeparators(katalog.path() + QStringLiteral("/konfiguracja/PortCOM.cfg"));
+    EXPECT_EQ(dialogi.komunikaty,
+              QStringList{QStringLiteral("Nie można zapisać numeru portu w pliku %1: program "
+                                         "użyje go tylko teraz.")
+                              .arg(plik)});
+    EXPECT_EQ(port->ostatnieUrzadzenie, QStringLiteral("/dev/ttyS2"));
+    EXPECT_EQ(a->lacze()->S.NumerPortu, 3);
+}
+
 TEST_F(StartTest, MissingPrinterIsReportedOnceBeforeThePortOpens) {
     zapiszPlikPortu("\"1\"\r\n");
     jestDrukarka = false;
