@@ -25,9 +25,9 @@ KWR::KWR(const QString& katalog) {
     MenuKoniec->setObjectName(QStringLiteral("MenuKoniec"));
     connect(MenuKoniec, &QAction::triggered, this, &KWR::koniec);
 
-    MenuNarzedzia = menuBar()->addMenu(QStringLiteral("&Narzędzia"));
+    MenuNarzedzia = menuBar()->addMenu(QStringLiteral("N&arzędzia"));
     MenuNarzedzia->setObjectName(QStringLiteral("MenuNarzedzia"));
-    MenuPortSzeregowy = MenuNarzedzia->addAction(QStringLiteral("&Port szeregowy…"));
+    MenuPortSzeregowy = MenuNarzedzia->addAction(QStringLiteral("Port &szeregowy…"));
     MenuPortSzeregowy->setObjectName(QStringLiteral("MenuPortSzeregowy"));
     MenuNarzedzia->addSeparator();
     MenuPorownajZCentrala = MenuNarzedzia->addAction(QStringLiteral("Porównaj z &centralą"));
