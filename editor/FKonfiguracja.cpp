@@ -139,7 +139,8 @@ void FKonfiguracja::showEvent(QShowEvent* zdarzenie) {
     if (QMdiArea* obszar = mdiArea(); obszar && obszar != obszar_) {
         obszar_ = obszar;
         connect(obszar, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* okno) {
-            if (okno && okno != this) aktywne_ = false;
+            if (okno && okno != this)
+                aktywne_ = false;
         });
     }
     if (!zdarzenie->spontaneous() && !aktywne_ && (windowState() & Qt::WindowActive)) {
@@ -149,7 +150,8 @@ void FKonfiguracja::showEvent(QShowEvent* zdarzenie) {
 }
 
 void FKonfiguracja::hideEvent(QHideEvent* zdarzenie) {
-    if (!zdarzenie->spontaneous()) aktywne_ = false;
+    if (!zdarzenie->spontaneous())
+        aktywne_ = false;
     QMdiSubWindow::hideEvent(zdarzenie);
 }
 
@@ -178,8 +180,11 @@ void FKonfiguracja::aktywacja() {
     } else if (ekran.height() == EkranSredni || ekran.height() == EkranDuzy) {
         constexpr int Szerokosc = 10300;
         showNormal();
-        setGeometry(
-            TwProstokat((ekran.width() * TwipowNaPiksel - Szerokosc) / 2, 500, Szerokosc, 7250));
+        // 7250 twips held the content within a slimmer title bar and borders than many frames
+        // have here: the window takes what its client area needs to show all of it.
+        const QRect miejsce =
+            TwProstokat((ekran.width() * TwipowNaPiksel - Szerokosc) / 2, 500, Szerokosc, 7250);
+        setGeometry(QRect(miejsce.topLeft(), RozmiarMieszczacyTresc(this, miejsce.size())));
     }
     Moduly->UstawRodzaj(RodzajModulow::Alarmowe);
     ModulySpecjalne(TrybOdswiez);
@@ -211,7 +216,8 @@ void FKonfiguracja::PokazDefinicjeLinii() {
 void FKonfiguracja::PokazParametr(int numer, quint8 wartosc, int wyjscie) {
     const bool bitowy = numer == 1 || numer == 4 || numer == 5 || numer == 9 || numer == 10 ||
                         numer == 12 || numer == 14;
-    if (bitowy) model_.CiagBitow = BityBajtu(wartosc);
+    if (bitowy)
+        model_.CiagBitow = BityBajtu(wartosc);
     const StanyPrzelacznikow bity = StanyZBajtu(wartosc);
     switch (numer) {
     case 1:

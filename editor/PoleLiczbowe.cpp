@@ -1,12 +1,11 @@
 #include "editor/PoleLiczbowe.h"
 
 #include "editor/Napisy.h"
+#include "editor/Przelacznik.h"
 #include "model/Pozycje.h"
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -60,12 +59,11 @@ void PoleLiczbowe::keyPressEvent(QKeyEvent* zdarzenie) {
 
 void PoleLiczbowe::paintEvent(QPaintEvent* zdarzenie) {
     QLabel::paintEvent(zdarzenie);
-    if (!hasFocus()) return;
+    if (!hasFocus())
+        return;
     QPainter p(this);
-    QStyleOptionFocusRect opcja;
-    opcja.initFrom(this);
-    opcja.rect = rect().adjusted(2, 2, -2, -2);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opcja, &p, this);
+    RysujObwodke(p, rect().adjusted(frameWidth(), frameWidth(), -frameWidth(), -frameWidth()),
+                 SzerokoscZnacznikaFokusu, KolorZnacznikaFokusu);
 }
 
 UpDown::UpDown(const QString& nazwa, const QString& opis, QWidget* rodzic) : QWidget(rodzic) {
@@ -108,7 +106,8 @@ void UpDown::krok(int kierunek) {
     // From a number outside the range (one loaded from a file) a step lands on the nearer end.
     const long long cel = static_cast<long long>(od) + kierunek;
     wartosc_ = static_cast<int>(std::clamp<long long>(cel, minimum_, maksimum_));
-    if (wartosc_ != od) emit zmiana(wartosc_);
+    if (wartosc_ != od)
+        emit zmiana(wartosc_);
 }
 
 void UpDown::keyPressEvent(QKeyEvent* zdarzenie) {

@@ -8,9 +8,21 @@
 #include <QStringList>
 #include <array>
 
+class QPainter;
+
+// The mark of the keyboard focus on the editor's own controls (switches, zone cells, numeric
+// fields): a solid ring two pixels wide just inside the control's border, in a dark blue that
+// stands out at least 3:1 from every panel and fill colour of the editor (grey, white, green,
+// cyan, orange), so that even a zone cell of nine pixels shows plainly which one has the focus.
+extern const QColor KolorZnacznikaFokusu;
+constexpr int SzerokoscZnacznikaFokusu = 2;
+
+// A frame of the given width drawn inside the rectangle.
+void RysujObwodke(QPainter& p, const QRect& r, int grubosc, const QColor& kolor);
+
 class Przelacznik : public QAbstractButton {
     Q_OBJECT
-  public:
+public:
     Przelacznik(const QColor& kolorWlaczony, QWidget* rodzic);
 
     static const QColor Zielony; // bit switches
@@ -18,10 +30,10 @@ class Przelacznik : public QAbstractButton {
 
     QSize sizeHint() const override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* zdarzenie) override;
 
-  private:
+private:
     QColor kolor_;
 };
 

@@ -118,9 +118,9 @@ OknoPortow::OknoPortow(Zaleznosci z, Dialogi& dialogi, QWidget* rodzic)
     Sprawdz = new QPushButton(QStringLiteral("&Sprawdź"), this);
     Sprawdz->setObjectName(QStringLiteral("Sprawdz"));
     Sprawdz->setToolTip(QStringLiteral("Sprawdza, czy wybrane urządzenie da się otworzyć"));
-    Odswiez = new QPushButton(QStringLiteral("&Odśwież"), this);
+    Odswiez = new QPushButton(QStringLiteral("O&dśwież"), this);
     Odswiez->setObjectName(QStringLiteral("Odswiez"));
-    Zamknij = new QPushButton(QStringLiteral("&Zamknij"), this);
+    Zamknij = new QPushButton(QStringLiteral("Za&mknij"), this);
     Zamknij->setObjectName(QStringLiteral("Zamknij"));
 
     Stan = etykietaTekstu(QStringLiteral("Stan"), this);

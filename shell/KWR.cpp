@@ -1,5 +1,7 @@
 #include "shell/KWR.h"
 
+#include "shell/Twipy.h"
+
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMdiArea>
@@ -25,9 +27,9 @@ KWR::KWR(const QString& katalog) {
     MenuKoniec->setObjectName(QStringLiteral("MenuKoniec"));
     connect(MenuKoniec, &QAction::triggered, this, &KWR::koniec);
 
-    MenuNarzedzia = menuBar()->addMenu(QStringLiteral("&Narzędzia"));
+    MenuNarzedzia = menuBar()->addMenu(QStringLiteral("N&arzędzia"));
     MenuNarzedzia->setObjectName(QStringLiteral("MenuNarzedzia"));
-    MenuPortSzeregowy = MenuNarzedzia->addAction(QStringLiteral("&Port szeregowy…"));
+    MenuPortSzeregowy = MenuNarzedzia->addAction(QStringLiteral("Port &szeregowy…"));
     MenuPortSzeregowy->setObjectName(QStringLiteral("MenuPortSzeregowy"));
     MenuNarzedzia->addSeparator();
     MenuPorownajZCentrala = MenuNarzedzia->addAction(QStringLiteral("Porównaj z &centralą"));
@@ -40,10 +42,11 @@ KWR::KWR(const QString& katalog) {
 }
 
 void KWR::dodajOkno(QMdiSubWindow* okno) {
-    // Each child window comes with its designed place and size; keep them.
+    // Each child window comes with its designed place and size; the place is kept, the size
+    // grows where this frame leaves the content less room than the design did.
     const QRect miejsce = okno->geometry();
     obszar_->addSubWindow(okno);
-    okno->setGeometry(miejsce);
+    okno->setGeometry(QRect(miejsce.topLeft(), RozmiarMieszczacyTresc(okno, miejsce.size())));
     okno->hide();
 }
 

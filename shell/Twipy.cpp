@@ -1,5 +1,6 @@
 #include "shell/Twipy.h"
 
+#include <QMdiSubWindow>
 #include <QPalette>
 
 void UstawTlo(QWidget* w, const QColor& kolor) {
@@ -18,4 +19,26 @@ QFont Czcionka(double punkty, bool pogrubiona) {
     f.setPointSizeF(punkty);
     f.setBold(pogrubiona);
     return f;
+}
+
+QSize RozmiarMieszczacyTresc(const QMdiSubWindow* okno, QSize rozmiar) {
+    const QWidget* tresc = okno->widget();
+    if (!tresc)
+        return rozmiar;
+    QRect zajete;
+    for (const QWidget* w : tresc->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isWindow())
+            zajete |= w->geometry();
+    if (zajete.isEmpty())
+        return rozmiar;
+    // Where the design's client area holds the content it stays as it is; where it cuts the
+    // content off, it grows to keep on that side the margin the content keeps on the other.
+    const QMargins ramka = okno->contentsMargins();
+    const QSize klient = rozmiar.shrunkBy(ramka);
+    QSize potrzebny = klient;
+    if (klient.width() <= zajete.right())
+        potrzebny.setWidth(zajete.right() + 1 + qMax(0, zajete.left()));
+    if (klient.height() <= zajete.bottom())
+        potrzebny.setHeight(zajete.bottom() + 1 + qMax(0, zajete.top()));
+    return potrzebny.grownBy(ramka);
 }

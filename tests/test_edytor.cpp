@@ -5,6 +5,7 @@
 #include "editor/PanelOgolny.h"
 #include "editor/PanelStref.h"
 #include "editor/PanelePrzelacznikow.h"
+#include "editor/Przelacznik.h"
 #include "link/Lacze.h"
 #include "link/PortPamieciowy.h"
 #include "model/Model.h"
@@ -36,7 +37,7 @@ namespace {
 const QSize EkranTestowy(1280, 1024); // a height the activation rule leaves alone
 
 class EdytorTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(katalog.isValid());
         QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
@@ -122,7 +123,8 @@ class EdytorTest : public ::testing::Test {
     QStringList etykietyModulow() const {
         QStringList teksty;
         for (QPushButton* e : fk->Moduly->ModDod)
-            if (e->isVisible()) teksty << e->text();
+            if (e->isVisible())
+                teksty << e->text();
         return teksty;
     }
 
@@ -190,7 +192,16 @@ TEST_F(EdytorTest, ActivationFollowsTheScreenHeight) {
         aktywujPonownie();
         EXPECT_EQ(fk->isMaximized(), p.zmaksymalizowane);
         if (!p.zmaksymalizowane) {
-            EXPECT_EQ(fk->geometry(), p.miejsce);
+            // Placed and as wide as designed; as high as the design, or higher where this frame's
+            // title bar and borders would leave the content cut off at the bottom.
+            EXPECT_EQ(fk->pos(), p.miejsce.topLeft());
+            EXPECT_EQ(fk->width(), p.miejsce.width());
+            EXPECT_GE(fk->height(), p.miejsce.height());
+            QWidget* klient = fk->widget();
+            EXPECT_TRUE(fk->rect().contains(klient->geometry()));
+            for (QWidget* w : klient->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                EXPECT_TRUE(klient->rect().contains(w->geometry()))
+                    << w->objectName().toStdString();
         }
     }
     // 768: 10300 x 7250 twips, centred, 500 twips from the top.
@@ -654,8 +665,10 @@ TEST_F(EdytorTest, SteppedTimesAreStoredInTwoSecondUnits) {
         fk->UstawieniaDoEdytora();
         PoleLiczbowe* min = p.glosny ? fk->Ogolne->TCzasALGMin : fk->Ogolne->TCzasALDMin;
         PoleLiczbowe* sek = p.glosny ? fk->Ogolne->TCzasALGSek : fk->Ogolne->TCzasALDSek;
-        if (p.krokiMin) krok(min, p.krokiMin);
-        if (p.krokiSek) krok(sek, p.krokiSek);
+        if (p.krokiMin)
+            krok(min, p.krokiMin);
+        if (p.krokiSek)
+            krok(sek, p.krokiSek);
         EXPECT_EQ(model.ParametryOgolne[indeks], p.zapisany);
         if (!p.pokazany)
             continue;
@@ -793,6 +806,40 @@ TEST_F(EdytorTest, SwitchTogglesFromTheKeyboard) {
     EXPECT_EQ(model.ParametryOgolne[5], 0x11);
 }
 
+// The control that has the keyboard focus shows it with a solid ring two pixels wide, whether it
+// is on or off; one without the focus shows none of it.
+TEST_F(EdytorTest, TheFocusIsPlainlyMarked) {
+    zaladuj(10); // group 1: zones 0 and 10; code 1 active
+    glowne->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(glowne.get()));
+    const auto pikseleZnacznika = [](QWidget* w) {
+        const QImage obraz = w->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < obraz.height(); ++y)
+            for (int x = 0; x < obraz.width(); ++x)
+                n += QColor(obraz.pixel(x, y)) == KolorZnacznikaFokusu;
+        return n;
+    };
+    QWidget* const kontrolki[] = {
+        fk->MapaStref->NrSt[10], fk->MapaStref->NrSt[9], fk->Kody->KodA[0],
+        fk->Kody->KodA[1],       fk->Ogolne->TNumStref,  fk->Ogolne->TLiczStref,
+    };
+    for (QWidget* w : kontrolki) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        fk->ComWydruk->setFocus();
+        EXPECT_EQ(pikseleZnacznika(w), 0);
+        w->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(w->hasFocus());
+        // A ring two pixels wide inside a one-pixel border: 2 x 2 x (width + height - 6) pixels.
+        const QSize r = w->size() - QSize(2, 2);
+        EXPECT_GE(pikseleZnacznika(w), 4 * (r.width() + r.height()) - 16);
+    }
+    // On a nine-pixel zone cell the ring is no pale dot: it takes most of the cell.
+    const QSize komorka = fk->MapaStref->NrSt[10]->size();
+    fk->MapaStref->NrSt[10]->setFocus();
+    EXPECT_GE(pikseleZnacznika(fk->MapaStref->NrSt[10]), komorka.width() * komorka.height() / 2);
+}
+
 TEST_F(EdytorTest, OutputsTieTimedAndSteadyAndDropTheUnusedBits) {
     model.DefinicjeWyjsc = {0, 0xF8, 0x03, 0x00, 0xAB};
     fk->UstawieniaDoEdytora();
@@ -911,7 +958,8 @@ TEST_F(EdytorTest, ZoneMapHasOneCellPerZoneThirtyTwoARow) {
     // 254: the eighth row holds 31 cells.
     int wOstatnimRzedzie = 0;
     for (Przelacznik* c : fk->MapaStref->findChildren<Przelacznik*>())
-        if (c->y() == Tw(350 + 150 * 7)) ++wOstatnimRzedzie;
+        if (c->y() == Tw(350 + 150 * 7))
+            ++wOstatnimRzedzie;
     EXPECT_EQ(wOstatnimRzedzie, 31);
 }
 
@@ -1095,7 +1143,7 @@ TEST_F(EdytorTest, LoadingPutsGroupAndZoneBack) {
 // --- Factory and other settings --------------------------------------------------------------
 
 class UstawieniaZPlikuTest : public EdytorTest {
-  protected:
+protected:
     Konfiguracja wzorFabryczny() {
         Konfiguracja k;
         auto& p = k.ParametryOgolne;

@@ -392,7 +392,7 @@ TEST_F(OknoPortowAplikacjaTest, ANewPortIsUsedAtOnce) {
     for (QAction* akcja : a->kwr()->MenuNarzedzia->actions())
         menu << akcja->text();
     EXPECT_EQ(menu,
-              (QStringList{QStringLiteral("&Port szeregowy…"), QString(),
+              (QStringList{QStringLiteral("Port &szeregowy…"), QString(),
                            QStringLiteral("Porównaj z &centralą"),
                            QStringLiteral("Porównaj z &plikiem…"), QStringLiteral("&Dziennik")}));
     a->kwr()->MenuPortSzeregowy->trigger();

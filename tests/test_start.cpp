@@ -416,7 +416,7 @@ TEST_F(StartTest, MainWindowHasItsCaptionColourAndMenu) {
     // The three commands of the central's configurator, then the tools added to them.
     EXPECT_EQ(menu,
               (QStringList{QStringLiteral("Kon&figuracja"), QStringLiteral("&Nazwy "),
-                           QStringLiteral("&Koniec Programu"), QStringLiteral("&Narzędzia")}));
+                           QStringLiteral("&Koniec Programu"), QStringLiteral("N&arzędzia")}));
     // Child windows at their designed size (twips / 15).
     EXPECT_EQ(a->fKonfiguracja()->geometry(), QRect(70, 108, 674, 519));
     EXPECT_EQ(a->kwrNazwy()->size(), QSize(667, 533));
