@@ -94,7 +94,7 @@ OknoPortow::OknoPortow(Zaleznosci z, Dialogi& dialogi, QWidget* rodzic)
     Sciezka->setToolTip(QStringLiteral("Urządzenie, którego system nie wymienia (pseudoterminal, "
                                        "nietypowa przejściówka), podane pełną ścieżką"));
     podpisSciezki->setBuddy(Sciezka);
-    Dodaj = new QPushButton(QStringLiteral("&Dodaj do listy"), this);
+    Dodaj = new QPushButton(QStringLiteral("Dod&aj do listy"), this);
     Dodaj->setObjectName(QStringLiteral("Dodaj"));
     Dodaj->setToolTip(QStringLiteral("Dodaje do listy urządzenie o wpisanej ścieżce i je wybiera"));
     auto* podpisNumerow =
