@@ -15,6 +15,7 @@
 #include "shell/KWR.h"
 #include "shell/Start.h"
 #include "shell/Twipy.h"
+#include "wspolne/BezDrukarki.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/SrodowiskoTestowe.h"
 
@@ -53,14 +54,11 @@ QStringList pozaOknem(QWidget* klient) {
     return poza;
 }
 
-class OknaNaEkranieTest : public ::testing::Test {
+class OknaNaEkranieTest : public ::testing::Test, protected ProgramWPamieci {
 protected:
     void SetUp() override {
         ASSERT_TRUE(katalog.isValid());
-        a = std::make_unique<Aplikacja>(
-            SrodowiskoTestowe(katalog.path(), "\"1\"\r\n", dialogi, zegar,
-                              [] { return std::make_unique<PortPamieciowy>(); }));
-        a->Main();
+        uruchom();
     }
 
     void TearDown() override {
@@ -108,20 +106,13 @@ protected:
         kwr->MenuKonfiguracja->trigger();
         sprawdzOknoPotomne(a->fKonfiguracja());
 
-        a->PokazOknoPortow();
-        a->PokazDziennik();
-        a->PokazPorownanie(QStringLiteral("Edytor i plik"), WynikPorownania{});
+        otworzOknaNarzedzi();
         for (const char* nazwa : {"OknoPortow", "OknoDziennika", "OknoPorownania"}) {
             QWidget* okno = kwr->findChild<QWidget*>(QLatin1String(nazwa));
             ASSERT_NE(okno, nullptr) << nazwa;
             sprawdzOknoWlasne(okno);
         }
     }
-
-    QTemporaryDir katalog;
-    DialogiTestowe dialogi;
-    ZegarTestowy zegar;
-    std::unique_ptr<Aplikacja> a;
 };
 
 using Ekran1366x768Test = OknaNaEkranieTest;
@@ -203,11 +194,7 @@ int main(int argc, char** argv) {
     // As for every window test: no printer of this machine's, the offscreen platform unless the
     // test names one (here with its screen).
     QTemporaryDir bezSerweraWydruku;
-    qputenv("CUPS_SERVER", (bezSerweraWydruku.path() + QStringLiteral("/cups.sock")).toLocal8Bit());
-    qunsetenv("PRINTER");
-    qunsetenv("LPDEST");
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    BezDrukarekIEkranuTegoKomputera(bezSerweraWydruku);
     // The scale is the test's: none unless --skala gives one.
     qunsetenv("QT_SCALE_FACTOR");
     qunsetenv("QT_SCREEN_SCALE_FACTORS");

@@ -98,18 +98,12 @@ void zasiegiMenu(QMenu* menu, QList<Zasieg>& zasiegi) {
     zasiegi << z;
 }
 
-class SkrotyTest : public ::testing::Test {
+class SkrotyTest : public ::testing::Test, protected ProgramWPamieci {
 protected:
     void SetUp() override {
         ASSERT_TRUE(katalog.isValid());
-        a = std::make_unique<Aplikacja>(
-            SrodowiskoTestowe(katalog.path(), "\"1\"\r\n", dialogi, zegar,
-                              [] { return std::make_unique<PortPamieciowy>(); }));
-        a->Main();
-        // The tool windows are made when first asked for: all of them are opened.
-        a->PokazOknoPortow();
-        a->PokazDziennik();
-        a->PokazPorownanie(QStringLiteral("Edytor i plik"), WynikPorownania{});
+        uruchom();
+        otworzOknaNarzedzi();
     }
 
     void TearDown() override {
@@ -147,11 +141,6 @@ protected:
         }
         return wynik;
     }
-
-    QTemporaryDir katalog;
-    DialogiTestowe dialogi;
-    ZegarTestowy zegar;
-    std::unique_ptr<Aplikacja> a;
 };
 
 TEST_F(SkrotyTest, EveryWindowAndMenuIsWalked) {

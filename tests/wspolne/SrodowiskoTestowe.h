@@ -3,11 +3,15 @@
 // and a port file, scripted dialogs, the test's clock, the test's own port, a printer that is
 // there, no sound and no end of the process.
 
+#include "link/PortPamieciowy.h"
+#include "link/Zegar.h"
 #include "shell/Start.h"
 #include "wspolne/DialogiTestowe.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <memory>
 
 // plikPortu: the port file's bytes, e.g. "\"1\"\r\n"; a null array writes none.
 inline Srodowisko SrodowiskoTestowe(const QString& katalog, const QByteArray& plikPortu,
@@ -29,3 +33,25 @@ inline Srodowisko SrodowiskoTestowe(const QString& katalog, const QByteArray& pl
     s.zakonczProces = [] {};
     return s;
 }
+
+// The whole configurator started on an in-memory line that nobody answers, for a test that looks
+// at its windows; Main() has run once uruchom() returns.
+struct ProgramWPamieci {
+    void uruchom() {
+        a = std::make_unique<Aplikacja>(
+            SrodowiskoTestowe(katalog.path(), "\"1\"\r\n", dialogi, zegar,
+                              [] { return std::make_unique<PortPamieciowy>(); }));
+        a->Main();
+    }
+    // Every tool window opened, as they are made when first asked for.
+    void otworzOknaNarzedzi() {
+        a->PokazOknoPortow();
+        a->PokazDziennik();
+        a->PokazPorownanie(QStringLiteral("Edytor i plik"), WynikPorownania{});
+    }
+
+    QTemporaryDir katalog;
+    DialogiTestowe dialogi;
+    ZegarTestowy zegar;
+    std::unique_ptr<Aplikacja> a;
+};
