@@ -1,11 +1,12 @@
 // The poll against whatever the central sends, split into arrivals at fake times (LaczeFuzz.h).
 // The input's first byte: bit 0 the clock is still to be set, bit 1 the last poll found the
 // central ready, bits 2..3 the number of polls less one, bit 4 the port is closed, bit 5 the
-// central's number is known.
+// central's number is known (otherwise it is asked for at the first answer outside download mode).
 //
 // Every poll ends at most three seconds after the later of its start and the last arrival (three
-// tries of one second each, every byte restarting the second), returns one of its four states,
-// and leaves CentralaGotowa, the status line, the timer and the clock frame consistent with it.
+// tries of one second each, every byte restarting the second), one more when it asked for the
+// number, returns one of its four states, and leaves CentralaGotowa, the status line, the timer,
+// the clock frame and the central's number consistent with it.
 #include "LaczeFuzz.h"
 
 #include "link/Pytanie.h"
@@ -35,14 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dane, size_t rozmiar) {
     const int pytan = 1 + ((ustawienia >> 2) & 3);
     if (!(ustawienia & 16))
         l.otworz();
-    if (ustawienia & 32)
+    if (ustawienia & 32) {
         S.NumerCentraliTekst = QStringLiteral("0127");
+        S.PytacONumer = false;
+    }
     l.zaplanuj(s, 32);
 
     QString ostatniStan;
     QObject::connect(&l.lacze, &Lacze::stan, [&ostatniStan](const QString& t) { ostatniStan = t; });
     const bool zegarNaPoczatku = S.NastawZegar;
-    const QString nr = QStringLiteral("Centrala nr ") + S.NumerCentraliTekst;
 
     for (int p = 0; p < pytan; ++p) {
         const qint64 start = l.zegar.teraz();
@@ -51,30 +53,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dane, size_t rozmiar) {
         const qsizetype zapisowPrzed = l.port.zapisy.size();
         const bool gotowaPrzed = S.CentralaGotowa;
         const bool zegarPrzed = S.NastawZegar;
+        const bool pytacPrzed = S.PytacONumer;
         ostatniStan.clear();
 
         const StanCentrali stan = PytajCentrale(l.lacze);
 
-        const qint64 koniec = l.zegar.teraz();
-        const qint64 granica = std::max(start, l.ostatniePrzybycie) + 3000;
-        WYMAGAJ(koniec <= granica, QStringLiteral("the poll from %1 ms ended at %2 ms, past %3 ms")
-                                       .arg(start)
-                                       .arg(koniec)
-                                       .arg(granica));
-        int ramekPytania = 0, ramekZegara = 0;
+        int ramekPytania = 0, ramekZegara = 0, ramekNumeru = 0;
         for (qsizetype i = zapisowPrzed; i < l.port.zapisy.size(); ++i) {
             const QByteArray& z = l.port.zapisy[i];
             if (z == RamkaRozkazu(RozkazPytanie, 0))
                 ++ramekPytania;
             else if (ramkaZegara(z))
                 ++ramekZegara;
+            else if (z == RamkaRozkazu(RozkazNumerCentrali, 0))
+                ++ramekNumeru;
             else
                 WYMAGAJ(false, QStringLiteral("an unexpected write of %1 bytes").arg(z.size()));
         }
+        // The number is asked for once, after an answer outside download mode, and only while it
+        // is still to be learnt.
+        WYMAGAJ(ramekNumeru == 0 || (ramekNumeru == 1 && pytacPrzed && !S.PytacONumer &&
+                                     stan == StanCentrali::NieGotowa),
+                QStringLiteral("%1 identification frames").arg(ramekNumeru));
+        const QString nr = QStringLiteral("Centrala nr ") + S.NumerCentraliTekst;
+        const qint64 koniec = l.zegar.teraz();
+        const qint64 granica = std::max(start, l.ostatniePrzybycie) + 3000 + 1000 * ramekNumeru;
+        WYMAGAJ(koniec <= granica, QStringLiteral("the poll from %1 ms ended at %2 ms, past %3 ms")
+                                       .arg(start)
+                                       .arg(koniec)
+                                       .arg(granica));
         WYMAGAJ(ramekPytania <= 3, QStringLiteral("%1 poll frames").arg(ramekPytania));
         // A wait ends at an arrival or at a deadline; at most four deadlines end a poll, and a
         // cut line ends the wait after it at once.
-        WYMAGAJ(l.zegar.liczbaUspien - uspienPrzed <= l.zdarzen - zdarzenPrzed + 5,
+        WYMAGAJ(l.zegar.liczbaUspien - uspienPrzed <= l.zdarzen - zdarzenPrzed + 5 + ramekNumeru,
                 QStringLiteral("%1 waits for %2 arrivals")
                     .arg(l.zegar.liczbaUspien - uspienPrzed)
                     .arg(l.zdarzen - zdarzenPrzed));
@@ -102,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dane, size_t rozmiar) {
                     QStringLiteral("no answer, yet the state changed or not three tries"));
             WYMAGAJ(ostatniStan == QStringLiteral("Brak łączności z centralą"), ostatniStan);
             WYMAGAJ(l.lacze.CzasPytania().isActive(), QStringLiteral("timer off after silence"));
+            WYMAGAJ(S.NumerCentraliTekst.isEmpty() && S.PytacONumer,
+                    QStringLiteral("a silent line, yet the central is still known"));
             break;
         case StanCentrali::BrakPortu:
             WYMAGAJ(S.CentralaGotowa == gotowaPrzed && S.NastawZegar == zegarPrzed &&
@@ -110,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dane, size_t rozmiar) {
             WYMAGAJ(ostatniStan == QStringLiteral("Brak łączności z centralą"), ostatniStan);
             WYMAGAJ(!l.lacze.CzasPytania().isActive(), QStringLiteral("timer on without a port"));
             WYMAGAJ(!l.port.otwarty(), QStringLiteral("no port, yet the port is open"));
+            WYMAGAJ(S.NumerCentraliTekst.isEmpty() && S.PytacONumer,
+                    QStringLiteral("no port, yet the central is still known"));
             break;
         default:
             WYMAGAJ(false, QStringLiteral("state %1").arg(static_cast<int>(stan)));
