@@ -437,8 +437,8 @@ void Aplikacja::Zakoncz() {
     const bool niezapisane = NiezapisaneZmiany();
     if (sterowanie_ && sterowanie_->trwaTransfer()) {
         // Asked without a modal box: the transfer goes on while the question stands.
-        QString tekst = QStringLiteral("Trwa %1.\n\nZakończenie programu teraz przerwie ją w "
-                                       "połowie: ")
+        QString tekst = QStringLiteral("Trwa %1.\n\nZakończenie programu teraz przerwie tę "
+                                       "pracę w połowie: ")
                             .arg(sterowanie_->opisTransferu());
         switch (sterowanie_->rozmowa()) {
         case Sterowanie::Rozmowa::Konfiguracja:

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
+#include <algorithm>
 
 void BlokadaKontrolek::dodaj(QWidget* kontrolka) {
     if (!kontrolka)
@@ -53,16 +54,6 @@ void BlokadaKontrolek::zwolnij() {
 const QString PodpowiedzPorownaniaBezGotowosci =
     QStringLiteral("Dostępne, gdy centrala jest w opcji Downloadingu (jak \u201eOdczyt\u201d): "
                    "włącz ją na klawiaturze centrali.");
-
-bool BlokadaKontrolek::zawiera(const QObject* o) const {
-    for (const auto& [w, stan] : stany_)
-        if (w == o)
-            return true;
-    for (const auto& [p, stan] : polecenia_)
-        if (p == o)
-            return true;
-    return false;
-}
 
 Sterowanie::Sterowanie(Aplikacja& aplikacja) : a_(aplikacja) {
     FKonfiguracja* e = a_.fKonfiguracja();
@@ -113,9 +104,9 @@ bool Sterowanie::gdyWolne(std::function<void()> akcja) {
         return true;
     }
     // Its control is off; a call that comes anyway is refused without a modal box.
-    a_.lacze()->PokazStan(QStringLiteral("Trwa %1: to polecenie będzie dostępne po jej "
-                                         "zakończeniu.")
-                              .arg(opisTransferu()));
+    a_.lacze()->PokazStan(
+        QStringLiteral("Trwa %1: to polecenie będzie dostępne, gdy się zakończy.")
+            .arg(opisTransferu()));
     return false;
 }
 
@@ -461,8 +452,24 @@ void Sterowanie::wznow() {
         return;
     // A stat of the path, nothing more, until the device is there again.
     const QString urzadzenie = UrzadzeniePortu(lacze.katalogProgramu(), lacze.S.NumerPortu);
-    if (urzadzenie.isEmpty() || !istnieje(urzadzenie))
+    if (urzadzenie.isEmpty() || !istnieje(urzadzenie)) {
+        // Whatever comes under that name next is worth an attempt at once.
+        nieudanychWznowien_ = 0;
+        pominWznowien_ = 0;
         return;
+    }
+    // A device that is there but does not open (no permission, another program holds it) is
+    // tried less and less often, so that the controls do not blink every few seconds.
+    if (pominWznowien_ > 0) {
+        --pominWznowien_;
+        return;
+    }
     // Opened and identified as at start-up, without start-up's message boxes.
     Polacz([&lacze] { lacze.OtworzPort(true); });
+    if (lacze.port().otwarty()) {
+        nieudanychWznowien_ = 0;
+    } else {
+        nieudanychWznowien_ = std::min(nieudanychWznowien_ + 1, NajwiecejPominietychWznowien);
+        pominWznowien_ = nieudanychWznowien_;
+    }
 }

@@ -44,7 +44,6 @@ public:
     void dodaj(QAction* polecenie);
     void zwolnij();
     bool pusta() const { return stany_.empty() && polecenia_.empty(); }
-    bool zawiera(const QObject* o) const;
 
 private:
     std::vector<std::pair<QPointer<QWidget>, bool>> stany_;
@@ -134,4 +133,9 @@ private:
     BlokadaKontrolek* aktywna_ = nullptr; // the lock of the running transfer
     RodzajOperacji rodzajTransferu_ = RodzajOperacji::NadawanieKonfiguracji;
     QTimer czasWznowienia_;
+    // Ticks to pass over after the device would not open: one more after each failure, up to
+    // about half a minute between attempts.
+    static constexpr int NajwiecejPominietychWznowien = 11;
+    int nieudanychWznowien_ = 0;
+    int pominWznowien_ = 0;
 };

@@ -1124,6 +1124,39 @@ TEST_F(ZakloceniaPty, ALostLineIsFoundAgainAndTheCentralIdentifiedQuietlyAsTable
     }
 }
 
+TEST_F(ZakloceniaPty, ADeviceThatIsThereButDoesNotOpenIsTriedLessAndLessOften) {
+    uruchomGotowa();
+    centrala->zerwijPolaczenie();
+    QTest::qWait(20);
+    tyknij();
+    ASSERT_FALSE(lacze().port().otwarty());
+    // The port's number now leads to something that is there but is no serial device.
+    QFile mapa(SciezkaMapyUrzadzen(katalog.path()));
+    ASSERT_TRUE(mapa.open(QIODevice::WriteOnly));
+    mapa.write("7,\"" + katalog.path().toLocal8Bit() + "\"\r\n");
+    mapa.close();
+    int proby = 0;
+    QObject::connect(&lacze(), &Lacze::stan, [&proby](const QString& t) {
+        proby += t == QStringLiteral("Brak łączności z centralą");
+    });
+    for (int t = 0; t < 12; ++t)
+        szukajUrzadzenia();
+    EXPECT_FALSE(lacze().port().otwarty());
+    // Attempts at ticks 1, 3, 6 and 10, not at every tick.
+    EXPECT_EQ(proby, 4);
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+    // The device goes (an adapter pulled) and a central comes back under the number: it is
+    // tried at the very next tick, whatever the failures before.
+    ASSERT_TRUE(mapa.open(QIODevice::WriteOnly));
+    mapa.write("7,\"" + katalog.filePath(QStringLiteral("brak")).toLocal8Bit() + "\"\r\n");
+    mapa.close();
+    szukajUrzadzenia();
+    nowaCentrala();
+    szukajUrzadzenia();
+    EXPECT_TRUE(lacze().port().otwarty());
+    EXPECT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0127"));
+}
+
 TEST_F(ZakloceniaPty, ACentralSilentAtStartUpIsIdentifiedWhenItAnswers) {
     // Ten silent tries at start-up and three at every poll: on a faster clock.
     zegar.Przyspieszenie = 10;
