@@ -707,7 +707,7 @@ QString SciezkaNazwDoUstawien(const QString& sciezkaUstawien) {
 }
 
 ModelZPliku ModelDoPorownaniaZPlikiem(const Konfiguracja& edytor, const QString& sciezkaUstawien) {
-    ModelZPliku m{edytor, {}, SciezkaNazwDoUstawien(sciezkaUstawien), std::nullopt};
+    ModelZPliku m{edytor, {}, SciezkaNazwDoUstawien(sciezkaUstawien), std::nullopt, false, {}, {}};
     const ZakresPorownania pelny = ZakresPorownania::Pelny();
     const QString ustawienia = QDir::toNativeSeparators(sciezkaUstawien);
     const QString nazwy = QDir::toNativeSeparators(m.sciezkaNazw);
