@@ -81,6 +81,15 @@ protected:
     }
 
     QList<WpisDziennika> dziennik() const { return CzytajDziennik(a->sciezkaDziennika()); }
+    // "Zapisz listę…" into a file of the test's folder; what the file holds (empty when none).
+    QString zapiszListe(OknoPorownania* okno) {
+        const QString plik = katalog.filePath(QStringLiteral("roznice.txt"));
+        dialogi.plikiDoZapisu.enqueue(plik);
+        QTest::mouseClick(okno->ZapiszListe, Qt::LeftButton);
+        QFile zapisany(plik);
+        return zapisany.open(QIODevice::ReadOnly) ? QString::fromUtf8(zapisany.readAll())
+                                                  : QString();
+    }
 
     QTemporaryDir katalog;
     DialogiTestowe dialogi;
@@ -188,12 +197,8 @@ TEST_F(HistoriaOknaTest, ComparingWithTheCentralTouchesNothingAndListsTheDiffere
     EXPECT_TRUE(dziennik().first().migawka.isEmpty()); // nothing was sent or taken in
 
     // The list saved is the list shown.
-    const QString plik = katalog.filePath(QStringLiteral("roznice.txt"));
-    dialogi.plikiDoZapisu.enqueue(plik);
-    QTest::mouseClick(okno->ZapiszListe, Qt::LeftButton);
-    QFile zapisany(plik);
-    ASSERT_TRUE(zapisany.open(QIODevice::ReadOnly));
-    const QString tresc = QString::fromUtf8(zapisany.readAll());
+    const QString tresc = zapiszListe(okno);
+    ASSERT_FALSE(tresc.isEmpty());
     EXPECT_TRUE(tresc.startsWith(QStringLiteral("Edytor i centrala nr 0127\n\n")));
     EXPECT_TRUE(tresc.contains(
         QStringLiteral("Czas alarmu głośnego: edytor 2 min 0 s, centrala 3 min 0 s")));
@@ -440,12 +445,8 @@ TEST_F(HistoriaOknaTest, AFileComparisonSaysWhatWasNotCompared) {
         for (const QString& l : p.linie.mid(2))
             EXPECT_TRUE(wynik.contains(l.trimmed())) << wynik.toStdString();
 
-        const QString plik = katalog.filePath(QStringLiteral("roznice.txt"));
-        dialogi.plikiDoZapisu.enqueue(plik);
-        QTest::mouseClick(okno->ZapiszListe, Qt::LeftButton);
-        QFile zapisany(plik);
-        ASSERT_TRUE(zapisany.open(QIODevice::ReadOnly));
-        const QString tresc = QString::fromUtf8(zapisany.readAll());
+        const QString tresc = zapiszListe(okno);
+        ASSERT_FALSE(tresc.isEmpty());
         EXPECT_TRUE(tresc.startsWith(QStringLiteral("Edytor i plik %1\n\n%2\n")
                                          .arg(QDir::toNativeSeparators(kwr), p.linie.first())))
             << tresc.toStdString();

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <functional>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -49,6 +50,17 @@ int wiersz(QTableWidget* t, const QString& urzadzenie) {
 void kliknijWiersz(QTableWidget* t, int w) {
     const QRect r = t->visualRect(t->model()->index(w, 0));
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// A diagnosis that finds every device held by one process.
+std::function<DiagnozaPortu(const QString&)> zajetyPrzez(int pid, const QString& nazwa) {
+    return [pid, nazwa](const QString& u) {
+        DiagnozaPortu d;
+        d.urzadzenie = u;
+        d.stan = StanPortu::Zajety;
+        d.procesy = {{pid, nazwa}};
+        return d;
+    };
 }
 
 class OknoPortowTest : public ::testing::Test {
@@ -143,13 +155,7 @@ TEST_F(OknoPortowTest, ListsTheDevicesAndGivesOneAPortNumber) {
 
 TEST_F(OknoPortowTest, ADeviceThatDoesNotOpenIsExplained) {
     auto z = zaleznosci();
-    z.zbadaj = [](const QString& u) {
-        DiagnozaPortu d;
-        d.urzadzenie = u;
-        d.stan = StanPortu::Zajety;
-        d.procesy = {{1234, QStringLiteral("minicom")}};
-        return d;
-    };
+    z.zbadaj = zajetyPrzez(1234, QStringLiteral("minicom"));
     OknoPortow okno(z, dialogi);
     okno.show();
     kliknijWiersz(okno.ListaUrzadzen, wiersz(okno.ListaUrzadzen, adapter));
@@ -326,13 +332,7 @@ TEST_F(OknoPortowTest, NamesFromOutsideAreShownAsPlainText) {
     ASSERT_TRUE(PrzypiszUrzadzenie(katalog.path(), 1, dziwne));
     auto z = zaleznosci();
     z.numerWUzyciu = [] { return 1; };
-    z.zbadaj = [](const QString& u) {
-        DiagnozaPortu d;
-        d.urzadzenie = u;
-        d.stan = StanPortu::Zajety;
-        d.procesy = {{77, QStringLiteral("<b>minicom</b>")}};
-        return d;
-    };
+    z.zbadaj = zajetyPrzez(77, QStringLiteral("<b>minicom</b>"));
     OknoPortow okno(z, dialogi);
     okno.show();
     EXPECT_EQ(okno.PortWUzyciu->textFormat(), Qt::PlainText);
