@@ -1,5 +1,6 @@
 #include "compare/OknoPorownania.h"
 
+#include "document/OknaDokumentu.h"
 #include "model/Dialogi.h"
 #include "model/ZapisPliku.h"
 
@@ -33,11 +34,14 @@ OknoPorownania::OknoPorownania(Dialogi& dialogi, QString katalogZapisu, QWidget*
 
     ZapiszListe = new QPushButton(QStringLiteral("&Zapisz listę…"), this);
     ZapiszListe->setObjectName(QStringLiteral("ZapiszListe"));
+    ZapiszPdf = new QPushButton(QStringLiteral("Zapisz jako PD&F…"), this);
+    ZapiszPdf->setObjectName(QStringLiteral("ZapiszPdf"));
     Zamknij = new QPushButton(QStringLiteral("Za&mknij"), this);
     Zamknij->setObjectName(QStringLiteral("Zamknij"));
 
     auto* przyciski = new QHBoxLayout;
     przyciski->addWidget(ZapiszListe);
+    przyciski->addWidget(ZapiszPdf);
     przyciski->addStretch();
     przyciski->addWidget(Zamknij);
     auto* uklad = new QVBoxLayout(this);
@@ -46,6 +50,7 @@ OknoPorownania::OknoPorownania(Dialogi& dialogi, QString katalogZapisu, QWidget*
     uklad->addLayout(przyciski);
 
     connect(ZapiszListe, &QPushButton::clicked, this, &OknoPorownania::zapiszListe);
+    connect(ZapiszPdf, &QPushButton::clicked, this, &OknoPorownania::zapiszPdf);
     connect(Zamknij, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -121,4 +126,9 @@ void OknoPorownania::zapiszListe() {
         return;
     if (!ZapiszPlik(sciezka, TekstRoznic(linie())))
         dialogi_.Komunikat(QStringLiteral("Nie udało się zapisać listy różnic.\r\n") + sciezka);
+}
+
+void OknoPorownania::zapiszPdf() {
+    ZapiszDokumentJakoPdf(dialogi_, katalogZapisu_, QStringLiteral("roznice.pdf"),
+                          DokumentPorownania(linie(), teraz()));
 }

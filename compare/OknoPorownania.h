@@ -5,7 +5,9 @@
 
 #include "compare/Porownanie.h"
 
+#include <QDateTime>
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -25,10 +27,14 @@ public:
     QStringList linie() const;
     // Asks for a file and saves the list in it.
     void zapiszListe();
+    // Asks for a file and saves the list in it as a PDF document, dated by teraz.
+    void zapiszPdf();
+    std::function<QDateTime()> teraz = [] { return QDateTime::currentDateTime(); };
 
     QLabel* Naglowek = nullptr;
     QTreeWidget* Lista = nullptr;
     QPushButton* ZapiszListe = nullptr;
+    QPushButton* ZapiszPdf = nullptr;
     QPushButton* Zamknij = nullptr;
 
 private:

@@ -62,6 +62,9 @@ OknoDziennika::OknoDziennika(ZaleznosciOknaDziennika z, QWidget* rodzic)
     Porownaj->setObjectName(QStringLiteral("Porownaj"));
     Odswiez = new QPushButton(QStringLiteral("O&dśwież"), this);
     Odswiez->setObjectName(QStringLiteral("Odswiez"));
+    ZapiszPdf = new QPushButton(QStringLiteral("Zapisz jako PD&F…"), this);
+    ZapiszPdf->setObjectName(QStringLiteral("ZapiszPdf"));
+    ZapiszPdf->setToolTip(QStringLiteral("Zapisuje wpisy widoczne na liście w pliku PDF"));
     Zamknij = new QPushButton(QStringLiteral("Za&mknij"), this);
     Zamknij->setObjectName(QStringLiteral("Zamknij"));
 
@@ -69,6 +72,7 @@ OknoDziennika::OknoDziennika(ZaleznosciOknaDziennika z, QWidget* rodzic)
     przyciski->addWidget(Otworz);
     przyciski->addWidget(Porownaj);
     przyciski->addWidget(Odswiez);
+    przyciski->addWidget(ZapiszPdf);
     przyciski->addStretch();
     przyciski->addWidget(Zamknij);
     auto* uklad = new QVBoxLayout(this);
@@ -85,6 +89,10 @@ OknoDziennika::OknoDziennika(ZaleznosciOknaDziennika z, QWidget* rodzic)
             z_.porownaj(wybranaMigawka());
     });
     connect(Odswiez, &QPushButton::clicked, this, &OknoDziennika::odswiez);
+    connect(ZapiszPdf, &QPushButton::clicked, this, [this] {
+        if (z_.zapiszPdf)
+            z_.zapiszPdf(wpisy_);
+    });
     connect(Zamknij, &QPushButton::clicked, this, &QDialog::close);
     connect(Lista, &QTableWidget::itemSelectionChanged, this, &OknoDziennika::wybrano);
     // The older entries come when the list nears its bottom.

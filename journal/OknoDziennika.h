@@ -18,6 +18,8 @@ struct ZaleznosciOknaDziennika {
     std::function<void(const QString&)> otworz;
     // A snapshot set against the editor.
     std::function<void(const QString&)> porownaj;
+    // The entries the window lists, newest first, into a PDF file.
+    std::function<void(const QList<WpisDziennika>&)> zapiszPdf;
 };
 
 // A journal of years is long: the window reads it from its end, a page of entries at a time, the
@@ -48,6 +50,7 @@ public:
     QPushButton* Otworz = nullptr;
     QPushButton* Porownaj = nullptr;
     QPushButton* Odswiez = nullptr;
+    QPushButton* ZapiszPdf = nullptr;
     QPushButton* Zamknij = nullptr;
 
 protected:

@@ -39,6 +39,11 @@ KWR::KWR(const QString& katalog) {
     MenuPorownajZPlikiem->setObjectName(QStringLiteral("MenuPorownajZPlikiem"));
     MenuDziennik = MenuNarzedzia->addAction(QStringLiteral("&Dziennik"));
     MenuDziennik->setObjectName(QStringLiteral("MenuDziennik"));
+    MenuNarzedzia->addSeparator();
+    MenuPodgladRaportu = MenuNarzedzia->addAction(QStringLiteral("Podgląd &raportu…"));
+    MenuPodgladRaportu->setObjectName(QStringLiteral("MenuPodgladRaportu"));
+    MenuRaportPdf = MenuNarzedzia->addAction(QStringLiteral("Raport do pliku PD&F…"));
+    MenuRaportPdf->setObjectName(QStringLiteral("MenuRaportPdf"));
 }
 
 void KWR::dodajOkno(QMdiSubWindow* okno) {

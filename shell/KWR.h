@@ -27,6 +27,9 @@ public:
     QAction* MenuPorownajZCentrala = nullptr; // on while the last poll found the download mode
     QAction* MenuPorownajZPlikiem = nullptr;
     QAction* MenuDziennik = nullptr;
+    // The report as a document: on screen, and into a PDF file.
+    QAction* MenuPodgladRaportu = nullptr;
+    QAction* MenuRaportPdf = nullptr;
 
 signals:
     void koniec(); // "&Koniec Programu" or the window closed by any means

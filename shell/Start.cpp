@@ -1,5 +1,6 @@
 #include "shell/Start.h"
 
+#include "document/OknaDokumentu.h"
 #include "journal/OknoDziennika.h"
 #include "editor/FKonfiguracja.h"
 #include "link/PortQt.h"
@@ -13,6 +14,7 @@
 #include "compare/OknoPorownania.h"
 #include "ports/DiagnozaPortu.h"
 #include "ports/OknoPortow.h"
+#include "report/Raport.h"
 #include "shell/DialogiQt.h"
 #include "shell/FStart.h"
 #include "shell/KWR.h"
@@ -85,8 +87,10 @@ void Aplikacja::Main() {
     model.CiagBitow = QStringLiteral("00000000");
 
     // From here on a step that fails is passed over and the next one runs.
-    if (!srodowisko_.przygotujDrukarke())
+    if (!srodowisko_.przygotujDrukarke()) {
         srodowisko_.dialogi->Komunikat(QStringLiteral("Program wymaga drukarki."));
+        srodowisko_.dialogi->Komunikat(KomunikatRaportuBezDrukarki);
+    }
 
     utworzOkna();
     lacze_->S.NastawZegar = true;
@@ -211,7 +215,9 @@ void Aplikacja::PokazPorownanie(const QString& naglowek, const WynikPorownania& 
     if (!oknoPorownania_) {
         oknoPorownania_ =
             new OknoPorownania(*srodowisko_.dialogi, srodowisko_.KatalogProgramu, kwr_.get());
+        oknoPorownania_->teraz = [this] { return lacze_->zegar().czasLokalny(); };
         sterowanie_->zarejestruj(oknoPorownania_->ZapiszListe);
+        sterowanie_->zarejestruj(oknoPorownania_->ZapiszPdf);
     }
     oknoPorownania_->pokaz(naglowek, wynik);
     oknoPorownania_->show();
@@ -327,9 +333,16 @@ void Aplikacja::PokazDziennik() {
         z.porownaj = [this](const QString& s) {
             sterowanie_->gdyWolne([this, s] { PorownajZMigawka(s); });
         };
+        z.zapiszPdf = [this](const QList<WpisDziennika>& wpisy) {
+            sterowanie_->gdyWolne([this, wpisy] {
+                ZapiszDokumentJakoPdf(*srodowisko_.dialogi, srodowisko_.KatalogProgramu,
+                                      QStringLiteral("dziennik.pdf"),
+                                      DokumentDziennika(wpisy, lacze_->zegar().czasLokalny()));
+            });
+        };
         oknoDziennika_ = new OknoDziennika(std::move(z), kwr_.get());
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{oknoDziennika_->Otworz, oknoDziennika_->Porownaj})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 oknoDziennika_->Otworz, oknoDziennika_->Porownaj, oknoDziennika_->ZapiszPdf})
             sterowanie_->zarejestruj(w);
     }
     // Showing it reads the journal, or what was appended since it was last shown.
@@ -381,6 +394,18 @@ void Aplikacja::utworzOkna() {
         fStart_->raise();
 }
 
+namespace {
+// The report as "Wy&druk" would print it now: the fields as the editor shows them, the central of
+// the status line, the moment of the clock.
+Dokument dokumentRaportu(Aplikacja& a) {
+    const QString numer = a.lacze()->S.NumerCentraliTekst;
+    const QDateTime chwila = a.lacze()->zegar().czasLokalny();
+    return DokumentRaportu(
+        LinieRaportu(a.model, a.fKonfiguracja()->polaEdytora(), NaglowekNa(numer, chwila)), numer,
+        chwila);
+}
+} // namespace
+
 void Aplikacja::polaczMenu() {
     connect(kwr_.get(), &KWR::koniec, this, &Aplikacja::Zakoncz);
     connect(kwr_->MenuKonfiguracja, &QAction::triggered, this,
@@ -397,6 +422,18 @@ void Aplikacja::polaczMenu() {
     connect(kwr_->MenuPorownajZPlikiem, &QAction::triggered, this,
             gdyWolne(&Aplikacja::PorownajZPlikiem));
     connect(kwr_->MenuDziennik, &QAction::triggered, this, gdyWolne(&Aplikacja::PokazDziennik));
+    connect(kwr_->MenuPodgladRaportu, &QAction::triggered, this, [this] {
+        sterowanie_->gdyWolne([this] { PokazPodgladDokumentu(dokumentRaportu(*this), kwr_.get()); });
+    });
+    connect(kwr_->MenuRaportPdf, &QAction::triggered, this, [this] {
+        sterowanie_->gdyWolne([this] {
+            const Dokument raport = dokumentRaportu(*this);
+            ZapiszDokumentJakoPdf(*srodowisko_.dialogi, srodowisko_.KatalogProgramu,
+                                  NazwaRaportuPdf(lacze_->S.NumerCentraliTekst,
+                                                  lacze_->zegar().czasLokalny().date()),
+                                  raport);
+        });
+    });
     // The editor hides when another child window becomes active; the names window hides the
     // editor and centres itself when it does.
     connect(kwr_->obszar(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* okno) {

@@ -67,7 +67,8 @@ Sterowanie::Sterowanie(Aplikacja& aplikacja) : a_(aplikacja) {
              e->ComUstInne, e->ComUstFabryczne, e->ZapisUstawien, e->ComWydruk, n->Odczyt,
              n->Zapisz, n->GridNazwyStref, n->GridNazwGrup, n->GridAlarmow})
         zarejestruj(w);
-    for (QAction* a : {k->MenuPortSzeregowy, k->MenuPorownajZPlikiem, k->MenuDziennik})
+    for (QAction* a : {k->MenuPortSzeregowy, k->MenuPorownajZPlikiem, k->MenuDziennik,
+                       k->MenuPodgladRaportu, k->MenuRaportPdf})
         zarejestruj(a);
     k->MenuNarzedzia->setToolTipsVisible(true);
     k->MenuPorownajZCentrala->setToolTip(PodpowiedzPorownaniaBezGotowosci);

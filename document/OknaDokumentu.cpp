@@ -1,0 +1,53 @@
+#include "document/OknaDokumentu.h"
+
+#include "model/Dialogi.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+
+PodgladDokumentu::PodgladDokumentu(Dokument dokument, QWidget* rodzic)
+    : QPrintPreviewDialog(rodzic), dokument_(std::move(dokument)) {
+    setObjectName(QStringLiteral("PodgladDokumentu"));
+    setWindowTitle(QStringLiteral("Podgląd: ") + dokument_.tytul);
+    printer()->setDocName(dokument_.tytul);
+    connect(this, &QPrintPreviewDialog::paintRequested, this, &PodgladDokumentu::maluj);
+}
+
+QPrintPreviewWidget* PodgladDokumentu::widok() const {
+    return findChild<QPrintPreviewWidget*>();
+}
+
+void PodgladDokumentu::maluj(QPrinter* drukarka) {
+    // The print dialog may have put the paper of the chosen printer in: the pages stay A4, drawn
+    // from the paper's corner.
+    drukarka->setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    drukarka->setFullPage(true);
+    QPainter malarz;
+    if (!malarz.begin(drukarka))
+        return;
+    MalujDokument(malarz, *drukarka, dokument_);
+    malarz.end();
+}
+
+void PokazPodgladDokumentu(const Dokument& dokument, QWidget* rodzic) {
+    PodgladDokumentu podglad(dokument, rodzic);
+    podglad.exec();
+}
+
+QString ZapiszDokumentJakoPdf(Dialogi& dialogi, const QString& katalog, const QString& nazwa,
+                              const Dokument& dokument) {
+    const OpisDialoguPliku opis{katalog, QStringLiteral("Dokument PDF (*.pdf)|*.pdf"), nazwa};
+    QString wybrana;
+    if (!dialogi.PlikDoZapisu(opis, wybrana))
+        return QString();
+    const QString sciezka = ZRozszerzeniemPdf(wybrana);
+    if (!ZapiszDokumentPdf(sciezka, dokument)) {
+        dialogi.Komunikat(QStringLiteral("Nie udało się zapisać pliku PDF.\r\n") + sciezka);
+        return QString();
+    }
+    return sciezka;
+}
