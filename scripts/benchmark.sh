@@ -13,6 +13,8 @@
 # download brings and sends it back, so the comparison after the read-back finds nothing.
 # Then the journal window, headless, on a journal of 100,000 entries: the time from the click to
 # the window painted and the memory it adds, on opening and on opening again after one more entry.
+# Then the longest report as a document, headless: its print preview opened, its PDF written and
+# the file's size.
 #   scripts/benchmark.sh [seconds-of-polling]   (default 60)
 #   BUDOWA=folder scripts/benchmark.sh          (build folder; default build)
 set -euo pipefail
@@ -33,7 +35,7 @@ fi
 
 cmake -S . -B "$budowa" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$budowa" --target emulator_centrali emulator_terminala linia_z_tempem bench_lacze \
-    bench_dziennik > /dev/null
+    bench_dziennik bench_dokument > /dev/null
 testy="$budowa/tests"
 
 robocze=$(mktemp -d)
@@ -89,3 +91,5 @@ echo "MB: this side, which runs the configurator's core code"
     2> >(grep -E 'Maximum resident|Elapsed|Percent of CPU|User time|System time' >&2)
 echo
 "$testy/bench_dziennik" 100000 2> /dev/null
+echo
+"$testy/bench_dokument" 2> /dev/null

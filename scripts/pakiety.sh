@@ -6,7 +6,8 @@
 # Among the tests' tools: `file`, which cpack runs to find the programs whose libraries become the
 # Debian package's dependencies, lintian, which checks that package as Debian does, and a CUPS
 # server and its lpadmin, with which a start-up test gives the program a printer of its own (the
-# machine's own printers play no part in the tests).
+# machine's own printers play no part in the tests), and poppler-utils, whose pdftotext and pdfinfo
+# read back the PDF files the program writes.
 set -euo pipefail
 pakiety=(
     cmake ninja-build g++ pkg-config
@@ -15,7 +16,7 @@ pakiety=(
     googletest libgtest-dev
     xvfb openbox xdotool x11-utils qt6-translations-l10n
     desktop-file-utils appstream dpkg-dev util-linux
-    file lintian cups-daemon cups-client
+    file lintian cups-daemon cups-client poppler-utils
 )
 if [ "${1:-}" = fuzz ]; then
     pakiety+=(clang-14 libclang-rt-14-dev llvm-14)

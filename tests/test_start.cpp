@@ -182,6 +182,14 @@ TEST_F(StartTest, MissingPrinterIsReportedOnceBeforeThePortOpens) {
     EXPECT_EQ(dialogi.komunikaty.count(QStringLiteral("Program wymaga drukarki.")), 1);
     EXPECT_EQ(otwarcPrzyKomunikacie, 0);
     EXPECT_EQ(port->liczbaOtwarc, 1);
+    // Right after it, one more message: the report still goes to a PDF file, and from where.
+    EXPECT_EQ(dialogi.komunikaty,
+              (QStringList{QStringLiteral("Program wymaga drukarki."), KomunikatRaportuBezDrukarki}));
+    EXPECT_TRUE(KomunikatRaportuBezDrukarki.contains(QStringLiteral("PDF")));
+    EXPECT_TRUE(KomunikatRaportuBezDrukarki.contains(
+        QString(a->kwr()->MenuRaportPdf->text()).remove(QLatin1Char('&'))));
+    EXPECT_TRUE(KomunikatRaportuBezDrukarki.contains(
+        QString(a->kwr()->MenuNarzedzia->title()).remove(QLatin1Char('&'))));
 }
 
 TEST_F(StartTest, SilentCentralGivesBrakUrzadzeniaAfterTenPolls) {
@@ -283,7 +291,8 @@ TEST_F(StartTest, StartupDialogsBelongToTheSplashWhileItIsUp) {
          false,
          {},
          Centrala::WTrybiePobierania,
-         {QStringLiteral("Program wymaga drukarki."), QStringLiteral("Proszę podać numer portu."),
+         {QStringLiteral("Program wymaga drukarki."), KomunikatRaportuBezDrukarki,
+          QStringLiteral("Proszę podać numer portu."),
           QStringLiteral("Centrala jest w opcji Downloadingu")}},
         {"silent central",
          true,
