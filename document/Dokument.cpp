@@ -85,7 +85,8 @@ QString NumerStrony(int n, int m) {
 QString NaglowekStrony(const Dokument& dokument, int n, int m) {
     const QString lewa = dokument.tytul + QStringLiteral("   ") + dokument.dataICzas;
     const QString prawa = NumerStrony(n, m);
-    const qsizetype odstep = std::max<qsizetype>(1, UkladDokumentu::Kolumn - lewa.size() - prawa.size());
+    const qsizetype odstep =
+        std::max<qsizetype>(1, UkladDokumentu::Kolumn - lewa.size() - prawa.size());
     return lewa + QString(odstep, QLatin1Char(' ')) + prawa;
 }
 
@@ -131,8 +132,8 @@ bool ZapiszDokumentPdf(const QString& sciezka, const Dokument& dokument) {
         pdf.setTitle(dokument.tytul);
         pdf.setCreator(QStringLiteral("Konfigurator DIZ-256"));
         pdf.setResolution(600);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0)));
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter malarz;
         if (malarz.begin(&pdf)) {
             dobrze = MalujDokument(malarz, pdf, dokument);
@@ -187,9 +188,9 @@ Dokument DokumentDziennika(const QList<WpisDziennika>& wpisy, const QDateTime& c
     }
     for (const WpisDziennika& w : wpisy) {
         // Put together piece by piece: an entry's text may hold a '%' of its own.
-        d.linie << w.czas.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                       QStringLiteral("  ") + w.numerCentrali + QStringLiteral("  ") +
-                       OpisOperacji(w.rodzaj) + QStringLiteral(": ") + jednaLinia(w.wynik) +
+        d.linie << w.czas.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("  ") +
+                       w.numerCentrali + QStringLiteral("  ") + OpisOperacji(w.rodzaj) +
+                       QStringLiteral(": ") + jednaLinia(w.wynik) +
                        QStringLiteral("; bez odpowiedzi: ") +
                        QString::number(w.ramkiBezOdpowiedzi) + QStringLiteral("; ") +
                        czasTrwania(w.czasTrwaniaMs);

@@ -2,17 +2,25 @@
 
 #include "model/Dialogi.h"
 
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+#include <algorithm>
 
 PodgladDokumentu::PodgladDokumentu(Dokument dokument, QWidget* rodzic)
     : QPrintPreviewDialog(rodzic), dokument_(std::move(dokument)) {
     setObjectName(QStringLiteral("PodgladDokumentu"));
     setWindowTitle(QStringLiteral("Podgląd: ") + dokument_.tytul);
     printer()->setDocName(dokument_.tytul);
+    // Tall enough for a page at a readable size, on any screen it is opened on.
+    if (const QScreen* ekran = rodzic ? rodzic->screen() : QGuiApplication::primaryScreen()) {
+        const QRect wolne = ekran->availableGeometry();
+        resize(std::min(1000, wolne.width() * 9 / 10), wolne.height() * 9 / 10);
+    }
     connect(this, &QPrintPreviewDialog::paintRequested, this, &PodgladDokumentu::maluj);
 }
 

@@ -423,15 +423,16 @@ void Aplikacja::polaczMenu() {
             gdyWolne(&Aplikacja::PorownajZPlikiem));
     connect(kwr_->MenuDziennik, &QAction::triggered, this, gdyWolne(&Aplikacja::PokazDziennik));
     connect(kwr_->MenuPodgladRaportu, &QAction::triggered, this, [this] {
-        sterowanie_->gdyWolne([this] { PokazPodgladDokumentu(dokumentRaportu(*this), kwr_.get()); });
+        sterowanie_->gdyWolne(
+            [this] { PokazPodgladDokumentu(dokumentRaportu(*this), kwr_.get()); });
     });
     connect(kwr_->MenuRaportPdf, &QAction::triggered, this, [this] {
         sterowanie_->gdyWolne([this] {
             const Dokument raport = dokumentRaportu(*this);
-            ZapiszDokumentJakoPdf(*srodowisko_.dialogi, srodowisko_.KatalogProgramu,
-                                  NazwaRaportuPdf(lacze_->S.NumerCentraliTekst,
-                                                  lacze_->zegar().czasLokalny().date()),
-                                  raport);
+            ZapiszDokumentJakoPdf(
+                *srodowisko_.dialogi, srodowisko_.KatalogProgramu,
+                NazwaRaportuPdf(lacze_->S.NumerCentraliTekst, lacze_->zegar().czasLokalny().date()),
+                raport);
         });
     });
     // The editor hides when another child window becomes active; the names window hides the

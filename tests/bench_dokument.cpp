@@ -30,11 +30,9 @@ QString werdykt(bool spelniony) {
 }
 
 void wypisz(const QString& co, double sekund, const QString& reszta) {
-    QTextStream(stdout) << QStringLiteral("%1 %2 %3")
-                               .arg(co, -SzerokoscNazwy)
-                               .arg(sekund, 7, 'f', 3)
-                               .arg(reszta)
-                        << Qt::endl;
+    QTextStream(stdout)
+        << QStringLiteral("%1 %2 %3").arg(co, -SzerokoscNazwy).arg(sekund, 7, 'f', 3).arg(reszta)
+        << Qt::endl;
 }
 
 // From the click to the preview on the screen with its pages laid out and painted.
@@ -65,8 +63,8 @@ int main(int argc, char** argv) {
     const QString numer = QStringLiteral("0255");
     QElapsedTimer zegar;
     zegar.start();
-    const Dokument d =
-        DokumentRaportu(LinieRaportu(*k, PolaZModelu(*k), NaglowekNa(numer, chwila)), numer, chwila);
+    const Dokument d = DokumentRaportu(LinieRaportu(*k, PolaZModelu(*k), NaglowekNa(numer, chwila)),
+                                       numer, chwila);
     const double uklad = zegar.nsecsElapsed() / 1e9;
     const int wierszy = int(WierszeDokumentu(d.linie).size());
 

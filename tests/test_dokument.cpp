@@ -34,13 +34,13 @@ std::string s(const QString& t) {
 }
 
 // The poppler tools are installed by scripts/pakiety.sh; in CI a missing one is a fault.
-#define WYMAGA_NARZEDZIA(nazwa)                                                                  \
-    do {                                                                                         \
-        if (QStandardPaths::findExecutable(QStringLiteral(nazwa)).isEmpty()) {                   \
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))                             \
-                FAIL() << "brak programu " nazwa ", a scripts/pakiety.sh go instaluje";          \
-            GTEST_SKIP() << "brak programu " nazwa " (poppler-utils)";                          \
-        }                                                                                        \
+#define WYMAGA_NARZEDZIA(nazwa)                                                                    \
+    do {                                                                                           \
+        if (QStandardPaths::findExecutable(QStringLiteral(nazwa)).isEmpty()) {                     \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                               \
+                FAIL() << "brak programu " nazwa ", a scripts/pakiety.sh go instaluje";            \
+            GTEST_SKIP() << "brak programu " nazwa " (poppler-utils)";                             \
+        }                                                                                          \
     } while (false)
 
 QString uruchom(const QString& program, const QStringList& argumenty) {
@@ -53,9 +53,9 @@ QString uruchom(const QString& program, const QStringList& argumenty) {
 // The PDF's text page by page (pdftotext -layout), each page's non-blank lines with their runs
 // of spaces made one: the layout's spaces come back only roughly.
 QList<QStringList> tekstStron(const QString& pdf) {
-    const QString tekst = uruchom(QStringLiteral("pdftotext"),
-                                  {QStringLiteral("-layout"), QStringLiteral("-enc"),
-                                   QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    const QString tekst =
+        uruchom(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                              QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     QStringList strony = tekst.split(QLatin1Char('\f'));
     if (!strony.isEmpty() && strony.last().trimmed().isEmpty())
         strony.removeLast();
@@ -110,16 +110,16 @@ Dokument raportWzorcowy() {
     auto k = std::make_unique<Konfiguracja>();
     UstawKonfiguracjeWzorcowa(*k);
     const QString numer = QStringLiteral("0017");
-    return DokumentRaportu(LinieRaportu(*k, PolaZModelu(*k), NaglowekNa(numer, ChwilaWzoru)),
-                           numer, ChwilaWzoru);
+    return DokumentRaportu(LinieRaportu(*k, PolaZModelu(*k), NaglowekNa(numer, ChwilaWzoru)), numer,
+                           ChwilaWzoru);
 }
 
 Dokument raportPelny() {
     auto k = std::make_unique<Konfiguracja>();
     UstawKonfiguracjePelna(*k);
     const QString numer = QStringLiteral("0255");
-    return DokumentRaportu(LinieRaportu(*k, PolaZModelu(*k), NaglowekNa(numer, ChwilaWzoru)),
-                           numer, ChwilaWzoru);
+    return DokumentRaportu(LinieRaportu(*k, PolaZModelu(*k), NaglowekNa(numer, ChwilaWzoru)), numer,
+                           ChwilaWzoru);
 }
 
 class DokumentTest : public ::testing::Test {
@@ -160,8 +160,9 @@ TEST_F(DokumentTest, ThePdfOfAKnownReportReadsLineByLineWithTheHeaderOfEveryPage
     for (const char* slowa :
          {"DIZ-256 konfiguracja Centrali nr 0017 30.12.2005 14:05:00",
           "Wyświetlanie stanu linii w REZO-16 - TAK", "Czas alarmu głośnego - 1 min.30 sek.",
-          "Pożar-------------------alarm głośny", "Sabotaż", "Numery zastępcze (przypisania "
-                                                           "numerów stref do adresów)",
+          "Pożar-------------------alarm głośny", "Sabotaż",
+          "Numery zastępcze (przypisania "
+          "numerów stref do adresów)",
           "Adres modułu strefowego - 3 Numer strefy - 10", "Koniec"})
         EXPECT_TRUE(tekst.contains(QString::fromUtf8(slowa))) << slowa;
     // The same lines as the text file of "Wy&druk", whose fixture was typed by hand.

@@ -183,8 +183,8 @@ TEST_F(StartTest, MissingPrinterIsReportedOnceBeforeThePortOpens) {
     EXPECT_EQ(otwarcPrzyKomunikacie, 0);
     EXPECT_EQ(port->liczbaOtwarc, 1);
     // Right after it, one more message: the report still goes to a PDF file, and from where.
-    EXPECT_EQ(dialogi.komunikaty,
-              (QStringList{QStringLiteral("Program wymaga drukarki."), KomunikatRaportuBezDrukarki}));
+    EXPECT_EQ(dialogi.komunikaty, (QStringList{QStringLiteral("Program wymaga drukarki."),
+                                               KomunikatRaportuBezDrukarki}));
     EXPECT_TRUE(KomunikatRaportuBezDrukarki.contains(QStringLiteral("PDF")));
     EXPECT_TRUE(KomunikatRaportuBezDrukarki.contains(
         QString(a->kwr()->MenuRaportPdf->text()).remove(QLatin1Char('&'))));
