@@ -87,10 +87,8 @@ void Aplikacja::Main() {
     model.CiagBitow = QStringLiteral("00000000");
 
     // From here on a step that fails is passed over and the next one runs.
-    if (!srodowisko_.przygotujDrukarke()) {
-        srodowisko_.dialogi->Komunikat(QStringLiteral("Program wymaga drukarki."));
-        srodowisko_.dialogi->Komunikat(KomunikatRaportuBezDrukarki);
-    }
+    if (!srodowisko_.przygotujDrukarke())
+        srodowisko_.dialogi->Komunikat(KomunikatBrakuDrukarki);
 
     utworzOkna();
     lacze_->S.NastawZegar = true;

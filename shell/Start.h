@@ -26,10 +26,13 @@ class OknoPortow;
 class OknoPorownania;
 class OknoDziennika;
 
-// Told at start-up after "Program wymaga drukarki.": where the report still goes without one.
+// Told at start-up without a printer: the program's sentence, and on a line of its own where the
+// report still goes without one.
 inline const QString KomunikatRaportuBezDrukarki =
     QStringLiteral("Raport konfiguracji można zapisać do pliku PDF: menu Narzędzia, "
                    "\u201eRaport do pliku PDF…\u201d.");
+inline const QString KomunikatBrakuDrukarki =
+    QStringLiteral("Program wymaga drukarki.\r\n") + KomunikatRaportuBezDrukarki;
 
 // What the journal, the history and the comparison say of a central whose number is not known.
 inline const QString NieznanaCentrala = QStringLiteral("nieznana");

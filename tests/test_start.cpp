@@ -175,16 +175,17 @@ TEST_F(StartTest, MissingPrinterIsReportedOnceBeforeThePortOpens) {
     jestDrukarka = false;
     int otwarcPrzyKomunikacie = -1;
     dialogi.naKomunikat = [&](const QString& tekst) {
-        if (tekst == QStringLiteral("Program wymaga drukarki."))
+        if (tekst.startsWith(QStringLiteral("Program wymaga drukarki.")))
             otwarcPrzyKomunikacie = port ? port->liczbaOtwarc : 0;
     };
     auto a = uruchom();
-    EXPECT_EQ(dialogi.komunikaty.count(QStringLiteral("Program wymaga drukarki.")), 1);
     EXPECT_EQ(otwarcPrzyKomunikacie, 0);
     EXPECT_EQ(port->liczbaOtwarc, 1);
-    // Right after it, one more message: the report still goes to a PDF file, and from where.
-    EXPECT_EQ(dialogi.komunikaty, (QStringList{QStringLiteral("Program wymaga drukarki."),
-                                               KomunikatRaportuBezDrukarki}));
+    // One message box: the program's sentence, then a line that the report still goes to a PDF
+    // file, and from where.
+    EXPECT_EQ(dialogi.komunikaty,
+              (QStringList{QStringLiteral("Program wymaga drukarki.\r\n") +
+                           KomunikatRaportuBezDrukarki}));
     EXPECT_TRUE(KomunikatRaportuBezDrukarki.contains(QStringLiteral("PDF")));
     EXPECT_TRUE(KomunikatRaportuBezDrukarki.contains(
         QString(a->kwr()->MenuRaportPdf->text()).remove(QLatin1Char('&'))));
@@ -291,8 +292,7 @@ TEST_F(StartTest, StartupDialogsBelongToTheSplashWhileItIsUp) {
          false,
          {},
          Centrala::WTrybiePobierania,
-         {QStringLiteral("Program wymaga drukarki."), KomunikatRaportuBezDrukarki,
-          QStringLiteral("Proszę podać numer portu."),
+         {KomunikatBrakuDrukarki, QStringLiteral("Proszę podać numer portu."),
           QStringLiteral("Centrala jest w opcji Downloadingu")}},
         {"silent central",
          true,

@@ -2,8 +2,8 @@
 # The first start on a real X display with a real window manager (Xvfb and openbox), no port
 # file, twice: with no printer, and with a default printer. Every dialog of start-up must stand
 # above the splash in the window manager's stacking order and hold the keyboard focus, so the
-# user sees what is asked and can answer it; only the start with no printer says it needs one,
-# and then, in one more message, that the report can still be saved as PDF.
+# user sees what is asked and can answer it; only the start with no printer says it needs one
+# (and, on a line of the same message, that the report can still be saved as PDF).
 # The printers are the test's own, never this machine's: no print server at all, then a CUPS
 # server of the test's own with one default queue.
 #   test_start_x11.sh <the built diz256>
@@ -78,12 +78,6 @@ sprawdz_dialog() { # sprawdz_dialog <title> <what it asks>: the window is there,
     fi
 }
 
-nowe_okno() { # nowe_okno <title> <id>: a visible window of that title other than the given one
-    local id
-    id="$(okno "$1")"
-    [ -n "$id" ] && [ "$id" != "$2" ]
-}
-
 # pierwsze_okno: the title of the first dialog of start-up, the printer message ("DIZ-256") or
 # the port prompt; nothing when neither comes or the program ends first. Both are waited for
 # together: the message comes before the prompt, and the prompt waits until it is answered.
@@ -132,17 +126,8 @@ start() {
             blad "$wariant: nie pojawiło się okno \"DIZ-256\" (Program wymaga drukarki.)," \
                 "pierwsze okno: \"$pierwsze\""
         else
-            sprawdz_dialog "DIZ-256" "Program wymaga drukarki."
-            local pierwszy_komunikat
-            pierwszy_komunikat="$(okno DIZ-256)"
+            sprawdz_dialog "DIZ-256" "Program wymaga drukarki. / Raport … do pliku PDF"
             xdotool key Return
-            # One more message of its own: the report still goes to a PDF file.
-            if czekaj 60 nowe_okno DIZ-256 "$pierwszy_komunikat"; then
-                sprawdz_dialog "DIZ-256" "Raport konfiguracji można zapisać do pliku PDF"
-                xdotool key Return
-            else
-                blad "$wariant: po \"Program wymaga drukarki.\" nie pojawił się komunikat o PDF"
-            fi
         fi
         czekaj 60 sh -c "! xdotool search --onlyvisible --name '^DIZ-256\$' >/dev/null" || true
         czekaj 120 jest_okno "Numer portu szeregowego" || true
