@@ -29,7 +29,24 @@ void Lacze::PrzetworzZdarzenia() { QCoreApplication::processEvents(); }
 
 void Lacze::DodajDoSumy(int a) { ::DodajDoSumy(S.SumaKontrolna, a); }
 
-bool Lacze::Wyslij(const QByteArray& bajty) { return port().zapisz(bajty); }
+bool Lacze::Wyslij(const QByteArray& bajty) {
+    if (podsluch_)
+        podsluch_->wyslano(zegar_.teraz(), bajty);
+    return port().zapisz(bajty);
+}
+
+bool Lacze::Czytaj(QByteArray& dane) {
+    const qsizetype bylo = dane.size();
+    const bool ok = port().czytaj(dane);
+    if (podsluch_ && dane.size() > bylo)
+        podsluch_->odebrano(zegar_.teraz(), dane.mid(bylo));
+    return ok;
+}
+
+void Lacze::ZglosCzasMinal() {
+    if (podsluch_)
+        podsluch_->czasMinal(zegar_.teraz());
+}
 
 bool Lacze::WyslijRozkaz(quint8 rozkaz) {
     // Anything the central sent before is lost.
@@ -84,10 +101,11 @@ WynikOdbioru Lacze::Odbierz(int n) {
         // What has come is taken before the deadline is looked at: a wait that was held up (a
         // window of the desktop, a slow machine) still finds the answer that came meanwhile, and
         // only bytes that are not there make a time-out.
-        if (!port().czytaj(S.BuforWejsciowy)) {
+        if (!Czytaj(S.BuforWejsciowy)) {
             if (pierwszy)
                 return WynikOdbioru::BladPortu;
             // The device vanished while we waited: the receive ends as a time-out.
+            ZglosCzasMinal();
             S.Odebrane = ZnacznikBledu;
             S.PierwszyBajt = 255;
             S.DrugiBajt = 255;
@@ -96,6 +114,7 @@ WynikOdbioru Lacze::Odbierz(int n) {
         if (S.BuforWejsciowy.size() >= n)
             break;
         if (!pierwszy && zegar_.teraz() >= termin) {
+            ZglosCzasMinal();
             S.Odebrane = ZnacznikBledu;
             S.PierwszyBajt = 255;
             S.DrugiBajt = 255;
