@@ -232,7 +232,8 @@ void DekoderLacza::zamknijWyslana(bool cala) {
             }
         }
         r.znaczenie += QStringLiteral(" (%1)").arg(rozkaz);
-        if (n >= 4) {
+        // A frame cut short has no checksum yet.
+        if (cala && n >= 4) {
             r.suma = bajt(b, n - 1);
             const int powinna = suma(b, 1, n - 2);
             r.sumaDobra = r.suma == powinna;

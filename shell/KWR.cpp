@@ -39,6 +39,9 @@ KWR::KWR(const QString& katalog) {
     MenuPorownajZPlikiem->setObjectName(QStringLiteral("MenuPorownajZPlikiem"));
     MenuDziennik = MenuNarzedzia->addAction(QStringLiteral("&Dziennik"));
     MenuDziennik->setObjectName(QStringLiteral("MenuDziennik"));
+    MenuNarzedzia->addSeparator();
+    MenuPodgladLacza = MenuNarzedzia->addAction(QStringLiteral("Podgląd &łącza…"));
+    MenuPodgladLacza->setObjectName(QStringLiteral("MenuPodgladLacza"));
 }
 
 void KWR::dodajOkno(QMdiSubWindow* okno) {

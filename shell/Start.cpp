@@ -1,6 +1,7 @@
 #include "shell/Start.h"
 
 #include "journal/OknoDziennika.h"
+#include "monitor/OknoMonitora.h"
 #include "editor/FKonfiguracja.h"
 #include "link/PortQt.h"
 #include "link/Urzadzenia.h"
@@ -338,6 +339,24 @@ void Aplikacja::PokazDziennik() {
     oknoDziennika_->activateWindow();
 }
 
+void Aplikacja::PokazPodgladLacza() {
+    if (!oknoMonitora_) {
+        ZaleznosciOknaMonitora z;
+        z.lacze = lacze_.get();
+        z.dialogi = srodowisko_.dialogi;
+        z.katalog = srodowisko_.katalogDanych();
+        // Its save dialog waits for the poll and is refused during a transfer.
+        z.gdyWolne = [this](std::function<void()> akcja) {
+            sterowanie_->gdyWolne(std::move(akcja));
+        };
+        oknoMonitora_ = new OknoMonitora(std::move(z), kwr_.get());
+        sterowanie_->zarejestruj(oknoMonitora_->Zapisz);
+    }
+    oknoMonitora_->show();
+    oknoMonitora_->raise();
+    oknoMonitora_->activateWindow();
+}
+
 void Aplikacja::PokazModel() {
     fKonfiguracja_->ModulySpecjalne(3);
     fKonfiguracja_->UstawieniaDoEdytora();
@@ -397,6 +416,8 @@ void Aplikacja::polaczMenu() {
     connect(kwr_->MenuPorownajZPlikiem, &QAction::triggered, this,
             gdyWolne(&Aplikacja::PorownajZPlikiem));
     connect(kwr_->MenuDziennik, &QAction::triggered, this, gdyWolne(&Aplikacja::PokazDziennik));
+    // Watching the line changes nothing and opens no dialog: it opens also during a transfer.
+    connect(kwr_->MenuPodgladLacza, &QAction::triggered, this, &Aplikacja::PokazPodgladLacza);
     // The editor hides when another child window becomes active; the names window hides the
     // editor and centres itself when it does.
     connect(kwr_->obszar(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* okno) {
