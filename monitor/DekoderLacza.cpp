@@ -7,7 +7,9 @@
 
 namespace {
 
-quint8 bajt(const QByteArray& b, qsizetype i) { return static_cast<quint8>(b[i]); }
+quint8 bajt(const QByteArray& b, qsizetype i) {
+    return static_cast<quint8>(b[i]);
+}
 
 // The additive checksum of the bytes from..do (inclusive), modulo 256.
 int suma(const QByteArray& b, qsizetype od, qsizetype doKonca) {
@@ -43,8 +45,7 @@ int dlugoscRamki(quint8 rozkaz) {
 }
 
 bool rozkazNazwy(quint8 rozkaz) {
-    return rozkaz == RozkazNazwaStrefy || rozkaz == RozkazNazwaGrupy ||
-           rozkaz == RozkazNazwaAlarmu;
+    return rozkaz == RozkazNazwaStrefy || rozkaz == RozkazNazwaGrupy || rozkaz == RozkazNazwaAlarmu;
 }
 
 // A record of the configuration dump: the length of its block after the lead and code bytes; 0
@@ -90,9 +91,13 @@ QString opisTresci(quint8 kod, const QByteArray& b, int indeks, const QByteArray
     case RozkazNumeryZastepcze:
         return QStringLiteral("numery zastępcze, blok %1").arg(indeks);
     case RozkazNazwaStrefy:
-        return QStringLiteral("nazwa strefy %1 %2").arg(indeks).arg(wCudzyslowie(NazwaZCentrali(pole)));
+        return QStringLiteral("nazwa strefy %1 %2")
+            .arg(indeks)
+            .arg(wCudzyslowie(NazwaZCentrali(pole)));
     case RozkazNazwaGrupy:
-        return QStringLiteral("nazwa grupy %1 %2").arg(indeks).arg(wCudzyslowie(NazwaZCentrali(pole)));
+        return QStringLiteral("nazwa grupy %1 %2")
+            .arg(indeks)
+            .arg(wCudzyslowie(NazwaZCentrali(pole)));
     case RozkazNazwaAlarmu:
         return QStringLiteral("nazwa typu alarmu %1 %2")
             .arg(indeks)
@@ -110,7 +115,9 @@ bool zIndeksem(quint8 kod) {
            kod == RozkazDefinicjeLinii || kod == RozkazGrupy || kod == RozkazNumeryZastepcze;
 }
 
-QString dwieCyfry(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString dwieCyfry(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -237,11 +244,10 @@ void DekoderLacza::zamknijWyslana(bool cala) {
             r.suma = bajt(b, n - 1);
             const int powinna = suma(b, 1, n - 2);
             r.sumaDobra = r.suma == powinna;
-            r.znaczenie += r.sumaDobra
-                               ? QStringLiteral(", suma %1 poprawna").arg(r.suma)
-                               : QStringLiteral(", BŁĘDNA suma %1 (powinna być %2)")
-                                     .arg(r.suma)
-                                     .arg(powinna);
+            r.znaczenie +=
+                r.sumaDobra
+                    ? QStringLiteral(", suma %1 poprawna").arg(r.suma)
+                    : QStringLiteral(", BŁĘDNA suma %1 (powinna być %2)").arg(r.suma).arg(powinna);
             r.blad = r.blad || !r.sumaDobra;
         }
     } else if (bajt(b, 0) == ZnakSTX) {
@@ -292,7 +298,8 @@ void DekoderLacza::zamknijWyslana(bool cala) {
             r.sumaDobra = ok && niesiona == niesiona.toUpper() && r.suma == powinna;
             if (!ok)
                 r.suma = -1;
-            const QString hex = QStringLiteral("%1").arg(powinna, 2, 16, QLatin1Char('0')).toUpper();
+            const QString hex =
+                QStringLiteral("%1").arg(powinna, 2, 16, QLatin1Char('0')).toUpper();
             r.znaczenie += r.sumaDobra ? QStringLiteral(", suma %1 poprawna").arg(hex)
                                        : QStringLiteral(", BŁĘDNA suma %1 (powinna być %2)")
                                              .arg(QString::fromLatin1(niesiona), hex);
@@ -402,9 +409,9 @@ void DekoderLacza::zamknijOdebrana(bool cala) {
             kontekst_ = Kontekst::Brak;
             break;
         case Kontekst::Numer:
-            r.znaczenie = cala ? QStringLiteral("Numer centrali: %1")
-                                     .arg(QString::fromLatin1(b.mid(1, 4)))
-                               : QStringLiteral("Numer centrali");
+            r.znaczenie =
+                cala ? QStringLiteral("Numer centrali: %1").arg(QString::fromLatin1(b.mid(1, 4)))
+                     : QStringLiteral("Numer centrali");
             kontekst_ = Kontekst::Brak;
             break;
         case Kontekst::Potwierdzenie:
@@ -413,7 +420,8 @@ void DekoderLacza::zamknijOdebrana(bool cala) {
             else if (bajt(b, 1) == rozkaz_)
                 r.znaczenie = QStringLiteral("Potwierdzenie (%1)").arg(rozkaz_);
             else {
-                r.znaczenie = QStringLiteral("Odmowa: kod %1 zamiast %2").arg(bajt(b, 1)).arg(rozkaz_);
+                r.znaczenie =
+                    QStringLiteral("Odmowa: kod %1 zamiast %2").arg(bajt(b, 1)).arg(rozkaz_);
                 r.blad = true;
             }
             kontekst_ = Kontekst::Brak;

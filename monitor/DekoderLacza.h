@@ -51,13 +51,13 @@ public:
 
 private:
     enum class Kontekst {
-        Brak,     // nothing asked: whatever comes is unasked for
-        Pytanie,  // poll (34)
-        Numer,    // identification (36)
+        Brak,          // nothing asked: whatever comes is unasked for
+        Pytanie,       // poll (34)
+        Numer,         // identification (36)
         Potwierdzenie, // a frame 48..57, answered by two bytes
-        Zrzut,    // command 64: the dump's records
-        PoZrzucie, // the dump's closing record came
-        Terminal, // a terminal frame: any characters up to ETX
+        Zrzut,         // command 64: the dump's records
+        PoZrzucie,     // the dump's closing record came
+        Terminal,      // a terminal frame: any characters up to ETX
     };
     struct Otwarta {
         QByteArray bajty;

@@ -24,7 +24,9 @@ void PierscienRamek::wyczysc() {
 MonitorLacza::MonitorLacza(int pojemnosc)
     : ramki_(pojemnosc), dekoder_([this](RamkaLacza&& r) { ramki_.dodaj(std::move(r)); }) {}
 
-MonitorLacza::~MonitorLacza() { podlacz(nullptr); }
+MonitorLacza::~MonitorLacza() {
+    podlacz(nullptr);
+}
 
 void MonitorLacza::podlacz(Lacze* lacze) {
     if (lacze_ && lacze_->podsluch() == this)
@@ -35,11 +37,17 @@ void MonitorLacza::podlacz(Lacze* lacze) {
         lacze_->ustawPodsluch(this);
 }
 
-void MonitorLacza::wyslano(qint64 ms, const QByteArray& bajty) { dekoder_.wyslano(ms, bajty); }
+void MonitorLacza::wyslano(qint64 ms, const QByteArray& bajty) {
+    dekoder_.wyslano(ms, bajty);
+}
 
-void MonitorLacza::odebrano(qint64 ms, const QByteArray& bajty) { dekoder_.odebrano(ms, bajty); }
+void MonitorLacza::odebrano(qint64 ms, const QByteArray& bajty) {
+    dekoder_.odebrano(ms, bajty);
+}
 
-void MonitorLacza::czasMinal(qint64 ms) { dekoder_.czasMinal(ms); }
+void MonitorLacza::czasMinal(qint64 ms) {
+    dekoder_.czasMinal(ms);
+}
 
 void MonitorLacza::wyczysc() {
     dekoder_.wyczysc();

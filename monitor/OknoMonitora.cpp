@@ -158,7 +158,8 @@ OknoMonitora::OknoMonitora(ZaleznosciOknaMonitora z, QWidget* rodzic)
     UkryjPytania = new QCheckBox(QStringLiteral("&Ukryj zapytania o stan"), this);
     UkryjPytania->setObjectName(QStringLiteral("UkryjPytania"));
     UkryjPytania->setAccessibleName(QStringLiteral("Ukryj zapytania o stan"));
-    UkryjPytania->setToolTip(QStringLiteral("Ukrywa zapytania wysyłane co sekundę i odpowiedzi na nie"));
+    UkryjPytania->setToolTip(
+        QStringLiteral("Ukrywa zapytania wysyłane co sekundę i odpowiedzi na nie"));
     Wstrzymaj = przycisk(QStringLiteral("&Wstrzymaj"), "Wstrzymaj", this);
     Wstrzymaj->setCheckable(true);
     Wstrzymaj->setToolTip(QStringLiteral("Wciśnięty: nic nowego nie jest zapisywane"));
@@ -207,7 +208,9 @@ OknoMonitora::OknoMonitora(ZaleznosciOknaMonitora z, QWidget* rodzic)
     pokazLicznik();
 }
 
-OknoMonitora::~OknoMonitora() { monitor_.podlacz(nullptr); }
+OknoMonitora::~OknoMonitora() {
+    monitor_.podlacz(nullptr);
+}
 
 void OknoMonitora::podlacz() {
     const bool sluchaj = isVisible() && !Wstrzymaj->isChecked();
@@ -267,6 +270,6 @@ void OknoMonitora::zapiszDoPliku() {
     if (!z_.dialogi->PlikDoZapisu(opis, sciezka))
         return;
     if (!ZapiszTekstMonitora(sciezka, wiersze()))
-        z_.dialogi->Komunikat(
-            QStringLiteral("Nie można zapisać pliku:\r\n%1").arg(QDir::toNativeSeparators(sciezka)));
+        z_.dialogi->Komunikat(QStringLiteral("Nie można zapisać pliku:\r\n%1")
+                                  .arg(QDir::toNativeSeparators(sciezka)));
 }

@@ -12,8 +12,12 @@
 
 namespace {
 
-QByteArray hex(const char* tekst) { return QByteArray::fromHex(QByteArray(tekst)); }
-QByteArray ff(int n) { return QByteArray(n, char(0xFF)); }
+QByteArray hex(const char* tekst) {
+    return QByteArray::fromHex(QByteArray(tekst));
+}
+QByteArray ff(int n) {
+    return QByteArray(n, char(0xFF));
+}
 
 // What happened on the line: bytes written ('w') or read ('o') at a time, or a wait that ended
 // ('t'). The bytes come in the pieces given, as the port delivers them.
@@ -96,27 +100,25 @@ const QByteArray TerminalAlarm = hex("02343032616263") + ff(7) + hex("423503");
 
 QList<Przypadek> przypadki() {
     QList<Przypadek> p;
-    p << Przypadek{"the poll and the central in download mode",
-                   {{5000, 'w', Pytanie}, {5040, 'o', hex("FF22FF40")}},
-                   {{W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
-                    {O, hex("FF22FF40"), "Odpowiedź: centrala gotowa do zmian konfiguracji",
-                     false}}};
-    p << Przypadek{"the poll answered by its echo, noise and the state, and not in download mode",
-                   {{0, 'w', Pytanie},
-                    {30, 'o', hex("FF220022FF40")},
-                    {1000, 'w', Pytanie},
-                    {1030, 'o', hex("FF22")},
-                    {1031, 'o', hex("FF20")}},
-                   {{W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
-                    {O, hex("FF220022FF40"), "Odpowiedź: centrala gotowa do zmian konfiguracji",
-                     false},
-                    {W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
-                    {O, hex("FF22FF20"),
-                     "Odpowiedź: centrala nie jest w opcji Downloadingu (stan 32)", false}}};
+    p << Przypadek{
+        "the poll and the central in download mode",
+        {{5000, 'w', Pytanie}, {5040, 'o', hex("FF22FF40")}},
+        {{W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
+         {O, hex("FF22FF40"), "Odpowiedź: centrala gotowa do zmian konfiguracji", false}}};
+    p << Przypadek{
+        "the poll answered by its echo, noise and the state, and not in download mode",
+        {{0, 'w', Pytanie},
+         {30, 'o', hex("FF220022FF40")},
+         {1000, 'w', Pytanie},
+         {1030, 'o', hex("FF22")},
+         {1031, 'o', hex("FF20")}},
+        {{W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
+         {O, hex("FF220022FF40"), "Odpowiedź: centrala gotowa do zmian konfiguracji", false},
+         {W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
+         {O, hex("FF22FF20"), "Odpowiedź: centrala nie jest w opcji Downloadingu (stan 32)",
+          false}}};
     p << Przypadek{"the number and the clock",
-                   {{0, 'w', hex("FF240024")},
-                    {20, 'o', hex("FF303132372477")},
-                    {100, 'w', Zegar}},
+                   {{0, 'w', hex("FF240024")}, {20, 'o', hex("FF303132372477")}, {100, 'w', Zegar}},
                    {{W, hex("FF240024"), "Pytanie o numer centrali (36), suma 36 poprawna", false},
                     {O, hex("FF303132372477"), "Numer centrali: 0127", false},
                     {W, Zegar, "Zegar centrali: 30.12.2005 14:05 (19), suma 185 poprawna", false}}};
@@ -134,11 +136,11 @@ QList<Przypadek> przypadki() {
         {O, hex("FF36"), "Odmowa: kod 54 zamiast 53", true},
     };
     p << pobieranie;
-    p << Przypadek{"a download block with a wrong checksum",
-                   {{0, 'w', Linie2ZlaSuma}, {50, 'o', hex("FF35")}},
-                   {{W, Linie2ZlaSuma, "Definicje linii, blok 2 (53), BŁĘDNA suma 56 (powinna być 55)",
-                     true},
-                    {O, hex("FF35"), "Potwierdzenie (53)", false}}};
+    p << Przypadek{
+        "a download block with a wrong checksum",
+        {{0, 'w', Linie2ZlaSuma}, {50, 'o', hex("FF35")}},
+        {{W, Linie2ZlaSuma, "Definicje linii, blok 2 (53), BŁĘDNA suma 56 (powinna być 55)", true},
+         {O, hex("FF35"), "Potwierdzenie (53)", false}}};
     p << Przypadek{"names records to the central",
                    {{0, 'w', GrupaBiuro},
                     {40, 'o', hex("FF31")},
@@ -154,8 +156,7 @@ QList<Przypadek> przypadki() {
                     {O, hex("FF30"), "Potwierdzenie (48)", false}}};
 
     Przypadek odczyt{"a read-back: the request, the dump in pieces, the quiet second", {}, {}};
-    odczyt.kroki << Krok{0, 'w', hex("FF400040")} << kawalkami(20, Zrzut, 7)
-                 << Krok{2000, 't', {}};
+    odczyt.kroki << Krok{0, 'w', hex("FF400040")} << kawalkami(20, Zrzut, 7) << Krok{2000, 't', {}};
     odczyt.ramki = {
         {W, hex("FF400040"), "Odczyt konfiguracji: prośba o zrzut (64), suma 64 poprawna", false},
         {O, hex("FF40"), "Zrzut: para poza rekordem (pominięta)", false},
@@ -170,23 +171,22 @@ QList<Przypadek> przypadki() {
     };
     p << odczyt;
 
-    p << Przypadek{"terminal frames: taken, a wrong checksum refused, an alarm-type name",
-                   {{0, 'w', TerminalStrefa},
-                    {10, 'o', hex("2B")},
-                    {11, 'o', hex("03")},
-                    {50, 'w', TerminalStrefaZlaSuma},
-                    {60, 'o', hex("2D03")},
-                    {100, 'w', TerminalAlarm},
-                    {110, 'o', hex("2B03")}},
-                   {{W, TerminalStrefa, "Terminal: nazwa strefy 005 „abc”, suma 0F poprawna",
-                     false},
-                    {O, hex("2B03"), "Terminal: przyjęta (+)", false},
-                    {W, TerminalStrefaZlaSuma,
-                     "Terminal: nazwa strefy 005 „abc”, BŁĘDNA suma 0E (powinna być 0F)", true},
-                    {O, hex("2D03"), "Terminal: odmowa (2D)", true},
-                    {W, TerminalAlarm, "Terminal: nazwa typu alarmu 2 „abc”, suma B5 poprawna",
-                     false},
-                    {O, hex("2B03"), "Terminal: przyjęta (+)", false}}};
+    p << Przypadek{
+        "terminal frames: taken, a wrong checksum refused, an alarm-type name",
+        {{0, 'w', TerminalStrefa},
+         {10, 'o', hex("2B")},
+         {11, 'o', hex("03")},
+         {50, 'w', TerminalStrefaZlaSuma},
+         {60, 'o', hex("2D03")},
+         {100, 'w', TerminalAlarm},
+         {110, 'o', hex("2B03")}},
+        {{W, TerminalStrefa, "Terminal: nazwa strefy 005 „abc”, suma 0F poprawna", false},
+         {O, hex("2B03"), "Terminal: przyjęta (+)", false},
+         {W, TerminalStrefaZlaSuma,
+          "Terminal: nazwa strefy 005 „abc”, BŁĘDNA suma 0E (powinna być 0F)", true},
+         {O, hex("2D03"), "Terminal: odmowa (2D)", true},
+         {W, TerminalAlarm, "Terminal: nazwa typu alarmu 2 „abc”, suma B5 poprawna", false},
+         {O, hex("2B03"), "Terminal: przyjęta (+)", false}}};
     p << Przypadek{"a gap before the answer, a time-out, noise before an answer",
                    {{0, 'w', Pytanie},
                     {1500, 'o', hex("FF22FF40")},

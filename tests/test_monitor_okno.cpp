@@ -17,7 +17,9 @@
 
 namespace {
 
-QByteArray hex(const char* tekst) { return QByteArray::fromHex(QByteArray(tekst)); }
+QByteArray hex(const char* tekst) {
+    return QByteArray::fromHex(QByteArray(tekst));
+}
 
 struct OknoMonitoraTest : ::testing::Test {
     void SetUp() override {
@@ -128,8 +130,8 @@ TEST_F(OknoMonitoraTest, PauseFilterClearAndSaveThroughItsControls) {
     EXPECT_EQ(dialogi.dialogiPlikow[0].katalog, katalog.path());
     QFile f(plik);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), Tekst.mid(2).join(QStringLiteral("\r\n")) +
-                                                  QStringLiteral("\r\n"));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              Tekst.mid(2).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     f.close();
     // A file that cannot be written is told of.
     dialogi.plikiDoZapisu << katalog.filePath(QStringLiteral("brak/łącze.txt"));
