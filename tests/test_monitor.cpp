@@ -5,6 +5,7 @@
 #include "link/Lacze.h"
 #include "link/PortPamieciowy.h"
 #include "monitor/MonitorLacza.h"
+#include "terminal/NadajDoTerminala.h"
 #include "wspolne/DialogiTestowe.h"
 
 #include <QTemporaryDir>
@@ -302,6 +303,20 @@ TEST(PodsluchLacza, SeesTheLinksWritesReadsAndTimeOuts) {
     lacze.WyslijRozkaz(34);
     lacze.Odbierz(2);
     EXPECT_EQ(monitor.ramki().dodane(), 4);
+
+    // The terminal's frames go through the same tap: one taken, one left unanswered.
+    monitor.wyczysc();
+    monitor.podlacz(&lacze);
+    p->naZapis = [p](const QByteArray&) { p->nadaj(hex("2B03")); };
+    EXPECT_EQ(WyslijRamkeTerminala(lacze, TerminalStrefa), WynikRamki::Przyjeta);
+    p->naZapis = nullptr;
+    EXPECT_EQ(WyslijRamkeTerminala(lacze, TerminalAlarm), WynikRamki::BrakOdpowiedzi);
+    ASSERT_EQ(r.rozmiar(), 4);
+    EXPECT_EQ(r[0].bajty, TerminalStrefa);
+    EXPECT_EQ(r[1].znaczenie, QStringLiteral("Terminal: przyjęta (+)"));
+    EXPECT_EQ(r[2].bajty, TerminalAlarm);
+    EXPECT_EQ(r[3].kierunek, KierunekRamki::Zdarzenie);
+    EXPECT_EQ(r[3].ms - r[2].ms, CzasOdpowiedziTerminalaMs);
 }
 
 } // namespace
