@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -246,6 +247,41 @@ TEST(DekoderLacza, TimesCountFromTheFirstByteAndPollsAreMarked) {
     EXPECT_EQ(ramki[4].rozkaz, 50);
     EXPECT_EQ(ramki[4].suma, 141);
     EXPECT_TRUE(ramki[4].sumaDobra);
+}
+
+// Whatever comes over the line, in whatever pieces: every byte lands in exactly one frame, in
+// its order, and nothing is read past the bytes there are.
+TEST(DekoderLacza, EveryByteOfAnyStreamLandsInOneFrame) {
+    std::mt19937 los(20);
+    // Mostly protocol bytes, so that frames start, run and break off in every way.
+    const QByteArray typowe = hex("FF0002032224303233343536384040");
+    QByteArray wyslane, odebrane;
+    QByteArray ramkiWyslane, ramkiOdebrane;
+    DekoderLacza dekoder([&](RamkaLacza&& r) {
+        (r.kierunek == KierunekRamki::Wyslana ? ramkiWyslane : ramkiOdebrane) += r.bajty;
+    });
+    qint64 ms = 0;
+    for (int krok = 0; krok < 20000; ++krok) {
+        ms += los() % 700;
+        const int rodzaj = los() % 10;
+        if (rodzaj == 0) {
+            dekoder.czasMinal(ms);
+            continue;
+        }
+        QByteArray kawalek;
+        for (int n = los() % 24; n > 0; --n)
+            kawalek += los() % 2 ? typowe[los() % typowe.size()] : char(los() % 256);
+        if (rodzaj < 6) {
+            dekoder.wyslano(ms, kawalek);
+            wyslane += kawalek;
+        } else {
+            dekoder.odebrano(ms, kawalek);
+            odebrane += kawalek;
+        }
+    }
+    dekoder.domknij();
+    EXPECT_EQ(ramkiWyslane, wyslane);
+    EXPECT_EQ(ramkiOdebrane, odebrane);
 }
 
 TEST(PierscienRamek, KeepsTheLastTwentyThousand) {
