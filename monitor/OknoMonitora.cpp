@@ -170,6 +170,10 @@ OknoMonitora::OknoMonitora(ZaleznosciOknaMonitora z, QWidget* rodzic)
     Licznik = new QLabel(this);
     Licznik->setObjectName(QStringLiteral("Licznik"));
     Licznik->setTextFormat(Qt::PlainText);
+    Licznik->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Room for the longest count from the start: the buttons do not move as the frames come.
+    Licznik->setMinimumWidth(Licznik->fontMetrics().horizontalAdvance(
+        QStringLiteral("Ramek: 20000 (pokazane: 20000) – wstrzymano")));
 
     auto* przyciski = new QHBoxLayout;
     przyciski->addWidget(UkryjPytania);

@@ -90,7 +90,15 @@ TEST_F(OknoMonitoraTest, ListensOnlyWhileOpenAndFollowsTheLineInBatches) {
     EXPECT_TRUE(odmowa.data(Qt::BackgroundRole).isValid());
     EXPECT_FALSE(okno->Ramki->model()->index(2, 0).data(Qt::BackgroundRole).isValid());
 
-    // A picture of the window with frames in it, to look at.
+    // A picture of the window with frames in it, to look at: a names frame and the start of a
+    // read-back added.
+    MonitorLacza& m = okno->monitor();
+    m.wyslano(120, hex("FF310005") + "Biuro" + QByteArray(11, char(0xFF)) + hex("2C"));
+    m.odebrano(170, hex("FF31"));
+    m.wyslano(1300, hex("FF400040"));
+    m.odebrano(1350, hex("FF400040FF3000") + "ALARM" + QByteArray(11, char(0xFF)) + hex("00"));
+    m.czasMinal(2400);
+    okno->odswiez();
     EXPECT_TRUE(okno->grab().save(QDir::tempPath() + QStringLiteral("/podglad_lacza.png")));
 
     QTest::mouseClick(okno->Zamknij, Qt::LeftButton);
