@@ -30,9 +30,11 @@ void Lacze::PrzetworzZdarzenia() { QCoreApplication::processEvents(); }
 void Lacze::DodajDoSumy(int a) { ::DodajDoSumy(S.SumaKontrolna, a); }
 
 bool Lacze::Wyslij(const QByteArray& bajty) {
-    if (podsluch_)
+    // What a closed port refused never went out: the listener is not told of it.
+    const bool wyslane = port().zapisz(bajty);
+    if (podsluch_ && wyslane)
         podsluch_->wyslano(zegar_.teraz(), bajty);
-    return port().zapisz(bajty);
+    return wyslane;
 }
 
 bool Lacze::Czytaj(QByteArray& dane) {
