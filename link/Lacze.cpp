@@ -29,7 +29,26 @@ void Lacze::PrzetworzZdarzenia() { QCoreApplication::processEvents(); }
 
 void Lacze::DodajDoSumy(int a) { ::DodajDoSumy(S.SumaKontrolna, a); }
 
-bool Lacze::Wyslij(const QByteArray& bajty) { return port().zapisz(bajty); }
+bool Lacze::Wyslij(const QByteArray& bajty) {
+    // What a closed port refused never went out: the listener is not told of it.
+    const bool wyslane = port().zapisz(bajty);
+    if (podsluch_ && wyslane)
+        podsluch_->wyslano(zegar_.teraz(), bajty);
+    return wyslane;
+}
+
+bool Lacze::Czytaj(QByteArray& dane) {
+    const qsizetype bylo = dane.size();
+    const bool ok = port().czytaj(dane);
+    if (podsluch_ && dane.size() > bylo)
+        podsluch_->odebrano(zegar_.teraz(), dane.mid(bylo));
+    return ok;
+}
+
+void Lacze::ZglosCzasMinal() {
+    if (podsluch_)
+        podsluch_->czasMinal(zegar_.teraz());
+}
 
 bool Lacze::WyslijRozkaz(quint8 rozkaz) {
     // Anything the central sent before is lost.
@@ -84,10 +103,11 @@ WynikOdbioru Lacze::Odbierz(int n) {
         // What has come is taken before the deadline is looked at: a wait that was held up (a
         // window of the desktop, a slow machine) still finds the answer that came meanwhile, and
         // only bytes that are not there make a time-out.
-        if (!port().czytaj(S.BuforWejsciowy)) {
+        if (!Czytaj(S.BuforWejsciowy)) {
             if (pierwszy)
                 return WynikOdbioru::BladPortu;
             // The device vanished while we waited: the receive ends as a time-out.
+            ZglosCzasMinal();
             S.Odebrane = ZnacznikBledu;
             S.PierwszyBajt = 255;
             S.DrugiBajt = 255;
@@ -96,6 +116,7 @@ WynikOdbioru Lacze::Odbierz(int n) {
         if (S.BuforWejsciowy.size() >= n)
             break;
         if (!pierwszy && zegar_.teraz() >= termin) {
+            ZglosCzasMinal();
             S.Odebrane = ZnacznikBledu;
             S.PierwszyBajt = 255;
             S.DrugiBajt = 255;

@@ -6,6 +6,7 @@
 // port's data or by its deadline, so the windows stay live and the process sleeps meanwhile;
 // handlers that run inside a wait (a click, a timer tick) share this state with the waiter.
 
+#include "link/PodsluchLacza.h"
 #include "link/Port.h"
 #include "link/Zegar.h"
 
@@ -91,6 +92,14 @@ public:
     bool WyslijTekst(const QByteArray& naglowek);
     // Writes raw bytes (a byte of a frame that the caller builds step by step).
     bool Wyslij(const QByteArray& bajty);
+    // Appends what the port has received to dane; false when the port is unusable. Every read of
+    // the line goes through here, and every write through Wyslij, so that a listener sees both.
+    bool Czytaj(QByteArray& dane);
+    // A wait for an answer ended at its deadline (told to the listener, if one is attached).
+    void ZglosCzasMinal();
+    // The line monitor's tap; null when nobody watches. The listener must outlive its attachment.
+    void ustawPodsluch(PodsluchLacza* podsluch) { podsluch_ = podsluch; }
+    PodsluchLacza* podsluch() const { return podsluch_; }
 
     WynikOdbioru Odbierz(int n);
     void Czekaj(int sekundy);
@@ -122,4 +131,5 @@ private:
     Zegar& zegar_;
     Dialogi& dialogi_;
     QString katalog_;
+    PodsluchLacza* podsluch_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Measures every transfer on real lines: a full configuration download, a full read-back, a
+# Measures every transfer on real lines: a full configuration download (and the same download
+# with the line monitor open: its tap and its window's model), a full read-back, a
 # comparison with the central (the read-back's exchange into a copy of the model, then the
 # differences), the names and substitute numbers to the central ("&KWR", modes 1, 2 and 4) on a
 # line paced at 2400 baud 8E1, every name to the REZO-16 terminal on a line paced at 57600 baud

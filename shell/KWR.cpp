@@ -44,6 +44,9 @@ KWR::KWR(const QString& katalog) {
     MenuPodgladRaportu->setObjectName(QStringLiteral("MenuPodgladRaportu"));
     MenuRaportPdf = MenuNarzedzia->addAction(QStringLiteral("Raport do pliku PD&F…"));
     MenuRaportPdf->setObjectName(QStringLiteral("MenuRaportPdf"));
+    MenuNarzedzia->addSeparator();
+    MenuPodgladLacza = MenuNarzedzia->addAction(QStringLiteral("Podgląd &łącza…"));
+    MenuPodgladLacza->setObjectName(QStringLiteral("MenuPodgladLacza"));
 }
 
 void KWR::dodajOkno(QMdiSubWindow* okno) {

@@ -30,6 +30,8 @@ public:
     // The report as a document: on screen, and into a PDF file.
     QAction* MenuPodgladRaportu = nullptr;
     QAction* MenuRaportPdf = nullptr;
+    // The line, frame by frame.
+    QAction* MenuPodgladLacza = nullptr;
 
 signals:
     void koniec(); // "&Koniec Programu" or the window closed by any means

@@ -2,6 +2,7 @@
 
 #include "document/OknaDokumentu.h"
 #include "journal/OknoDziennika.h"
+#include "monitor/OknoMonitora.h"
 #include "editor/FKonfiguracja.h"
 #include "link/PortQt.h"
 #include "link/Urzadzenia.h"
@@ -349,6 +350,24 @@ void Aplikacja::PokazDziennik() {
     oknoDziennika_->activateWindow();
 }
 
+void Aplikacja::PokazPodgladLacza() {
+    if (!oknoMonitora_) {
+        ZaleznosciOknaMonitora z;
+        z.lacze = lacze_.get();
+        z.dialogi = srodowisko_.dialogi;
+        z.katalog = srodowisko_.katalogDanych();
+        // Its save dialog waits for the poll and is refused during a transfer.
+        z.gdyWolne = [this](std::function<void()> akcja) {
+            sterowanie_->gdyWolne(std::move(akcja));
+        };
+        oknoMonitora_ = new OknoMonitora(std::move(z), kwr_.get());
+        sterowanie_->zarejestruj(oknoMonitora_->Zapisz);
+    }
+    oknoMonitora_->show();
+    oknoMonitora_->raise();
+    oknoMonitora_->activateWindow();
+}
+
 void Aplikacja::PokazModel() {
     fKonfiguracja_->ModulySpecjalne(3);
     fKonfiguracja_->UstawieniaDoEdytora();
@@ -433,6 +452,8 @@ void Aplikacja::polaczMenu() {
                 raport);
         });
     });
+    // Watching the line changes nothing and opens no dialog: it opens also during a transfer.
+    connect(kwr_->MenuPodgladLacza, &QAction::triggered, this, &Aplikacja::PokazPodgladLacza);
     // The editor hides when another child window becomes active; the names window hides the
     // editor and centres itself when it does.
     connect(kwr_->obszar(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* okno) {

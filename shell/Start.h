@@ -25,6 +25,7 @@ struct ZaleznosciOknaPortow;
 class OknoPortow;
 class OknoPorownania;
 class OknoDziennika;
+class OknoMonitora;
 
 // Told at start-up without a printer: the program's sentence, and on a line of its own where the
 // report still goes without one.
@@ -113,6 +114,8 @@ public:
     // names file of the same name beside it), the journal of the transfers, the comparison window.
     void PorownajZPlikiem();
     void PokazDziennik();
+    // The line monitor: every frame on the port this program uses, live while it is open.
+    void PokazPodgladLacza();
     void PokazPorownanie(const QString& naglowek, const WynikPorownania& wynik);
     // A snapshot of the history into the editor (as " Ustawienia &Inne" loads a file), or set
     // against it. Refused while a transfer holds the model.
@@ -163,6 +166,7 @@ private:
     OknoPortow* oknoPortow_ = nullptr;
     OknoPorownania* oknoPorownania_ = nullptr;
     OknoDziennika* oknoDziennika_ = nullptr;
+    OknoMonitora* oknoMonitora_ = nullptr;
     bool dziennikZgloszony_ = false;
     QByteArray obrazUstawien_, obrazNazw_; // of the model as the files last held it
     bool pytanieOKoniec_ = false;          // the question whether to end stands

@@ -31,13 +31,14 @@ WynikRamki WyslijRamkeTerminala(Lacze& lacze, const QByteArray& ramka) {
     for (bool pierwszy = true;; pierwszy = false) {
         // An answer that has come is taken before the deadline is looked at, also when the wait
         // was held up elsewhere; the first pass never times out.
-        if (!port.czytaj(odebrane))
+        if (!lacze.Czytaj(odebrane))
             return WynikRamki::BladPortu;
         if (const std::optional<QByteArray> odpowiedz = OdpowiedzTerminala(odebrane)) {
             S.Odebrane = *odpowiedz;
             return *odpowiedz == "+" ? WynikRamki::Przyjeta : WynikRamki::Odrzucona;
         }
         if (!pierwszy && zegar.teraz() >= termin) {
+            lacze.ZglosCzasMinal();
             S.Odebrane = ZnacznikBledu;
             return WynikRamki::BrakOdpowiedzi;
         }

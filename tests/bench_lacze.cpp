@@ -1,4 +1,5 @@
-// The configurator's transfers on real lines, measured: a full download, a full read-back, a
+// The configurator's transfers on real lines, measured: a full download (also with the line
+// monitor open), a full read-back, a
 // comparison with the central ("Porównaj z centralą": the read-back's exchange into a copy of the
 // model, then the differences), the names and substitute numbers to the central ("&KWR": its
 // modes 1, 2 and 4), every name to the REZO-16 terminal, and a stretch of idle polling. The
@@ -15,6 +16,7 @@
 #include "link/Pytanie.h"
 #include "link/Urzadzenia.h"
 #include "model/Teksty.h"
+#include "monitor/OknoMonitora.h"
 #include "compare/PorownanieZCentrala.h"
 #include "terminal/NadajDoTerminala.h"
 #include "terminal/RamkaTerminala.h"
@@ -273,6 +275,28 @@ int main(int argc, char** argv) {
         if (!NadajKonfiguracje(lacze, k).pomyslnie)
             bledy << "download failed\n";
         p.wypisz(QStringLiteral("download (51 frames)"), BajtyPobierania);
+    }
+    {
+        // The same download with the line monitor open: the tap on the link, and the window's
+        // model and filter taking in the ring at the window's pace.
+        MonitorLacza monitor;
+        ModelRamek model(monitor);
+        FiltrRamek filtr;
+        filtr.setSourceModel(&model);
+        QTimer odswiezanie;
+        odswiezanie.setInterval(OknoMonitora::OdstepOdswiezaniaMs);
+        QObject::connect(&odswiezanie, &QTimer::timeout, [&model] { model.odswiez(); });
+        odswiezanie.start();
+        monitor.podlacz(&lacze);
+        Pomiar p(centrala, najgorsze);
+        if (!NadajKonfiguracje(lacze, k).pomyslnie)
+            bledy << "download with the line monitor open failed\n";
+        model.odswiez();
+        p.wypisz(QStringLiteral("download, line monitor open (51 frames)"), BajtyPobierania);
+        monitor.podlacz(nullptr);
+        if (model.rowCount() != 2 * 51)
+            bledy << "the line monitor shows " << model.rowCount() << " frames of the download, "
+                  << "not 102\n";
     }
     double scianaOdczytu = 0, scianaPorownania = 0;
     {

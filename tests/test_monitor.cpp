@@ -1,0 +1,358 @@
+// The line monitor's reading of the byte stream, against byte tables written out by hand from
+// the protocol: every frame of a download, a read-back, a names run and a terminal run, and the
+// faults that must stand out (a wrong checksum, a refusal, a gap, a time-out, line noise). Then
+// the ring's bound and the tap on the link.
+#include "link/Lacze.h"
+#include "link/PortPamieciowy.h"
+#include "monitor/MonitorLacza.h"
+#include "terminal/NadajDoTerminala.h"
+#include "wspolne/DialogiTestowe.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+QByteArray hex(const char* tekst) {
+    return QByteArray::fromHex(QByteArray(tekst));
+}
+QByteArray ff(int n) {
+    return QByteArray(n, char(0xFF));
+}
+
+// What happened on the line: bytes written ('w') or read ('o') at a time, or a wait that ended
+// ('t'). The bytes come in the pieces given, as the port delivers them.
+struct Krok {
+    qint64 ms;
+    char co;
+    QByteArray bajty;
+};
+
+struct Oczekiwana {
+    KierunekRamki kierunek;
+    QByteArray bajty;
+    const char* znaczenie; // the meaning, whole
+    bool blad;
+};
+
+constexpr auto W = KierunekRamki::Wyslana;
+constexpr auto O = KierunekRamki::Odebrana;
+constexpr auto Z = KierunekRamki::Zdarzenie;
+
+QList<RamkaLacza> odczytaj(const QList<Krok>& kroki) {
+    QList<RamkaLacza> ramki;
+    DekoderLacza dekoder([&ramki](RamkaLacza&& r) { ramki << std::move(r); });
+    for (const Krok& k : kroki) {
+        if (k.co == 'w')
+            dekoder.wyslano(k.ms, k.bajty);
+        else if (k.co == 'o')
+            dekoder.odebrano(k.ms, k.bajty);
+        else
+            dekoder.czasMinal(k.ms);
+    }
+    dekoder.domknij();
+    return ramki;
+}
+
+// A frame written as WyslijBlok writes it: the header at once, then byte by byte.
+QList<Krok> poBajcie(qint64 ms, const QByteArray& ramka) {
+    QList<Krok> kroki{{ms, 'w', ramka.left(3)}};
+    for (char c : ramka.mid(3))
+        kroki << Krok{ms, 'w', QByteArray(1, c)};
+    return kroki;
+}
+
+// An answer in pieces of n bytes.
+QList<Krok> kawalkami(qint64 ms, const QByteArray& bajty, int n) {
+    QList<Krok> kroki;
+    for (int i = 0; i < bajty.size(); i += n)
+        kroki << Krok{ms + i, 'o', bajty.mid(i, n)};
+    return kroki;
+}
+
+struct Przypadek {
+    const char* opis;
+    QList<Krok> kroki;
+    QList<Oczekiwana> ramki;
+};
+
+const QByteArray Pytanie = hex("FF220022");
+// Parameters 1..13: checksum 50 + 91 = 141.
+const QByteArray Parametry = hex("FF3200") + hex("0102030405060708090A0B0C0D") + hex("8D");
+// Line definitions, block 2, sixteen bytes 16: checksum (53 + 2 + 256) mod 256 = 55.
+const QByteArray Linie2 = hex("FF350002") + QByteArray(16, char(0x10)) + hex("37");
+const QByteArray Linie2ZlaSuma = hex("FF350002") + QByteArray(16, char(0x10)) + hex("38");
+// Group 5 named Biuro: checksum 44.
+const QByteArray GrupaBiuro = hex("FF310005") + "Biuro" + ff(11) + hex("2C");
+// Zone 1 (index 0) with no name: checksum 32.
+const QByteArray StrefaPusta = hex("FF300000") + ff(16) + hex("20");
+// Zone index 3 named Łódź in the central's codes 156 162 100 166: checksum 111.
+const QByteArray StrefaLodz = hex("FF300003") + hex("9CA264A6") + ff(12) + hex("6F");
+// 30 December 2005, 14:05.
+const QByteArray Zegar = hex("FF1300690C1E0E05B9");
+// The dump: the request's echo, a zone-name record, the parameters, the closing record.
+const QByteArray Zrzut = hex("FF400040") + hex("FF3000") + "ALARM" + ff(11) + hex("00") +
+                         hex("FF32") + hex("0102030405060708090A0B0C0D00") + hex("FF38") +
+                         QByteArray(16, char(0x07)) + hex("0000");
+// Zone 5 named abc to the terminal (checksum 0F), and the alarm type 3 named abc (B5).
+const QByteArray TerminalStrefa = hex("023130303035616263") + ff(13) + hex("304603");
+const QByteArray TerminalStrefaZlaSuma = hex("023130303035616263") + ff(13) + hex("304503");
+const QByteArray TerminalAlarm = hex("02343032616263") + ff(7) + hex("423503");
+
+QList<Przypadek> przypadki() {
+    QList<Przypadek> p;
+    p << Przypadek{
+        "the poll and the central in download mode",
+        {{5000, 'w', Pytanie}, {5040, 'o', hex("FF22FF40")}},
+        {{W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
+         {O, hex("FF22FF40"), "Odpowiedź: centrala gotowa do zmian konfiguracji", false}}};
+    p << Przypadek{
+        "the poll answered by its echo, noise and the state, and not in download mode",
+        {{0, 'w', Pytanie},
+         {30, 'o', hex("FF220022FF40")},
+         {1000, 'w', Pytanie},
+         {1030, 'o', hex("FF22")},
+         {1031, 'o', hex("FF20")}},
+        {{W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
+         {O, hex("FF220022FF40"), "Odpowiedź: centrala gotowa do zmian konfiguracji", false},
+         {W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
+         {O, hex("FF22FF20"), "Odpowiedź: centrala nie jest w opcji Downloadingu (stan 32)",
+          false}}};
+    p << Przypadek{"the number and the clock",
+                   {{0, 'w', hex("FF240024")}, {20, 'o', hex("FF303132372477")}, {100, 'w', Zegar}},
+                   {{W, hex("FF240024"), "Pytanie o numer centrali (36), suma 36 poprawna", false},
+                    {O, hex("FF303132372477"), "Numer centrali: 0127", false},
+                    {W, Zegar, "Zegar centrali: 30.12.2005 14:05 (19), suma 185 poprawna", false}}};
+
+    Przypadek pobieranie{"download blocks written byte by byte, answers in single bytes", {}, {}};
+    pobieranie.kroki << poBajcie(0, Parametry) << kawalkami(60, hex("FF32"), 1)
+                     << poBajcie(100, Linie2) << kawalkami(160, hex("FF35"), 1)
+                     << poBajcie(200, Linie2) << kawalkami(260, hex("FF36"), 1);
+    pobieranie.ramki = {
+        {W, Parametry, "Parametry ogólne (50), suma 141 poprawna", false},
+        {O, hex("FF32"), "Potwierdzenie (50)", false},
+        {W, Linie2, "Definicje linii, blok 2 (53), suma 55 poprawna", false},
+        {O, hex("FF35"), "Potwierdzenie (53)", false},
+        {W, Linie2, "Definicje linii, blok 2 (53), suma 55 poprawna", false},
+        {O, hex("FF36"), "Odmowa: kod 54 zamiast 53", true},
+    };
+    p << pobieranie;
+    p << Przypadek{
+        "a download block with a wrong checksum",
+        {{0, 'w', Linie2ZlaSuma}, {50, 'o', hex("FF35")}},
+        {{W, Linie2ZlaSuma, "Definicje linii, blok 2 (53), BŁĘDNA suma 56 (powinna być 55)", true},
+         {O, hex("FF35"), "Potwierdzenie (53)", false}}};
+    p << Przypadek{"names records to the central",
+                   {{0, 'w', GrupaBiuro},
+                    {40, 'o', hex("FF31")},
+                    {100, 'w', StrefaPusta},
+                    {140, 'o', hex("FF30")},
+                    {200, 'w', StrefaLodz},
+                    {240, 'o', hex("FF30")}},
+                   {{W, GrupaBiuro, "Nazwa grupy 5 „Biuro” (49), suma 44 poprawna", false},
+                    {O, hex("FF31"), "Potwierdzenie (49)", false},
+                    {W, StrefaPusta, "Nazwa strefy 0 „” (48), suma 32 poprawna", false},
+                    {O, hex("FF30"), "Potwierdzenie (48)", false},
+                    {W, StrefaLodz, "Nazwa strefy 3 „Łódź” (48), suma 111 poprawna", false},
+                    {O, hex("FF30"), "Potwierdzenie (48)", false}}};
+
+    Przypadek odczyt{"a read-back: the request, the dump in pieces, the quiet second", {}, {}};
+    odczyt.kroki << Krok{0, 'w', hex("FF400040")} << kawalkami(20, Zrzut, 7) << Krok{2000, 't', {}};
+    odczyt.ramki = {
+        {W, hex("FF400040"), "Odczyt konfiguracji: prośba o zrzut (64), suma 64 poprawna", false},
+        {O, hex("FF40"), "Zrzut: para poza rekordem (pominięta)", false},
+        {O, hex("0040"), "Zrzut: para poza rekordem (pominięta)", false},
+        {O, hex("FF3000") + "ALARM" + ff(11) + hex("00"), "Zrzut: nazwa strefy 0 „ALARM” (48)",
+         false},
+        {O, hex("FF32") + hex("0102030405060708090A0B0C0D00"), "Zrzut: parametry ogólne (50)",
+         false},
+        {O, hex("FF38") + QByteArray(16, char(0x07)) + hex("0000"),
+         "Zrzut: moduły wykonawcze (56), koniec zrzutu", false},
+        {Z, {}, "Cisza po zrzucie: koniec odczytu", false},
+    };
+    p << odczyt;
+
+    p << Przypadek{
+        "terminal frames: taken, a wrong checksum refused, an alarm-type name",
+        {{0, 'w', TerminalStrefa},
+         {10, 'o', hex("2B")},
+         {11, 'o', hex("03")},
+         {50, 'w', TerminalStrefaZlaSuma},
+         {60, 'o', hex("2D03")},
+         {100, 'w', TerminalAlarm},
+         {110, 'o', hex("2B03")}},
+        {{W, TerminalStrefa, "Terminal: nazwa strefy 005 „abc”, suma 0F poprawna", false},
+         {O, hex("2B03"), "Terminal: przyjęta (+)", false},
+         {W, TerminalStrefaZlaSuma,
+          "Terminal: nazwa strefy 005 „abc”, BŁĘDNA suma 0E (powinna być 0F)", true},
+         {O, hex("2D03"), "Terminal: odmowa (2D)", true},
+         {W, TerminalAlarm, "Terminal: nazwa typu alarmu 2 „abc”, suma B5 poprawna", false},
+         {O, hex("2B03"), "Terminal: przyjęta (+)", false}}};
+    p << Przypadek{"a gap before the answer, a time-out, noise before an answer",
+                   {{0, 'w', Pytanie},
+                    {1500, 'o', hex("FF22FF40")},
+                    {2000, 'w', Pytanie},
+                    {3000, 't', {}},
+                    {3000, 'w', Pytanie},
+                    {3020, 'o', hex("0013FF22FF20")}},
+                   {{W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
+                    {O, hex("FF22FF40"),
+                     "Odpowiedź: centrala gotowa do zmian konfiguracji – przerwa 1500 ms", true},
+                    {W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
+                    {Z, {}, "Czas oczekiwania minął – brak odpowiedzi", true},
+                    {W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
+                    {O, hex("0013"), "Bajty poza ramką", true},
+                    {O, hex("FF22FF20"),
+                     "Odpowiedź: centrala nie jest w opcji Downloadingu (stan 32)", false}}};
+    p << Przypadek{"a frame cut short by the answer, bytes nobody asked for",
+                   {{0, 'w', Parametry.left(9)}, {30, 'o', hex("FF32")}, {5000, 'o', hex("41")}},
+                   {{W, Parametry.left(9), "Parametry ogólne (50) – ramka niepełna", true},
+                    {O, hex("FF32"), "Potwierdzenie (50)", false},
+                    {O, hex("41"), "Bajty bez zapytania", true}}};
+    return p;
+}
+
+TEST(DekoderLacza, ReadsFramesFromByteTables) {
+    for (const Przypadek& p : przypadki()) {
+        SCOPED_TRACE(p.opis);
+        const QList<RamkaLacza> ramki = odczytaj(p.kroki);
+        ASSERT_EQ(ramki.size(), p.ramki.size());
+        for (int i = 0; i < ramki.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(ramki[i].kierunek, p.ramki[i].kierunek);
+            EXPECT_EQ(BajtySzesnastkowo(ramki[i].bajty).toStdString(),
+                      BajtySzesnastkowo(p.ramki[i].bajty).toStdString());
+            EXPECT_EQ(ramki[i].znaczenie.toStdString(), std::string(p.ramki[i].znaczenie));
+            EXPECT_EQ(ramki[i].blad, p.ramki[i].blad);
+        }
+    }
+}
+
+TEST(DekoderLacza, TimesCountFromTheFirstByteAndPollsAreMarked) {
+    const QList<RamkaLacza> ramki = odczytaj({{7000, 'w', Pytanie},
+                                              {7045, 'o', hex("FF22FF20")},
+                                              {8000, 'w', Pytanie},
+                                              {9000, 't', {}},
+                                              {9100, 'w', Parametry}});
+    ASSERT_EQ(ramki.size(), 5);
+    QList<qint64> czasy;
+    QList<bool> pytania;
+    for (const RamkaLacza& r : ramki) {
+        czasy << r.ms;
+        pytania << r.pytanie;
+    }
+    EXPECT_EQ(czasy, (QList<qint64>{0, 45, 1000, 2000, 2100}));
+    EXPECT_EQ(pytania, (QList<bool>{true, true, true, true, false}));
+    EXPECT_EQ(ramki[4].rozkaz, 50);
+    EXPECT_EQ(ramki[4].suma, 141);
+    EXPECT_TRUE(ramki[4].sumaDobra);
+}
+
+// Whatever comes over the line, in whatever pieces: every byte lands in exactly one frame, in
+// its order, and nothing is read past the bytes there are.
+TEST(DekoderLacza, EveryByteOfAnyStreamLandsInOneFrame) {
+    std::mt19937 los(20);
+    // Mostly protocol bytes, so that frames start, run and break off in every way.
+    const QByteArray typowe = hex("FF0002032224303233343536384040");
+    QByteArray wyslane, odebrane;
+    QByteArray ramkiWyslane, ramkiOdebrane;
+    DekoderLacza dekoder([&](RamkaLacza&& r) {
+        (r.kierunek == KierunekRamki::Wyslana ? ramkiWyslane : ramkiOdebrane) += r.bajty;
+    });
+    qint64 ms = 0;
+    for (int krok = 0; krok < 20000; ++krok) {
+        ms += los() % 700;
+        const int rodzaj = los() % 10;
+        if (rodzaj == 0) {
+            dekoder.czasMinal(ms);
+            continue;
+        }
+        QByteArray kawalek;
+        for (int n = los() % 24; n > 0; --n)
+            kawalek += los() % 2 ? typowe[los() % typowe.size()] : char(los() % 256);
+        if (rodzaj < 6) {
+            dekoder.wyslano(ms, kawalek);
+            wyslane += kawalek;
+        } else {
+            dekoder.odebrano(ms, kawalek);
+            odebrane += kawalek;
+        }
+    }
+    dekoder.domknij();
+    EXPECT_EQ(ramkiWyslane, wyslane);
+    EXPECT_EQ(ramkiOdebrane, odebrane);
+}
+
+TEST(PierscienRamek, KeepsTheLastTwentyThousand) {
+    MonitorLacza monitor;
+    ASSERT_EQ(monitor.ramki().pojemnosc(), 20000);
+    for (int i = 0; i < 20005; ++i)
+        monitor.wyslano(i, Pytanie);
+    const PierscienRamek& p = monitor.ramki();
+    EXPECT_EQ(p.rozmiar(), 20000);
+    EXPECT_EQ(p.dodane(), 20005);
+    EXPECT_EQ(p[0].ms, 5);
+    EXPECT_EQ(p[19999].ms, 20004);
+    monitor.wyczysc();
+    EXPECT_EQ(p.rozmiar(), 0);
+    EXPECT_EQ(p.dodane(), 0);
+}
+
+// The tap on the link: what the link writes and reads, the link's clock, its time-outs; nothing
+// once the monitor is off.
+TEST(PodsluchLacza, SeesTheLinksWritesReadsAndTimeOuts) {
+    QTemporaryDir katalog;
+    ZegarTestowy zegar;
+    DialogiTestowe dialogi;
+    auto port = std::make_unique<PortPamieciowy>();
+    PortPamieciowy* p = port.get();
+    PortyZegary porty(std::move(port));
+    Lacze lacze(porty, zegar, dialogi, katalog.path());
+    ASSERT_TRUE(p->otworz(QStringLiteral("pamiec"), UstawieniaCentrali()));
+    MonitorLacza monitor;
+    monitor.podlacz(&lacze);
+    EXPECT_EQ(lacze.podsluch(), &monitor);
+
+    p->naZapis = [p](const QByteArray& z) {
+        if (z == Pytanie)
+            p->nadaj(hex("FF22FF40"));
+    };
+    lacze.WyslijRozkaz(34);
+    ASSERT_EQ(lacze.Odbierz(4), WynikOdbioru::Odebrano);
+    p->naZapis = nullptr;
+    lacze.WyslijRozkaz(36);
+    EXPECT_EQ(lacze.Odbierz(7), WynikOdbioru::CzasMinal);
+    monitor.domknij();
+
+    const PierscienRamek& r = monitor.ramki();
+    ASSERT_EQ(r.rozmiar(), 4);
+    EXPECT_EQ(r[0].bajty, Pytanie);
+    EXPECT_EQ(r[1].znaczenie, QStringLiteral("Odpowiedź: centrala gotowa do zmian konfiguracji"));
+    EXPECT_EQ(r[2].bajty, hex("FF240024"));
+    EXPECT_EQ(r[3].kierunek, KierunekRamki::Zdarzenie);
+    EXPECT_EQ(r[3].ms, 1000);
+    EXPECT_TRUE(r[3].blad);
+
+    monitor.podlacz(nullptr);
+    EXPECT_EQ(lacze.podsluch(), nullptr);
+    lacze.WyslijRozkaz(34);
+    lacze.Odbierz(2);
+    EXPECT_EQ(monitor.ramki().dodane(), 4);
+
+    // The terminal's frames go through the same tap: one taken, one left unanswered.
+    monitor.wyczysc();
+    monitor.podlacz(&lacze);
+    p->naZapis = [p](const QByteArray&) { p->nadaj(hex("2B03")); };
+    EXPECT_EQ(WyslijRamkeTerminala(lacze, TerminalStrefa), WynikRamki::Przyjeta);
+    p->naZapis = nullptr;
+    EXPECT_EQ(WyslijRamkeTerminala(lacze, TerminalAlarm), WynikRamki::BrakOdpowiedzi);
+    ASSERT_EQ(r.rozmiar(), 4);
+    EXPECT_EQ(r[0].bajty, TerminalStrefa);
+    EXPECT_EQ(r[1].znaczenie, QStringLiteral("Terminal: przyjęta (+)"));
+    EXPECT_EQ(r[2].bajty, TerminalAlarm);
+    EXPECT_EQ(r[3].kierunek, KierunekRamki::Zdarzenie);
+    EXPECT_EQ(r[3].ms - r[2].ms, CzasOdpowiedziTerminalaMs);
+}
+
+} // namespace
