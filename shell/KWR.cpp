@@ -39,6 +39,9 @@ KWR::KWR(const QString& katalog) {
     MenuPorownajZPlikiem->setObjectName(QStringLiteral("MenuPorownajZPlikiem"));
     MenuDziennik = MenuNarzedzia->addAction(QStringLiteral("&Dziennik"));
     MenuDziennik->setObjectName(QStringLiteral("MenuDziennik"));
+    MenuNarzedzia->addSeparator();
+    MenuCentralaPokazowa = MenuNarzedzia->addAction(QStringLiteral("Centrala p&okazowa…"));
+    MenuCentralaPokazowa->setObjectName(QStringLiteral("MenuCentralaPokazowa"));
 }
 
 void KWR::dodajOkno(QMdiSubWindow* okno) {

@@ -27,6 +27,7 @@ public:
     QAction* MenuPorownajZCentrala = nullptr; // on while the last poll found the download mode
     QAction* MenuPorownajZPlikiem = nullptr;
     QAction* MenuDziennik = nullptr;
+    QAction* MenuCentralaPokazowa = nullptr; // the demo central's window
 
 signals:
     void koniec(); // "&Koniec Programu" or the window closed by any means

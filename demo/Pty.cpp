@@ -1,4 +1,4 @@
-#include "wspolne/Pty.h"
+#include "demo/Pty.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "wspolne/Zrzut.h"
+#include "demo/Zrzut.h"
 
 #include "link/Ramki.h"
 #include "model/Przeliczenia.h"
