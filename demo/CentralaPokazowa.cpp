@@ -202,9 +202,11 @@ void CentralaPokazowa::nowyPty() {
 }
 
 void CentralaPokazowa::odebrano(const QByteArray& dane) {
-    // Who listens follows the line's settings: the central's is the one with parity.
+    // Who listens follows the line's speed: the central's 2400 baud, the terminal's 9600 and
+    // up. (A pseudo-terminal keeps the speed it was set to, but never a parity bit.)
     termios t{};
-    const bool terminal = linia_ && linia_->ustawieniaLinii(t) && !(t.c_cflag & PARENB);
+    const bool terminal =
+        linia_ && linia_->ustawieniaLinii(t) && cfgetispeed(&t) != speed_t(B2400);
     if (terminal)
         terminal_.przyjmij(dane);
     else

@@ -3,8 +3,8 @@
 // of a pseudo-terminal the program opens itself. The program's own serial port opens the other
 // end as it would a real device, so every byte goes through the usual serial path.
 //
-// One line serves both: the line settings the program has put on it say who listens (even
-// parity: the central at 2400 8E1; no parity: the terminal). The central answers polls with its
+// One line serves both: the speed the program has set the line to says who listens (the
+// central at 2400 baud, the terminal at 9600 and up). The central answers polls with its
 // download mode, says its number, takes the clock, keeps what a download and a names run bring
 // and sends it back when read. What it holds lives in a file of its own between runs. By default
 // the line takes the real time of 2400 baud; faults to practise with make it silent, pull the
