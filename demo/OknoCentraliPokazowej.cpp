@@ -78,7 +78,7 @@ OknoCentraliPokazowej::OknoCentraliPokazowej(CentralaPokazowa& centrala,
 
     auto* usterki = new QGroupBox(QStringLiteral("Usterki do ćwiczeń"), this);
     usterki->setObjectName(QStringLiteral("Usterki"));
-    Milczy = przelacznik(QStringLiteral("&Milczy"), QStringLiteral("Milczy"), usterki);
+    Milczy = przelacznik(QStringLiteral("M&ilczy"), QStringLiteral("Milczy"), usterki);
     Rozlacz = przelacznik(QStringLiteral("Roz&łączona linia (wyciągnięty kabel)"),
                           QStringLiteral("Rozlacz"), usterki);
     Odrzucaj = przelacznik(QStringLiteral("&Odrzuca ramkę nr"), QStringLiteral("Odrzucaj"), usterki);
@@ -108,7 +108,7 @@ OknoCentraliPokazowej::OknoCentraliPokazowej(CentralaPokazowa& centrala,
                         QStringLiteral("Przywroc"), this);
     Zakoncz = przycisk(QStringLiteral("Zakończ po&kaz"), QStringLiteral("Zakoncz"), this);
     Zakoncz->setToolTip(QStringLiteral("Wraca do portu ustawionego w programie"));
-    Zamknij = przycisk(QStringLiteral("&Zamknij"), QStringLiteral("Zamknij"), this);
+    Zamknij = przycisk(QStringLiteral("Za&mknij"), QStringLiteral("Zamknij"), this);
 
     auto* przyciski = new QHBoxLayout;
     przyciski->addWidget(Uzyj);

@@ -148,7 +148,8 @@ TEST_F(SkrotyTest, EveryWindowAndMenuIsWalked) {
     for (const Zasieg& z : zasiegi())
         nazwy.insert(z.nazwa.toStdString());
     for (const char* oczekiwany : {"KWR", "KWR + FKonfiguracja", "KWR + KwrNazwy", "MenuNarzedzia",
-                                   "OknoPortow", "OknoDziennika", "OknoPorownania"})
+                                   "OknoPortow", "OknoDziennika", "OknoPorownania",
+                                   "OknoCentraliPokazowej"})
         EXPECT_TRUE(nazwy.count(oczekiwany)) << oczekiwany;
 }
 

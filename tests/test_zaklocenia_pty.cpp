@@ -890,6 +890,7 @@ TEST_F(ZakloceniaPty, EveryMenuActionAndButtonDuringADownloadLeavesItWholeAndOpe
     aplikacja->PokazOknoPortow();
     aplikacja->PokazDziennik();
     aplikacja->PokazPorownanie(QStringLiteral("Edytor i plik"), {});
+    aplikacja->PokazCentralePokazowa();
     okno()->OpcjeTerminala->show();
     const auto widoczne = [] {
         QStringList okna;

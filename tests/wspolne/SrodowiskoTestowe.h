@@ -48,6 +48,7 @@ struct ProgramWPamieci {
         a->PokazOknoPortow();
         a->PokazDziennik();
         a->PokazPorownanie(QStringLiteral("Edytor i plik"), WynikPorownania{});
+        a->PokazCentralePokazowa();
     }
 
     QTemporaryDir katalog;
