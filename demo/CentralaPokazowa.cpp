@@ -95,8 +95,8 @@ std::optional<PamiecCentrali> CzytajPamiec(const QByteArray& zawartosc) {
     if (linie.size() != 7 || !linie.back().isEmpty())
         return std::nullopt;
     QList<QByteArray> wartosci;
-    const char* klucze[] = {nullptr, "tryb Downloadingu=", "ostatnie nadawanie=", "ostatnie nazwy=",
-                            "ostatnie nazwy terminala=", "pamiec="};
+    const char* klucze[] = {nullptr,           "tryb Downloadingu=",        "ostatnie nadawanie=",
+                            "ostatnie nazwy=", "ostatnie nazwy terminala=", "pamiec="};
     for (int i = 0; i < 6; ++i) {
         QByteArray linia = linie[i];
         if (!linia.endsWith('\r'))
@@ -170,10 +170,8 @@ CentralaPokazowa::CentralaPokazowa(QString sciezkaPamieci, Konfiguracja poczatko
     centrala_.psujOdpowiedz = [this](int, const QByteArray&) {
         return zBlednaSuma_ > 0 && ramkaTransferu_ == zBlednaSuma_;
     };
-    connect(&centrala_, &EmulatorCentrali::ramkaOdebrana, this,
-            &CentralaPokazowa::ramkaCentrali);
-    connect(&terminal_, &EmulatorTerminala::ramkaOdebrana, this,
-            &CentralaPokazowa::ramkaTerminala);
+    connect(&centrala_, &EmulatorCentrali::ramkaOdebrana, this, &CentralaPokazowa::ramkaCentrali);
+    connect(&terminal_, &EmulatorTerminala::ramkaOdebrana, this, &CentralaPokazowa::ramkaTerminala);
     zapis_.setSingleShot(true);
     zapis_.setInterval(500);
     connect(&zapis_, &QTimer::timeout, this, [this] { zapisz(); });
@@ -191,7 +189,9 @@ QString CentralaPokazowa::sciezkaUrzadzenia() const {
     return linia_ ? linia_->sciezkaUrzadzenia() : QString();
 }
 
-bool CentralaPokazowa::dziala() const { return linia_ && linia_->dziala(); }
+bool CentralaPokazowa::dziala() const {
+    return linia_ && linia_->dziala();
+}
 
 void CentralaPokazowa::nowyPty() {
     auto linia = std::make_unique<Pty>();
@@ -205,8 +205,7 @@ void CentralaPokazowa::odebrano(const QByteArray& dane) {
     // Who listens follows the line's speed: the central's 2400 baud, the terminal's 9600 and
     // up. (A pseudo-terminal keeps the speed it was set to, but never a parity bit.)
     termios t{};
-    const bool terminal =
-        linia_ && linia_->ustawieniaLinii(t) && cfgetispeed(&t) != speed_t(B2400);
+    const bool terminal = linia_ && linia_->ustawieniaLinii(t) && cfgetispeed(&t) != speed_t(B2400);
     if (terminal)
         terminal_.przyjmij(dane);
     else
@@ -273,8 +272,8 @@ bool CentralaPokazowa::zapisz() {
     p.ostatnieNazwy = ostatnieNazwy_;
     p.ostatnieNazwyTerminala = ostatnieNazwyTerminala_;
     QSaveFile plik(sciezkaPamieci_);
-    const bool zapisano = plik.open(QIODevice::WriteOnly) &&
-                          plik.write(ZawartoscPamieci(p)) >= 0 && plik.commit();
+    const bool zapisano =
+        plik.open(QIODevice::WriteOnly) && plik.write(ZawartoscPamieci(p)) >= 0 && plik.commit();
     if (zapisano)
         niezapisana_ = false;
     return zapisano;

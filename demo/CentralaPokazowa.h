@@ -96,8 +96,8 @@ public:
     EmulatorTerminala& terminal() { return terminal_; }
 
 signals:
-    void zmiana();                              // anything its window shows
-    void nowaLinia(const QString& sciezka);     // the cable put back: the line's new path
+    void zmiana();                          // anything its window shows
+    void nowaLinia(const QString& sciezka); // the cable put back: the line's new path
 
 private:
     void nowyPty();

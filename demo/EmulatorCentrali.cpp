@@ -82,14 +82,28 @@ void EmulatorCentrali::uplywCzasu() {
 
 int EmulatorCentrali::dlugoscRamki(quint8 rozkaz) {
     switch (rozkaz) {
-    case 19: return 9;
-    case 34: case 36: case 64: return 4;
-    case 48: case 49: case 57: return 21;
-    case 50: return 17;
-    case 51: return 8;
-    case 52: return 20;
-    case 53: case 54: case 55: return 21;
-    default: return 0;
+    case 19:
+        return 9;
+    case 34:
+    case 36:
+    case 64:
+        return 4;
+    case 48:
+    case 49:
+    case 57:
+        return 21;
+    case 50:
+        return 17;
+    case 51:
+        return 8;
+    case 52:
+        return 20;
+    case 53:
+    case 54:
+    case 55:
+        return 21;
+    default:
+        return 0;
     }
 }
 

@@ -7,9 +7,9 @@
 // frame, answer late, send garbage first or surplus bytes after, split an answer into single
 // bytes, or pull the cable when a frame comes or part-way through an answer.
 
-#include "model/Model.h"
 #include "demo/Pty.h"
 #include "demo/Zrzut.h"
+#include "model/Model.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -37,13 +37,13 @@ public:
     bool dziala() const { return pty_ && pty_->dziala(); }
 
     // How it answers.
-    bool trybPobierania = false;   // the central is in download mode
-    bool milczy = false;           // answers nothing at all
-    QByteArray numer = "0127";     // four characters of the identification answer
-    int milczPoRamce = -1;         // answers nothing from the frame with this number on (0-based)
-    int odrzucRamke = -1;          // acknowledges the frame with this number with a wrong code
+    bool trybPobierania = false; // the central is in download mode
+    bool milczy = false;         // answers nothing at all
+    QByteArray numer = "0127";   // four characters of the identification answer
+    int milczPoRamce = -1;       // answers nothing from the frame with this number on (0-based)
+    int odrzucRamke = -1;        // acknowledges the frame with this number with a wrong code
     QByteArray smieciPrzedOdpowiedzia; // bytes sent before every answer
-    int opoznienieMs = 0;          // every answer goes out this many milliseconds late
+    int opoznienieMs = 0;              // every answer goes out this many milliseconds late
     // The configuration dump sent for command 64: these very bytes when set, else the dump of
     // konfiguracja in the form opcjeZrzutu names.
     std::optional<QByteArray> zrzut;
@@ -80,8 +80,8 @@ public:
     void ustawTempo(int predkosc);
 
     // What it got.
-    QList<QByteArray> ramki;       // every complete frame, in order
-    int bledneSumy = 0;            // frames whose checksum was wrong
+    QList<QByteArray> ramki; // every complete frame, in order
+    int bledneSumy = 0;      // frames whose checksum was wrong
 
     void wyslij(const QByteArray& dane) {
         if (pty_)

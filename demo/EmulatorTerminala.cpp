@@ -12,8 +12,7 @@ EmulatorTerminala::EmulatorTerminala(QObject* rodzic)
     connect(pty_, &Pty::odebrano, this, &EmulatorTerminala::dane);
 }
 
-EmulatorTerminala::EmulatorTerminala(Pty* linia, QObject* rodzic)
-    : QObject(rodzic), pty_(linia) {}
+EmulatorTerminala::EmulatorTerminala(Pty* linia, QObject* rodzic) : QObject(rodzic), pty_(linia) {}
 
 void EmulatorTerminala::dane(const QByteArray& dane) {
     bufor_ += dane;

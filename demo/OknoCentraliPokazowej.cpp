@@ -56,6 +56,7 @@ OknoCentraliPokazowej::OknoCentraliPokazowej(CentralaPokazowa& centrala,
     : QDialog(rodzic), centrala_(centrala), z_(std::move(z)) {
     setObjectName(QStringLiteral("OknoCentraliPokazowej"));
     setWindowTitle(QStringLiteral("Centrala pokazowa"));
+    resize(620, 640);
 
     Stan = etykieta(QStringLiteral("Stan"), this);
     QFont pogrubiona = Stan->font();
@@ -81,15 +82,16 @@ OknoCentraliPokazowej::OknoCentraliPokazowej(CentralaPokazowa& centrala,
     Milczy = przelacznik(QStringLiteral("M&ilczy"), QStringLiteral("Milczy"), usterki);
     Rozlacz = przelacznik(QStringLiteral("Roz&łączona linia (wyciągnięty kabel)"),
                           QStringLiteral("Rozlacz"), usterki);
-    Odrzucaj = przelacznik(QStringLiteral("&Odrzuca ramkę nr"), QStringLiteral("Odrzucaj"), usterki);
+    Odrzucaj =
+        przelacznik(QStringLiteral("&Odrzuca ramkę nr"), QStringLiteral("Odrzucaj"), usterki);
     RamkaOdrzucana = numerRamki(QStringLiteral("RamkaOdrzucana"),
                                 QStringLiteral("Numer odrzucanej ramki"), usterki);
     BlednaSuma = przelacznik(QStringLiteral("Zła &suma w odpowiedzi na ramkę nr"),
                              QStringLiteral("BlednaSuma"), usterki);
     RamkaZBledem = numerRamki(QStringLiteral("RamkaZBledem"),
                               QStringLiteral("Numer ramki z błędną odpowiedzią"), usterki);
-    auto* objasnienie =
-        new QLabel(QStringLiteral("Ramki liczone od 1 po każdym pytaniu o stan centrali."), usterki);
+    auto* objasnienie = new QLabel(
+        QStringLiteral("Ramki liczone od 1 po każdym pytaniu o stan centrali."), usterki);
     objasnienie->setWordWrap(true);
     auto* ukladUsterek = new QGridLayout(usterki);
     ukladUsterek->addWidget(Milczy, 0, 0, 1, 2);
@@ -173,9 +175,9 @@ void OknoCentraliPokazowej::odswiez() {
                            wUzyciu ? QStringLiteral("w użyciu (program rozmawia z nią)")
                                    : QStringLiteral("nie w użyciu (program używa portu "
                                                     "szeregowego)")));
-    Tryb->setText(QStringLiteral("Tryb: %1; linia: %2")
-                      .arg(centrala_.trybPobierania() ? QStringLiteral("tryb Downloadingu")
-                                                      : QStringLiteral("praca zwykła"),
+    Tryb->setText(QStringLiteral("Centrala %1; linia: %2")
+                      .arg(centrala_.trybPobierania() ? QStringLiteral("w trybie Downloadingu")
+                                                      : QStringLiteral("poza trybem Downloadingu"),
                            centrala_.rozlaczona() ? QStringLiteral("rozłączona")
                            : centrala_.bezOpoznien()
                                ? QStringLiteral("bez opóźnień")

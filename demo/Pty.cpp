@@ -43,7 +43,9 @@ Pty::Pty(QObject* rodzic) : QObject(rodzic) {
     connect(notyfikatorZapisu_.get(), &QSocketNotifier::activated, this, &Pty::wypchnij);
 }
 
-Pty::~Pty() { zamknij(); }
+Pty::~Pty() {
+    zamknij();
+}
 
 void Pty::wyslij(const QByteArray& dane) {
     if (master_ < 0)

@@ -5,7 +5,9 @@
 #include "model/Teksty.h"
 
 namespace {
-QByteArray nazwa(const QString& tekst) { return PoleNazwy(ObetnijSpacje(tekst)).left(16); }
+QByteArray nazwa(const QString& tekst) {
+    return PoleNazwy(ObetnijSpacje(tekst)).left(16);
+}
 } // namespace
 
 QByteArray RekordZrzutu(quint8 kod, const QByteArray& blok) {

@@ -8,8 +8,8 @@
 #include <QByteArray>
 
 struct OpcjeZrzutu {
-    bool dlugi = false;      // 6901 bytes with all 256 zone names, else 6761 with 249
-    bool echo = false;       // the request 255 64 0 64 at the head
+    bool dlugi = false; // 6901 bytes with all 256 zone names, else 6761 with 249
+    bool echo = false;  // the request 255 64 0 64 at the head
 };
 
 QByteArray ZrzutZModelu(const Konfiguracja& k, const OpcjeZrzutu& opcje = {});

@@ -370,7 +370,8 @@ TEST_F(CentralaPokazowaTest, ItsMemorySurvivesARestartAndTheResetEmptiesIt) {
     aplikacja->PokazCentralePokazowa();
     dialogi.odpowiedziKomunikatow << Odpowiedz::Ok;
     okno()->Przywroc->click();
-    EXPECT_EQ(demo()->pamiec().ParametryOgolne, EmulatorCentrali::centralaFabryczna().ParametryOgolne);
+    EXPECT_EQ(demo()->pamiec().ParametryOgolne,
+              EmulatorCentrali::centralaFabryczna().ParametryOgolne);
     EXPECT_FALSE(demo()->ostatnieNadawanie().isValid());
     aplikacja.reset();
     uruchom(true);
