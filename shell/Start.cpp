@@ -267,8 +267,7 @@ void Aplikacja::przywrocCentralePokazowa() {
 }
 
 void Aplikacja::tytulyPokazu() {
-    const QString dopisek =
-        pokazWUzyciu() ? QStringLiteral(" - Centrala pokazowa") : QString();
+    const QString dopisek = pokazWUzyciu() ? QStringLiteral(" - Centrala pokazowa") : QString();
     kwr_->setWindowTitle(QStringLiteral("Brak operatora") + dopisek);
     fKonfiguracja_->setWindowTitle(QStringLiteral("Konfiguracja centrali DIZ-256") + dopisek);
 }
