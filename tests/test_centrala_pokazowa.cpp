@@ -12,6 +12,7 @@
 #include "link/PortQt.h"
 #include "link/Urzadzenia.h"
 #include "model/Teksty.h"
+#include "model/Ustawienia.h"
 #include "names/KwrNazwy.h"
 #include "shell/KWR.h"
 #include "shell/Start.h"
@@ -439,6 +440,31 @@ TEST(PamiecCentraliPokazowej, ReadsBackWhatItWroteAndRefusesAnythingDamagedAsTab
     };
     for (const auto& [nazwa, zawartosc] : zle)
         EXPECT_FALSE(CzytajPamiec(zawartosc)) << nazwa;
+}
+
+} // namespace
+
+namespace {
+
+TEST(PamiecCentraliPokazowej, ANewCentralHoldsTheShippedFactorySettingsOrNothing) {
+    const QString dane = QStringLiteral(DIZ_KATALOG_TESTOW "/../konfiguracja/");
+    const Konfiguracja p = PoczatkowaPamiecCentrali(dane + QStringLiteral("KonFabr.txt"),
+                                                    dane + QStringLiteral("diz-256.naz"));
+    // The factory file's first items, as written there.
+    EXPECT_EQ(p.ParametryOgolne[4], 1);
+    EXPECT_EQ(p.ParametryOgolne[6], 61);
+    EXPECT_EQ(p.ParametryOgolne[7], 30);
+    Konfiguracja fabryczna;
+    ASSERT_TRUE(WczytajUstawieniaZPliku(fabryczna, dane + QStringLiteral("KonFabr.txt")).pelny());
+    EXPECT_EQ(p.ParametryOgolne, fabryczna.ParametryOgolne);
+    EXPECT_EQ(p.DefinicjeWyjsc, fabryczna.DefinicjeWyjsc);
+    EXPECT_EQ(p.ModulyAlarmowe, fabryczna.ModulyAlarmowe);
+
+    // Without the files: a central as it comes.
+    const Konfiguracja pusta = PoczatkowaPamiecCentrali(QStringLiteral("/nie/ma/tego"),
+                                                        QStringLiteral("/nie/ma/tego.naz"));
+    EXPECT_EQ(pusta.ParametryOgolne, EmulatorCentrali::centralaFabryczna().ParametryOgolne);
+    EXPECT_EQ(pusta.ModulyAlarmowe, EmulatorCentrali::centralaFabryczna().ModulyAlarmowe);
 }
 
 } // namespace
