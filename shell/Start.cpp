@@ -270,6 +270,8 @@ void Aplikacja::tytulyPokazu() {
     const QString dopisek = pokazWUzyciu() ? QStringLiteral(" - Centrala pokazowa") : QString();
     kwr_->setWindowTitle(QStringLiteral("Brak operatora") + dopisek);
     fKonfiguracja_->setWindowTitle(QStringLiteral("Konfiguracja centrali DIZ-256") + dopisek);
+    if (oknoCentraliPokazowej_)
+        oknoCentraliPokazowej_->odswiez();
 }
 
 QString Aplikacja::sciezkaDziennika() const {
