@@ -12,4 +12,4 @@ fi
 bash scripts/pakiety.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
-exec build/diz256
+exec build/diz256 "$@"

@@ -156,6 +156,10 @@ void Lacze::PokazProcent(double dzielnik) {
     PrzetworzZdarzenia();
 }
 
+QString Lacze::urzadzeniePortu(int numer) const {
+    return zastepcze_.isEmpty() ? UrzadzeniePortu(katalog_, numer) : zastepcze_;
+}
+
 void Lacze::OtworzPort(bool poCichu) {
     CzasPytania().stop();
     ZapomnijCentrale();
@@ -163,7 +167,7 @@ void Lacze::OtworzPort(bool poCichu) {
         port().zamknij();
     // From here on a step that fails is skipped: with a port that cannot be opened every attempt
     // below fails at once, without waiting.
-    port().otworz(UrzadzeniePortu(katalog_, S.NumerPortu), UstawieniaCentrali());
+    port().otworz(urzadzeniePortu(S.NumerPortu), UstawieniaCentrali());
     const int najwiecejProb = poCichu ? 2 : 10;
     for (int proby = 0;;) {
         WyslijRozkaz(RozkazPytanie);

@@ -81,6 +81,11 @@ public:
     QTimer& CzasPytania() { return porty_.CzasPytania; }
     Zegar& zegar() { return zegar_; }
     const QString& katalogProgramu() const { return katalog_; }
+    // The device a port number leads to: the device map's, or for this run alone the one set
+    // here (the demo central's line), whatever the number; empty gives the map back.
+    void ustawUrzadzenieZastepcze(const QString& urzadzenie) { zastepcze_ = urzadzenie; }
+    const QString& urzadzenieZastepcze() const { return zastepcze_; }
+    QString urzadzeniePortu(int numer) const;
 
     void DodajDoSumy(int a);
     // Empties both port buffers and BuforWejsciowy, then sends 255, code, address, checksum.
@@ -132,4 +137,5 @@ private:
     Dialogi& dialogi_;
     QString katalog_;
     PodsluchLacza* podsluch_ = nullptr;
+    QString zastepcze_;
 };

@@ -45,6 +45,8 @@ KWR::KWR(const QString& katalog) {
     MenuRaportPdf = MenuNarzedzia->addAction(QStringLiteral("Raport do pliku PD&F…"));
     MenuRaportPdf->setObjectName(QStringLiteral("MenuRaportPdf"));
     MenuNarzedzia->addSeparator();
+    MenuCentralaPokazowa = MenuNarzedzia->addAction(QStringLiteral("Centrala p&okazowa…"));
+    MenuCentralaPokazowa->setObjectName(QStringLiteral("MenuCentralaPokazowa"));
     MenuPodgladLacza = MenuNarzedzia->addAction(QStringLiteral("Podgląd &łącza…"));
     MenuPodgladLacza->setObjectName(QStringLiteral("MenuPodgladLacza"));
 }

@@ -30,6 +30,7 @@ public:
     // The report as a document: on screen, and into a PDF file.
     QAction* MenuPodgladRaportu = nullptr;
     QAction* MenuRaportPdf = nullptr;
+    QAction* MenuCentralaPokazowa = nullptr; // the demo central's window
     // The line, frame by frame.
     QAction* MenuPodgladLacza = nullptr;
 

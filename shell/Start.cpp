@@ -13,6 +13,8 @@
 #include "names/KwrNazwy.h"
 #include "names/PlikNazw.h"
 #include "compare/OknoPorownania.h"
+#include "demo/CentralaPokazowa.h"
+#include "demo/OknoCentraliPokazowej.h"
 #include "ports/DiagnozaPortu.h"
 #include "ports/OknoPortow.h"
 #include "report/Raport.h"
@@ -97,9 +99,16 @@ void Aplikacja::Main() {
     lacze_->S.TrybNadawania = TrybBezczynny;
     lacze_->S.LicznikPostepu = 1;
 
-    lacze_->S.NumerPortu = CzytajPlikPortu(SciezkaPlikuPortu(katalog));
-    if (lacze_->S.NumerPortu < 1)
-        PodajNumerPortu();
+    if (srodowisko_.centralaPokazowa) {
+        // The demo central for this run: the port file is neither read nor written.
+        utworzCentralePokazowa();
+        lacze_->ustawUrzadzenieZastepcze(centralaPokazowa_->sciezkaUrzadzenia());
+        tytulyPokazu();
+    } else {
+        lacze_->S.NumerPortu = CzytajPlikPortu(SciezkaPlikuPortu(katalog));
+        if (lacze_->S.NumerPortu < 1)
+            PodajNumerPortu();
+    }
     lacze_->OtworzPort();
 
     WczytajUstawieniaZPliku(model, katalog + QStringLiteral("/konfiguracja/diz-256.kwr"));
@@ -130,7 +139,7 @@ void Aplikacja::Main() {
 void Aplikacja::zglosPrzyczyneBrakuPortu() {
     if (lacze_->port().otwarty() || !srodowisko_.przyczynaBrakuPortu)
         return;
-    const QString urzadzenie = UrzadzeniePortu(lacze_->katalogProgramu(), lacze_->S.NumerPortu);
+    const QString urzadzenie = lacze_->urzadzeniePortu(lacze_->S.NumerPortu);
     if (urzadzenie.isEmpty())
         return;
     if (const std::optional<QString> tekst = srodowisko_.przyczynaBrakuPortu(urzadzenie))
@@ -139,6 +148,9 @@ void Aplikacja::zglosPrzyczyneBrakuPortu() {
 
 bool Aplikacja::PolaczPonownie(int numer) {
     return sterowanie_->Polacz([this, numer] {
+        // A port assigned in the port window ends the demo.
+        lacze_->ustawUrzadzenieZastepcze(QString());
+        tytulyPokazu();
         lacze_->S.NumerPortu = numer;
         lacze_->OtworzPort();
         if (lacze_->CzasMinal()) {
@@ -165,6 +177,104 @@ void Aplikacja::PokazOknoPortow() {
     oknoPortow_->show();
     oknoPortow_->raise();
     oknoPortow_->activateWindow();
+}
+
+void Aplikacja::utworzCentralePokazowa() {
+    if (centralaPokazowa_)
+        return;
+    // A new central holds the factory settings and the names the program ships.
+    const QString dane = srodowisko_.katalogDanych() + QStringLiteral("/konfiguracja/");
+    centralaPokazowa_ = std::make_unique<CentralaPokazowa>(
+        srodowisko_.KatalogProgramu + QStringLiteral("/centrala-pokazowa.txt"),
+        PoczatkowaPamiecCentrali(dane + QStringLiteral("KonFabr.txt"),
+                                 dane + QStringLiteral("diz-256.naz")),
+        *srodowisko_.zegar);
+    // The cable put back: a new line, found again as a lost port is.
+    connect(centralaPokazowa_.get(), &CentralaPokazowa::nowaLinia, this, [this](const QString& s) {
+        if (!pokazWUzyciu())
+            return;
+        lacze_->ustawUrzadzenieZastepcze(s);
+        sterowanie_->Polacz([this] { lacze_->OtworzPort(true); });
+    });
+}
+
+void Aplikacja::PokazCentralePokazowa() {
+    if (!oknoCentraliPokazowej_) {
+        utworzCentralePokazowa();
+        ZaleznosciOknaCentraliPokazowej z;
+        z.wUzyciu = [this] { return pokazWUzyciu(); };
+        z.uzyj = [this] { UzyjCentraliPokazowej(); };
+        z.zakoncz = [this] { ZakonczPokaz(); };
+        z.przywroc = [this] { sterowanie_->gdyWolne([this] { przywrocCentralePokazowa(); }); };
+        oknoCentraliPokazowej_ =
+            new OknoCentraliPokazowej(*centralaPokazowa_, std::move(z), kwr_.get());
+        // Moving the line and resetting the memory (asked first) wait for the line.
+        for (QWidget* w : std::initializer_list<QWidget*>{oknoCentraliPokazowej_->Uzyj,
+                                                          oknoCentraliPokazowej_->Zakoncz,
+                                                          oknoCentraliPokazowej_->Przywroc})
+            sterowanie_->zarejestruj(w);
+    }
+    oknoCentraliPokazowej_->odswiez();
+    oknoCentraliPokazowej_->show();
+    oknoCentraliPokazowej_->raise();
+    oknoCentraliPokazowej_->activateWindow();
+}
+
+bool Aplikacja::UzyjCentraliPokazowej() {
+    utworzCentralePokazowa();
+    const bool przyjete = sterowanie_->Polacz([this] {
+        // As "Przypisz i używaj" does, for this run alone: the port files stay as they are.
+        lacze_->ustawUrzadzenieZastepcze(centralaPokazowa_->sciezkaUrzadzenia());
+        tytulyPokazu();
+        lacze_->OtworzPort();
+        if (lacze_->CzasMinal()) {
+            srodowisko_.dialogi->Komunikat(QStringLiteral("Brak urządzenia"));
+            lacze_->S.BrakPolaczenia = true;
+        }
+    });
+    if (oknoCentraliPokazowej_)
+        oknoCentraliPokazowej_->odswiez();
+    return przyjete;
+}
+
+bool Aplikacja::ZakonczPokaz() {
+    if (!pokazWUzyciu())
+        return true;
+    const bool przyjete = sterowanie_->Polacz([this] {
+        lacze_->ustawUrzadzenieZastepcze(QString());
+        tytulyPokazu();
+        // The configured port, as start-up finds it.
+        if (lacze_->S.NumerPortu < 1)
+            lacze_->S.NumerPortu = CzytajPlikPortu(SciezkaPlikuPortu(srodowisko_.KatalogProgramu));
+        if (lacze_->S.NumerPortu < 1)
+            PodajNumerPortu();
+        lacze_->OtworzPort();
+        if (lacze_->CzasMinal()) {
+            srodowisko_.dialogi->Komunikat(QStringLiteral("Brak urządzenia"));
+            lacze_->S.BrakPolaczenia = true;
+        }
+        zglosPrzyczyneBrakuPortu();
+    });
+    if (oknoCentraliPokazowej_)
+        oknoCentraliPokazowej_->odswiez();
+    return przyjete;
+}
+
+void Aplikacja::przywrocCentralePokazowa() {
+    if (srodowisko_.dialogi->Komunikat(
+            QStringLiteral("Centrala pokazowa zapomni wszystko, co do niej wysłano, i wróci do "
+                           "ustawień początkowych.\n\nPrzywrócić ustawienia początkowe?"),
+            true) != Odpowiedz::Ok)
+        return;
+    centralaPokazowa_->przywrocPoczatkowe();
+}
+
+void Aplikacja::tytulyPokazu() {
+    const QString dopisek = pokazWUzyciu() ? QStringLiteral(" - Centrala pokazowa") : QString();
+    kwr_->setWindowTitle(QStringLiteral("Brak operatora") + dopisek);
+    fKonfiguracja_->setWindowTitle(QStringLiteral("Konfiguracja centrali DIZ-256") + dopisek);
+    if (oknoCentraliPokazowej_)
+        oknoCentraliPokazowej_->odswiez();
 }
 
 QString Aplikacja::sciezkaDziennika() const {
@@ -454,6 +564,8 @@ void Aplikacja::polaczMenu() {
     });
     // Watching the line changes nothing and opens no dialog: it opens also during a transfer.
     connect(kwr_->MenuPodgladLacza, &QAction::triggered, this, &Aplikacja::PokazPodgladLacza);
+    connect(kwr_->MenuCentralaPokazowa, &QAction::triggered, this,
+            gdyWolne(&Aplikacja::PokazCentralePokazowa));
     // The editor hides when another child window becomes active; the names window hides the
     // editor and centres itself when it does.
     connect(kwr_->obszar(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* okno) {
@@ -544,6 +656,9 @@ void Aplikacja::Zakoncz() {
 }
 
 void Aplikacja::ZakonczTeraz() {
+    // The process ends without unwinding: the demo central keeps its memory first.
+    if (centralaPokazowa_)
+        centralaPokazowa_->zapisz();
     if (portyZegary_ && portyZegary_->Comm2().otwarty())
         portyZegary_->Comm2().zamknij();
     srodowisko_.zakonczProces();

@@ -34,6 +34,8 @@ inline const QString KomunikatRaportuBezDrukarki =
                    "\u201eRaport do pliku PDF…\u201d.");
 inline const QString KomunikatBrakuDrukarki =
     QStringLiteral("Program wymaga drukarki.\r\n") + KomunikatRaportuBezDrukarki;
+class CentralaPokazowa;
+class OknoCentraliPokazowej;
 
 // What the journal, the history and the comparison say of a central whose number is not known.
 inline const QString NieznanaCentrala = QStringLiteral("nieznana");
@@ -70,6 +72,9 @@ struct Srodowisko {
     std::function<bool(const QString& urzadzenie)> urzadzenieIstnieje;
     // Lets a test put its own device list and diagnosis into the port window.
     std::function<void(ZaleznosciOknaPortow&)> portyOknaPortow;
+    // Start straight onto the demo central (--centrala-pokazowa): no port question, no port file
+    // read or written.
+    bool centralaPokazowa = false;
 };
 
 // The real machine: the system clock, the serial port, the default printer, the sound device.
@@ -124,6 +129,16 @@ public:
     QString opisMigawkiDlaUzytkownika(const QString& sciezkaUstawien) const;
     void PorownajZMigawka(const QString& sciezkaUstawien);
 
+    // The demo central (demo/): its window of the tools menu; the line moved onto it for this
+    // run only, the port files untouched; and back to the configured port. Each of the two
+    // moves waits for the line to be free and is refused (false) during a transfer.
+    void PokazCentralePokazowa();
+    bool UzyjCentraliPokazowej();
+    bool ZakonczPokaz();
+    bool pokazWUzyciu() const { return !lacze_->urzadzenieZastepcze().isEmpty(); }
+    CentralaPokazowa* centralaPokazowa() const { return centralaPokazowa_.get(); }
+    OknoCentraliPokazowej* oknoCentraliPokazowej() const { return oknoCentraliPokazowej_; }
+
     // The journal and the history live in the folder the program writes to.
     QString sciezkaDziennika() const;
     QString katalogHistorii() const;
@@ -155,6 +170,10 @@ private:
     // The editor set against a settings file (and the names file of the same name beside it),
     // journalled; strona names the file in the window ("plik", "migawka").
     void porownajZPlikiemUstawien(const QString& sciezka, const QString& strona);
+    void utworzCentralePokazowa();
+    void przywrocCentralePokazowa();
+    // The titles of the editor and the main window say whether the demo central is in use.
+    void tytulyPokazu();
     Srodowisko srodowisko_;
     std::unique_ptr<PortyZegary> portyZegary_;
     std::unique_ptr<Lacze> lacze_;
@@ -167,6 +186,8 @@ private:
     OknoPorownania* oknoPorownania_ = nullptr;
     OknoDziennika* oknoDziennika_ = nullptr;
     OknoMonitora* oknoMonitora_ = nullptr;
+    std::unique_ptr<CentralaPokazowa> centralaPokazowa_;
+    OknoCentraliPokazowej* oknoCentraliPokazowej_ = nullptr;
     bool dziennikZgloszony_ = false;
     QByteArray obrazUstawien_, obrazNazw_; // of the model as the files last held it
     bool pytanieOKoniec_ = false;          // the question whether to end stands

@@ -452,7 +452,7 @@ void Sterowanie::wznow() {
     if (rozmowa_ != Rozmowa::Brak || lacze.port().otwarty() || !istnieje)
         return;
     // A stat of the path, nothing more, until the device is there again.
-    const QString urzadzenie = UrzadzeniePortu(lacze.katalogProgramu(), lacze.S.NumerPortu);
+    const QString urzadzenie = lacze.urzadzeniePortu(lacze.S.NumerPortu);
     if (urzadzenie.isEmpty() || !istnieje(urzadzenie)) {
         // Whatever comes under that name next is worth an attempt at once.
         nieudanychWznowien_ = 0;

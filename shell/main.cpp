@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
                               .arg(QDir::toNativeSeparators(katalogi.praca)));
     Srodowisko srodowisko = SrodowiskoSystemowe(katalogi.praca, dialogi, zegar);
     srodowisko.KatalogDanych = katalogi.dane;
+    // The demo central instead of the configured port, for this run alone.
+    srodowisko.centralaPokazowa =
+        QCoreApplication::arguments().contains(QStringLiteral("--centrala-pokazowa"));
     Aplikacja program(std::move(srodowisko));
     program.Main();
     return aplikacja.exec();

@@ -185,7 +185,7 @@ WynikTerminala NadajDoTerminala(Lacze& lacze, Konfiguracja& k, const WyborTermin
     UstawieniaPortu terminal;
     terminal.predkosc = wybor.predkosc;
     terminal.parzystoscParzysta = false;
-    const QString urzadzenie = UrzadzeniePortu(lacze.katalogProgramu(), wybor.numerPortu);
+    const QString urzadzenie = lacze.urzadzeniePortu(wybor.numerPortu);
     NadawanieTerminala nadawanie(lacze, k, wybor, widok);
     if (port.otworz(urzadzenie, terminal)) {
         nadawanie.wynik.portOtwarty = true;
@@ -204,7 +204,7 @@ WynikTerminala NadajDoTerminala(Lacze& lacze, Konfiguracja& k, const WyborTermin
     S.BrakPolaczenia = brakPolaczenia;
     if (port.otwarty())
         port.zamknij();
-    if (!port.otworz(UrzadzeniePortu(lacze.katalogProgramu(), S.NumerPortu), UstawieniaCentrali()))
+    if (!port.otworz(lacze.urzadzeniePortu(S.NumerPortu), UstawieniaCentrali()))
         // The next names run to the central opens and identifies it anew.
         S.BrakPolaczenia = true;
     widok.odswiezSiatki();

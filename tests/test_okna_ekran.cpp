@@ -107,8 +107,8 @@ protected:
         sprawdzOknoPotomne(a->fKonfiguracja());
 
         otworzOknaNarzedzi();
-        for (const char* nazwa :
-             {"OknoPortow", "OknoDziennika", "OknoPorownania", "OknoMonitora"}) {
+        for (const char* nazwa : {"OknoPortow", "OknoDziennika", "OknoPorownania", "OknoMonitora",
+                                  "OknoCentraliPokazowej"}) {
             QWidget* okno = kwr->findChild<QWidget*>(QLatin1String(nazwa));
             ASSERT_NE(okno, nullptr) << nazwa;
             sprawdzOknoWlasne(okno);

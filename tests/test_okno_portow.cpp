@@ -394,7 +394,8 @@ TEST_F(OknoPortowAplikacjaTest, ANewPortIsUsedAtOnce) {
     EXPECT_EQ(menu,
               (QStringList{QStringLiteral("Port &szeregowy…"), QString(),
                            QStringLiteral("Porównaj z &centralą"),
-                           QStringLiteral("Porównaj z &plikiem…"), QStringLiteral("&Dziennik")}));
+                           QStringLiteral("Porównaj z &plikiem…"), QStringLiteral("&Dziennik"),
+                           QString(), QStringLiteral("Centrala p&okazowa…")}));
     a->kwr()->MenuPortSzeregowy->trigger();
     auto* okno = a->kwr()->findChild<OknoPortow*>();
     ASSERT_NE(okno, nullptr);

@@ -147,8 +147,9 @@ TEST_F(SkrotyTest, EveryWindowAndMenuIsWalked) {
     std::set<std::string> nazwy;
     for (const Zasieg& z : zasiegi())
         nazwy.insert(z.nazwa.toStdString());
-    for (const char* oczekiwany : {"KWR", "KWR + FKonfiguracja", "KWR + KwrNazwy", "MenuNarzedzia",
-                                   "OknoPortow", "OknoDziennika", "OknoPorownania", "OknoMonitora"})
+    for (const char* oczekiwany :
+         {"KWR", "KWR + FKonfiguracja", "KWR + KwrNazwy", "MenuNarzedzia", "OknoPortow",
+          "OknoDziennika", "OknoPorownania", "OknoMonitora", "OknoCentraliPokazowej"})
         EXPECT_TRUE(nazwy.count(oczekiwany)) << oczekiwany;
 }
 

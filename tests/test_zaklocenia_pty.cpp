@@ -891,6 +891,7 @@ TEST_F(ZakloceniaPty, EveryMenuActionAndButtonDuringADownloadLeavesItWholeAndOpe
     aplikacja->PokazDziennik();
     aplikacja->PokazPorownanie(QStringLiteral("Edytor i plik"), {});
     aplikacja->PokazPodgladLacza();
+    aplikacja->PokazCentralePokazowa();
     okno()->OpcjeTerminala->show();
     const auto widoczne = [] {
         QStringList okna;

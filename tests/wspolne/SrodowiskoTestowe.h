@@ -49,6 +49,7 @@ struct ProgramWPamieci {
         a->PokazDziennik();
         a->PokazPorownanie(QStringLiteral("Edytor i plik"), WynikPorownania{});
         a->PokazPodgladLacza();
+        a->PokazCentralePokazowa();
     }
 
     QTemporaryDir katalog;

@@ -1,4 +1,4 @@
-#include "wspolne/Pty.h"
+#include "demo/Pty.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +43,9 @@ Pty::Pty(QObject* rodzic) : QObject(rodzic) {
     connect(notyfikatorZapisu_.get(), &QSocketNotifier::activated, this, &Pty::wypchnij);
 }
 
-Pty::~Pty() { zamknij(); }
+Pty::~Pty() {
+    zamknij();
+}
 
 void Pty::wyslij(const QByteArray& dane) {
     if (master_ < 0)

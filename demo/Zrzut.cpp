@@ -1,11 +1,13 @@
-#include "wspolne/Zrzut.h"
+#include "demo/Zrzut.h"
 
 #include "link/Ramki.h"
 #include "model/Przeliczenia.h"
 #include "model/Teksty.h"
 
 namespace {
-QByteArray nazwa(const QString& tekst) { return PoleNazwy(ObetnijSpacje(tekst)).left(16); }
+QByteArray nazwa(const QString& tekst) {
+    return PoleNazwy(ObetnijSpacje(tekst)).left(16);
+}
 } // namespace
 
 QByteArray RekordZrzutu(quint8 kod, const QByteArray& blok) {

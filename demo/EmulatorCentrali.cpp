@@ -1,4 +1,4 @@
-#include "wspolne/Emulator.h"
+#include "demo/EmulatorCentrali.h"
 
 #include "link/Ramki.h"
 #include "model/Przeliczenia.h"
@@ -6,12 +6,25 @@
 
 #include <QTimer>
 
-EmulatorCentrali::EmulatorCentrali(QObject* rodzic) : QObject(rodzic) {
-    connect(&pty_, &Pty::odebrano, this, &EmulatorCentrali::odebrane);
+EmulatorCentrali::EmulatorCentrali(QObject* rodzic) : EmulatorCentrali(nullptr, rodzic) {
+    wlasna_ = std::make_unique<Pty>();
+    pty_ = wlasna_.get();
+    connect(pty_, &Pty::odebrano, this, &EmulatorCentrali::odebrane);
+}
+
+EmulatorCentrali::EmulatorCentrali(Pty* linia, QObject* rodzic) : QObject(rodzic), pty_(linia) {
     budzik_.setSingleShot(true);
     budzik_.setTimerType(Qt::PreciseTimer);
     connect(&budzik_, &QTimer::timeout, this, &EmulatorCentrali::uplywCzasu);
     czas_.start();
+}
+
+void EmulatorCentrali::podlacz(Pty* linia) {
+    pty_ = linia;
+    bufor_.clear();
+    wejscie_.clear();
+    wyjscie_.clear();
+    budzik_.stop();
 }
 
 void EmulatorCentrali::ustawTempo(int predkosc) {
@@ -33,7 +46,7 @@ void EmulatorCentrali::odebrane(const QByteArray& dane) {
 
 void EmulatorCentrali::nadaj(const QByteArray& dane) {
     if (mikrosekundNaBajt_ == 0) {
-        pty_.wyslij(dane);
+        wyslij(dane);
         return;
     }
     const qint64 teraz = czas_.nsecsElapsed() / 1000;
@@ -56,7 +69,7 @@ void EmulatorCentrali::uplywCzasu() {
         wyjscie_.pop_front();
     }
     if (!wychodzi.isEmpty())
-        pty_.wyslij(wychodzi);
+        wyslij(wychodzi);
     if (!przyszlo.isEmpty())
         dane(przyszlo);
     qint64 nastepny = -1;
@@ -69,14 +82,28 @@ void EmulatorCentrali::uplywCzasu() {
 
 int EmulatorCentrali::dlugoscRamki(quint8 rozkaz) {
     switch (rozkaz) {
-    case 19: return 9;
-    case 34: case 36: case 64: return 4;
-    case 48: case 49: case 57: return 21;
-    case 50: return 17;
-    case 51: return 8;
-    case 52: return 20;
-    case 53: case 54: case 55: return 21;
-    default: return 0;
+    case 19:
+        return 9;
+    case 34:
+    case 36:
+    case 64:
+        return 4;
+    case 48:
+    case 49:
+    case 57:
+        return 21;
+    case 50:
+        return 17;
+    case 51:
+        return 8;
+    case 52:
+        return 20;
+    case 53:
+    case 54:
+    case 55:
+        return 21;
+    default:
+        return 0;
     }
 }
 
@@ -158,7 +185,8 @@ void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
     }
     default:
         if (rozkaz >= 48 && rozkaz <= 57) {
-            const bool odrzucona = numerRamki == odrzucRamke;
+            const bool odrzucona =
+                numerRamki == odrzucRamke || (odrzucaj && odrzucaj(numerRamki, ramka));
             if (!odrzucona)
                 zapamietaj(ramka);
             const char kod = odrzucona ? char(rozkaz + 1) : char(rozkaz);
@@ -168,6 +196,8 @@ void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
     }
     if (odp.isEmpty())
         return;
+    if (psujOdpowiedz && psujOdpowiedz(numerRamki, ramka))
+        odp.back() = char(static_cast<quint8>(odp.back()) ^ 0x5A);
     const bool zaklocona = !zaklocaj || zaklocaj(numerRamki, rozkaz);
     if (zaklocona)
         odp = smieciPrzedOdpowiedzia + odp + nadmiarPoOdpowiedzi;

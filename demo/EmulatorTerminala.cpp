@@ -1,4 +1,4 @@
-#include "wspolne/EmulatorTerminala.h"
+#include "demo/EmulatorTerminala.h"
 
 #include <QTimer>
 
@@ -7,9 +7,12 @@ constexpr char Stx = 2;
 constexpr char Etx = 3;
 } // namespace
 
-EmulatorTerminala::EmulatorTerminala(QObject* rodzic) : QObject(rodzic) {
-    connect(&pty_, &Pty::odebrano, this, &EmulatorTerminala::dane);
+EmulatorTerminala::EmulatorTerminala(QObject* rodzic)
+    : QObject(rodzic), wlasna_(std::make_unique<Pty>()), pty_(wlasna_.get()) {
+    connect(pty_, &Pty::odebrano, this, &EmulatorTerminala::dane);
 }
+
+EmulatorTerminala::EmulatorTerminala(Pty* linia, QObject* rodzic) : QObject(rodzic), pty_(linia) {}
 
 void EmulatorTerminala::dane(const QByteArray& dane) {
     bufor_ += dane;
@@ -69,11 +72,13 @@ void EmulatorTerminala::odpowiedz(int numer, const QByteArray& ramka) {
 }
 
 void EmulatorTerminala::wyslij(const QByteArray& odp, int poJednymBajcieMs) {
+    if (!pty_)
+        return;
     if (poJednymBajcieMs < 0 || odp.size() <= 1) {
-        pty_.wyslij(odp);
+        pty_->wyslij(odp);
         return;
     }
-    pty_.wyslij(odp.left(1));
+    pty_->wyslij(odp.left(1));
     QTimer::singleShot(poJednymBajcieMs, this, [this, reszta = odp.mid(1), poJednymBajcieMs] {
         wyslij(reszta, poJednymBajcieMs);
     });

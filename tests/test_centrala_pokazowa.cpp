@@ -1,0 +1,470 @@
+// The demo central, through the whole configurator and the program's own pseudo-terminal: started
+// straight onto it, or moved onto it and back from the tools menu; the download, the read-back,
+// the comparison, the names to the central and to the terminal; every fault switch with the
+// configurator's usual message; its memory kept between runs; the port files never touched.
+//
+// The link's clock runs twice as fast (a one-second time-out costs half a real second) and the
+// demo's line runs without its 2400-baud pace, as its switch "bez opóźnień" makes it.
+#include "demo/CentralaPokazowa.h"
+#include "demo/OknoCentraliPokazowej.h"
+#include "editor/FKonfiguracja.h"
+#include "journal/Dziennik.h"
+#include "link/PortQt.h"
+#include "link/Urzadzenia.h"
+#include "model/Teksty.h"
+#include "model/Ustawienia.h"
+#include "names/KwrNazwy.h"
+#include "shell/KWR.h"
+#include "shell/Start.h"
+#include "shell/Sterowanie.h"
+#include "terminal/OpcjeTerminala.h"
+#include "transfer/OdczytKonfiguracji.h"
+#include "wspolne/DialogiTestowe.h"
+#include "wspolne/Emulator.h"
+#include "wspolne/Zrzut.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <termios.h>
+
+void PrintTo(const QString& tekst, std::ostream* os) {
+    *os << '"' << tekst.toStdString() << '"';
+}
+
+namespace {
+
+constexpr int PortCentrali = 7;
+const QString KoniecNadawania = QStringLiteral("Nadawanie zostało pomyślnie zakończone");
+
+class ZegarPrzyspieszony : public Zegar {
+public:
+    ZegarPrzyspieszony() { czas_.start(); }
+    qint64 teraz() const override { return czas_.nsecsElapsed() * 2 / 1'000'000; }
+    QDateTime czasLokalny() const override { return QDateTime::currentDateTime(); }
+    void uspij(qint64 termin, PortSzeregowy* port) override {
+        CzekajWPetli((termin - teraz() + 1) / 2, port);
+    }
+
+private:
+    QElapsedTimer czas_;
+};
+
+// What the user sends: every part set, names that the central keeps whole and names it cannot.
+Konfiguracja modelUzytkownika() {
+    Konfiguracja k;
+    for (int i = 1; i <= 13; ++i)
+        k.ParametryOgolne[i] = quint8(40 + i);
+    k.ParametryOgolne[8] = 10;
+    for (int i = 1; i <= 4; ++i)
+        k.DefinicjeWyjsc[i] = quint8(10 * i);
+    for (int i = 1; i <= LiczbaModulow; ++i)
+        k.ModulyAlarmowe[i] = k.ModulyWykonawcze[i] = PustyModul;
+    k.ModulyAlarmowe[1] = 3;
+    k.Strefy[4].ModulAlarmowy = true;
+    for (int z = 1; z <= LiczbaStref; ++z) {
+        k.Strefy[z].DefinicjaLinii = quint8(z * 7);
+        k.NumeryZastepcze[z] = qint16(z - 1);
+        k.NazwyStref[z].NazwaStrefy = UstawDlugosc(QStringLiteral("Pokój %1").arg(z - 1), 40);
+        k.NazwyStref[z].ZmianaStrefy = true;
+    }
+    k.GrupyStref[2].WGrupie[5] = 1;
+    k.Grupy[5].GrupaUzywana = true;
+    for (int g = 1; g <= LiczbaGrup; ++g) {
+        k.Grupy[g].NazwaGrupy = UstawDlugosc(QStringLiteral("Strefa ż%1").arg(g), 16);
+        k.Grupy[g].ZmianaGrupy = true;
+    }
+    for (int t = 3; t <= LiczbaAlarmow; ++t) {
+        k.NazwyAlarmow[t].NazwaAlarmu = QStringLiteral("Typ %1").arg(t);
+        k.NazwyAlarmow[t].ZmianaAlarmu = true;
+    }
+    return k;
+}
+
+QByteArray czytaj(const QString& sciezka) {
+    QFile f(sciezka);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class CentralaPokazowaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(katalog.isValid());
+        QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
+    }
+
+    // The configured port 7 leads to a central of its own (number 0127) on another line.
+    void skonfigurowanyPort() {
+        prawdziwa = std::make_unique<EmulatorCentrali>();
+        QFile plik(SciezkaPlikuPortu(katalog.path()));
+        ASSERT_TRUE(plik.open(QIODevice::WriteOnly));
+        plik.write("\"7\"\r\n");
+        plik.close();
+        QFile mapa(SciezkaMapyUrzadzen(katalog.path()));
+        ASSERT_TRUE(mapa.open(QIODevice::WriteOnly));
+        mapa.write(QByteArray::number(PortCentrali) + ",\"" +
+                   prawdziwa->sciezkaUrzadzenia().toLocal8Bit() + "\"\r\n");
+    }
+
+    void uruchom(bool pokazowa) {
+        Srodowisko s;
+        s.KatalogProgramu = katalog.path();
+        s.dialogi = &dialogi;
+        s.zegar = &zegar;
+        s.nowyPort = [] { return std::make_unique<PortQt>(); };
+        s.przygotujDrukarke = [] { return true; };
+        s.grajDzwiek = [](const QString&) {};
+        s.zakonczProces = [] {};
+        s.centralaPokazowa = pokazowa;
+        aplikacja.reset();
+        aplikacja = std::make_unique<Aplikacja>(s);
+        aplikacja->Main();
+        // Only the test's own ticks poll: no real second may bring a poll into a transfer.
+        czasPytania().setInterval(3600 * 1000);
+        aplikacja->sterowanie()->czasWznowienia().setInterval(3600 * 1000);
+    }
+
+    // On the demo central from the start, its window open, the line without its pace, the
+    // download mode switched on at its "keypad" and seen by a poll.
+    void uruchomPokaz() {
+        uruchom(true);
+        ASSERT_EQ(lacze().S.NumerCentraliTekst, NumerCentraliPokazowej);
+        aplikacja->PokazCentralePokazowa();
+        okno()->BezOpoznien->click();
+        ASSERT_TRUE(demo()->bezOpoznien());
+        okno()->TrybDownloadingu->click();
+        ASSERT_TRUE(demo()->trybPobierania());
+        tyknij();
+        ASSERT_TRUE(edytor()->ComWysKonfig->isEnabled());
+        aplikacja->model = modelUzytkownika();
+        aplikacja->PokazModel();
+        dialogi.komunikaty.clear();
+    }
+
+    Lacze& lacze() const { return *aplikacja->lacze(); }
+    FKonfiguracja* edytor() const { return aplikacja->fKonfiguracja(); }
+    KwrNazwy* nazwy() const { return aplikacja->kwrNazwy(); }
+    CentralaPokazowa* demo() const { return aplikacja->centralaPokazowa(); }
+    OknoCentraliPokazowej* okno() const { return aplikacja->oknoCentraliPokazowej(); }
+    QTimer& czasPytania() const { return aplikacja->portyZegary()->CzasPytania; }
+    QString stan() const { return edytor()->LTyt->text(); }
+    void tyknij() { QMetaObject::invokeMethod(&czasPytania(), "timeout", Qt::DirectConnection); }
+
+    void nadaj() {
+        ASSERT_TRUE(edytor()->ComWysKonfig->isEnabled());
+        edytor()->ComWysKonfig->click();
+    }
+    void odczytaj() {
+        tyknij();
+        ASSERT_TRUE(edytor()->ComOdczKonfig->isEnabled());
+        edytor()->ComOdczKonfig->click();
+    }
+
+    QTemporaryDir katalog;
+    ZegarPrzyspieszony zegar;
+    DialogiTestowe dialogi;
+    std::unique_ptr<EmulatorCentrali> prawdziwa; // behind the configured port
+    std::unique_ptr<Aplikacja> aplikacja;        // goes before the clock and the central
+};
+
+// What the central's configuration frames carry, part by part.
+void porownajKonfiguracje(const Konfiguracja& a, const Konfiguracja& b) {
+    EXPECT_EQ(a.ParametryOgolne, b.ParametryOgolne);
+    EXPECT_EQ(a.DefinicjeWyjsc, b.DefinicjeWyjsc);
+    EXPECT_EQ(a.ModulyAlarmowe, b.ModulyAlarmowe);
+    for (int z = 1; z <= LiczbaStref; ++z) {
+        EXPECT_EQ(a.Strefy[z].DefinicjaLinii, b.Strefy[z].DefinicjaLinii) << z;
+        EXPECT_EQ(a.GrupyStref[z].WGrupie, b.GrupyStref[z].WGrupie) << z;
+    }
+}
+
+TEST_F(CentralaPokazowaTest, StartsOnTheDemoCentralWithoutThePortQuestionOrAPortFile) {
+    uruchom(true);
+    EXPECT_EQ(lacze().S.NumerCentraliTekst, NumerCentraliPokazowej);
+    EXPECT_FALSE(lacze().S.BrakPolaczenia);
+    EXPECT_TRUE(dialogi.zdarzenia.isEmpty()) << dialogi.zdarzenia.join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(SciezkaPlikuPortu(katalog.path())));
+    EXPECT_FALSE(QFile::exists(SciezkaMapyUrzadzen(katalog.path())));
+    // The program's own serial port has the demo's line open, at the central's speed.
+    termios t{};
+    ASSERT_TRUE(demo()->centrala().ustawieniaLinii(t));
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B2400));
+    EXPECT_TRUE(aplikacja->kwr()->windowTitle().contains(QStringLiteral("Centrala pokazowa")));
+    EXPECT_TRUE(edytor()->windowTitle().contains(QStringLiteral("Centrala pokazowa")));
+    tyknij();
+    EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0999 nie jest w opcji Downloadingu"))
+        << stan().toStdString();
+}
+
+TEST_F(CentralaPokazowaTest, WithoutTheOptionStartUpAsksForThePortAsBefore) {
+    dialogi.odpowiedzi << QStringLiteral("7");
+    uruchom(false);
+    EXPECT_EQ(dialogi.pytania, QStringList{QStringLiteral("Proszę podać numer portu.")});
+    EXPECT_EQ(demo(), nullptr);
+    EXPECT_EQ(czytaj(SciezkaPlikuPortu(katalog.path())), QByteArray("\"7\"\r\n"));
+}
+
+TEST_F(CentralaPokazowaTest, SentThenReadBackGivesTheSameAndTheComparisonAgrees) {
+    uruchomPokaz();
+    const Konfiguracja wyslana = aplikacja->model;
+    nadaj();
+    ASSERT_EQ(stan(), KoniecNadawania);
+    porownajKonfiguracje(demo()->pamiec(), wyslana);
+    // The names and the substitute numbers too, so that the comparison has nothing left over.
+    nazwy()->NadajStrefy->click();
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+
+    // The editor emptied, then read back from the demo central.
+    aplikacja->model = EmulatorCentrali::centralaFabryczna();
+    aplikacja->PokazModel();
+    odczytaj();
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+    porownajKonfiguracje(aplikacja->model, wyslana);
+
+    tyknij();
+    ASSERT_TRUE(aplikacja->kwr()->MenuPorownajZCentrala->isEnabled());
+    aplikacja->kwr()->MenuPorownajZCentrala->trigger();
+    EXPECT_TRUE(stan().startsWith(QStringLiteral("Porównanie z centralą: ")));
+    EXPECT_TRUE(stan().contains(QStringLiteral("takie same"))) << stan().toStdString();
+    // Filed under the demo's number.
+    const QByteArray dziennik = czytaj(aplikacja->sciezkaDziennika());
+    EXPECT_TRUE(dziennik.contains("0999")) << dziennik.left(300).toStdString();
+    EXPECT_TRUE(QDir(aplikacja->katalogHistorii()).entryList().join(' ').contains("0999"));
+    // Its window lists what it did.
+    EXPECT_TRUE(okno()->Rozmowy->item(0)->text().contains(QStringLiteral("odczyt konfiguracji")))
+        << okno()->Rozmowy->item(0)->text().toStdString();
+    EXPECT_TRUE(demo()->ostatnieNadawanie().isValid());
+}
+
+TEST_F(CentralaPokazowaTest, NamesSentWithKwrComeBackAsTheCentralKeepsThem) {
+    uruchomPokaz();
+    Konfiguracja& k = aplikacja->model;
+    // Longer than the central's 16 characters (the frame is sent whole and its checksum falls
+    // outside the frame the central reads: it keeps the name it had), and Polish letters it
+    // keeps in its own code.
+    k.NazwyStref[1].NazwaStrefy = UstawDlugosc(QStringLiteral("Kuchnia na parterze"), 40);
+    k.NazwyStref[2].NazwaStrefy = UstawDlugosc(QStringLiteral("Łazienka żółta"), 40);
+    k.Grupy[1].NazwaGrupy = UstawDlugosc(QStringLiteral("Ściana"), 16);
+    k.NumeryZastepcze[3] = 77;
+    aplikacja->PokazModel();
+    nazwy()->NadajStrefy->click();
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+    EXPECT_TRUE(demo()->ostatnieNazwy().isValid());
+
+    aplikacja->model = EmulatorCentrali::centralaFabryczna();
+    aplikacja->PokazModel();
+    odczytaj();
+    const Konfiguracja& z = aplikacja->model;
+    EXPECT_EQ(ObetnijSpacje(z.NazwyStref[1].NazwaStrefy), QString());
+    EXPECT_EQ(ObetnijSpacje(z.NazwyStref[3].NazwaStrefy), QStringLiteral("Pokój 2"));
+    EXPECT_EQ(ObetnijSpacje(z.NazwyStref[2].NazwaStrefy), QStringLiteral("Łazienka żółta"));
+    EXPECT_EQ(ObetnijSpacje(z.Grupy[1].NazwaGrupy), QStringLiteral("Ściana"));
+    EXPECT_EQ(ObetnijSpacje(z.NazwyAlarmow[3].NazwaAlarmu), QStringLiteral("Typ 3"));
+    EXPECT_EQ(z.NumeryZastepcze[3], 77);
+    EXPECT_EQ(z.NumeryZastepcze[10], 9);
+}
+
+TEST_F(CentralaPokazowaTest, TheTerminalTakesTheNamesRunOnTheSameLine) {
+    uruchomPokaz();
+    PanelOpcjiTerminala* p = nazwy()->OpcjeTerminala;
+    p->CoWyslac[3]->setChecked(true); // the group names
+    p->Wszystko->setChecked(true);
+    termios wTrakcie{};
+    QObject::connect(&demo()->terminal(), &EmulatorTerminala::ramkaOdebrana, demo(),
+                     [&] { demo()->terminal().ustawieniaLinii(wTrakcie); });
+    p->StartNadawania->click();
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+    EXPECT_EQ(demo()->terminal().ramki.size(), LiczbaGrup);
+    EXPECT_EQ(demo()->terminal().bledneSumy, 0);
+    // The terminal's speed while it talked.
+    EXPECT_EQ(cfgetispeed(&wTrakcie), speed_t(B9600));
+    EXPECT_TRUE(demo()->ostatnieNazwyTerminala().isValid());
+    // Back on the central's line afterwards.
+    tyknij();
+    EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0999 jest gotowa do zmian konfiguracji"));
+}
+
+struct Usterka {
+    const char* nazwa;
+    std::function<void(OknoCentraliPokazowej&)> ustaw;
+    QString stan;      // the status line the download ends on
+    QString komunikat; // how the message box after it begins
+};
+
+TEST_F(CentralaPokazowaTest, EveryFaultSwitchGivesTheConfiguratorsUsualMessageAsTable) {
+    const QString nieudane = QStringLiteral("Nadawanie konfiguracji nie powiodło się: ");
+    const Usterka usterki[] = {
+        {"silent", [](OknoCentraliPokazowej& o) { o.Milczy->click(); },
+         QStringLiteral("Błąd w nadawaniu parametrów ogólnych"), nieudane},
+        {"cable pulled", [](OknoCentraliPokazowej& o) { o.Rozlacz->click(); },
+         QStringLiteral("Błąd w nadawaniu parametrów ogólnych - port szeregowy nie działa"),
+         nieudane},
+        {"frame 3 refused",
+         [](OknoCentraliPokazowej& o) {
+             o.RamkaOdrzucana->setValue(3);
+             o.Odrzucaj->click();
+         },
+         QStringLiteral("Błąd w nadawaniu stref powielających alarm"), nieudane},
+        {"answer to frame 2 with a wrong checksum",
+         [](OknoCentraliPokazowej& o) {
+             o.RamkaZBledem->setValue(2);
+             o.BlednaSuma->click();
+         },
+         QStringLiteral("Błąd w nadawaniu definicji wyjść"), nieudane},
+    };
+    for (const Usterka& u : usterki) {
+        SCOPED_TRACE(u.nazwa);
+        uruchomPokaz();
+        u.ustaw(*okno());
+        nadaj();
+        EXPECT_EQ(stan(), u.stan);
+        ASSERT_FALSE(dialogi.komunikaty.isEmpty());
+        EXPECT_TRUE(dialogi.komunikaty.last().startsWith(u.komunikat + u.stan))
+            << dialogi.komunikaty.join('|').toStdString();
+        // The next row on a new central: this one would start in its download mode.
+        aplikacja.reset();
+        ASSERT_TRUE(QFile::remove(katalog.path() + QStringLiteral("/centrala-pokazowa.txt")));
+    }
+}
+
+TEST_F(CentralaPokazowaTest, ThePulledCablePutBackIsFoundAgain) {
+    uruchomPokaz();
+    okno()->Rozlacz->click();
+    ASSERT_FALSE(demo()->dziala());
+    tyknij();
+    // Out of its download mode, so that the line found again identifies it.
+    okno()->TrybDownloadingu->click();
+    okno()->Rozlacz->click();
+    ASSERT_TRUE(demo()->dziala());
+    EXPECT_EQ(lacze().urzadzenieZastepcze(), demo()->sciezkaUrzadzenia());
+    EXPECT_TRUE(lacze().port().otwarty());
+    EXPECT_EQ(lacze().S.NumerCentraliTekst, NumerCentraliPokazowej);
+    okno()->TrybDownloadingu->click();
+    tyknij();
+    EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0999 jest gotowa do zmian konfiguracji"));
+}
+
+TEST_F(CentralaPokazowaTest, ItsMemorySurvivesARestartAndTheResetEmptiesIt) {
+    uruchomPokaz();
+    const Konfiguracja wyslana = aplikacja->model;
+    nadaj();
+    ASSERT_EQ(stan(), KoniecNadawania);
+    const QDateTime kiedy = demo()->ostatnieNadawanie();
+    aplikacja.reset();
+
+    uruchom(true);
+    porownajKonfiguracje(demo()->pamiec(), wyslana);
+    EXPECT_TRUE(demo()->trybPobierania());
+    EXPECT_EQ(demo()->ostatnieNadawanie().toSecsSinceEpoch(), kiedy.toSecsSinceEpoch());
+    EXPECT_FALSE(demo()->pamiecNieczytelna());
+
+    aplikacja->PokazCentralePokazowa();
+    dialogi.odpowiedziKomunikatow << Odpowiedz::Ok;
+    okno()->Przywroc->click();
+    EXPECT_EQ(demo()->pamiec().ParametryOgolne,
+              EmulatorCentrali::centralaFabryczna().ParametryOgolne);
+    EXPECT_FALSE(demo()->ostatnieNadawanie().isValid());
+    aplikacja.reset();
+    uruchom(true);
+    EXPECT_FALSE(demo()->ostatnieNadawanie().isValid());
+}
+
+TEST_F(CentralaPokazowaTest, LeavingTheDemoLeavesThePortFilesByteIdentical) {
+    skonfigurowanyPort();
+    const QByteArray port = czytaj(SciezkaPlikuPortu(katalog.path()));
+    const QByteArray mapa = czytaj(SciezkaMapyUrzadzen(katalog.path()));
+    uruchom(false);
+    ASSERT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0127"));
+    // From the tools menu.
+    QAction* menu = aplikacja->kwr()->MenuCentralaPokazowa;
+    ASSERT_TRUE(aplikacja->kwr()->MenuNarzedzia->actions().contains(menu));
+    menu->trigger();
+    ASSERT_NE(okno(), nullptr);
+    EXPECT_TRUE(okno()->isVisible());
+    okno()->Uzyj->click();
+    EXPECT_EQ(lacze().S.NumerCentraliTekst, NumerCentraliPokazowej);
+    EXPECT_TRUE(aplikacja->kwr()->windowTitle().contains(QStringLiteral("Centrala pokazowa")));
+    EXPECT_TRUE(okno()->Stan->text().contains(QStringLiteral("w użyciu")));
+    okno()->Zakoncz->click();
+    EXPECT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0127"));
+    EXPECT_FALSE(aplikacja->kwr()->windowTitle().contains(QStringLiteral("Centrala pokazowa")));
+    EXPECT_EQ(lacze().port().otwarteUrzadzenie(), prawdziwa->sciezkaUrzadzenia());
+    EXPECT_EQ(czytaj(SciezkaPlikuPortu(katalog.path())), port);
+    EXPECT_EQ(czytaj(SciezkaMapyUrzadzen(katalog.path())), mapa);
+}
+
+// ---- The memory file, read back with every part checked ---------------------------------------
+
+TEST(PamiecCentraliPokazowej, ReadsBackWhatItWroteAndRefusesAnythingDamagedAsTable) {
+    PamiecCentrali p;
+    p.konfiguracja = JakPrzechowujeCentrala(modelUzytkownika());
+    p.trybPobierania = true;
+    p.ostatnieNadawanie = QDateTime(QDate(2026, 12, 13), QTime(14, 5, 7));
+    const QByteArray dobra = ZawartoscPamieci(p);
+    const std::optional<PamiecCentrali> w = CzytajPamiec(dobra);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(ZawartoscPamieci(*w), dobra);
+    EXPECT_TRUE(w->trybPobierania);
+    EXPECT_EQ(w->ostatnieNadawanie, p.ostatnieNadawanie);
+    porownajKonfiguracje(w->konfiguracja, p.konfiguracja);
+
+    // The hex of the dump starts after "pamiec="; the first line-definition record's index is
+    // the byte after its 255 and 53.
+    const qsizetype hex = dobra.indexOf("pamiec=") + 7;
+    const qsizetype linie = QByteArray::fromHex(dobra.mid(hex)).indexOf("\xff\x35");
+    const auto zmien = [&](qsizetype gdzie, const QByteArray& na) {
+        QByteArray d = dobra;
+        d.replace(gdzie, na.size(), na);
+        return d;
+    };
+    const std::pair<const char*, QByteArray> zle[] = {
+        {"empty", QByteArray()},
+        {"another header", zmien(0, "X")},
+        {"no CR", QByteArray(dobra).replace("\r\n", "\n")},
+        {"mode not 0 or 1", zmien(dobra.indexOf("Downloadingu=") + 13, "2")},
+        {"bad time", zmien(dobra.indexOf("nadawanie=") + 10, "x")},
+        {"dump cut short", QByteArray(dobra).remove(hex, 2)},
+        {"not hex", zmien(hex + 10, "zz")},
+        {"line-definition index 200", zmien(hex + 2 * (linie + 2), "c8")},
+        {"a line more", dobra + "x\r\n"},
+    };
+    for (const auto& [nazwa, zawartosc] : zle)
+        EXPECT_FALSE(CzytajPamiec(zawartosc)) << nazwa;
+}
+
+} // namespace
+
+namespace {
+
+TEST(PamiecCentraliPokazowej, ANewCentralHoldsTheShippedFactorySettingsOrNothing) {
+    const QString dane = QStringLiteral(DIZ_KATALOG_TESTOW "/../konfiguracja/");
+    const Konfiguracja p = PoczatkowaPamiecCentrali(dane + QStringLiteral("KonFabr.txt"),
+                                                    dane + QStringLiteral("diz-256.naz"));
+    // The factory file's first items, as written there.
+    EXPECT_EQ(p.ParametryOgolne[4], 1);
+    EXPECT_EQ(p.ParametryOgolne[6], 61);
+    EXPECT_EQ(p.ParametryOgolne[7], 30);
+    Konfiguracja fabryczna;
+    ASSERT_TRUE(WczytajUstawieniaZPliku(fabryczna, dane + QStringLiteral("KonFabr.txt")).pelny());
+    EXPECT_EQ(p.ParametryOgolne, fabryczna.ParametryOgolne);
+    EXPECT_EQ(p.DefinicjeWyjsc, fabryczna.DefinicjeWyjsc);
+    EXPECT_EQ(p.ModulyAlarmowe, fabryczna.ModulyAlarmowe);
+
+    // Without the files: a central as it comes.
+    const Konfiguracja pusta = PoczatkowaPamiecCentrali(QStringLiteral("/nie/ma/tego"),
+                                                        QStringLiteral("/nie/ma/tego.naz"));
+    EXPECT_EQ(pusta.ParametryOgolne, EmulatorCentrali::centralaFabryczna().ParametryOgolne);
+    EXPECT_EQ(pusta.ModulyAlarmowe, EmulatorCentrali::centralaFabryczna().ModulyAlarmowe);
+}
+
+} // namespace
