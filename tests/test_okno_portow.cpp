@@ -22,9 +22,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <functional>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -391,11 +391,13 @@ TEST_F(OknoPortowAplikacjaTest, ANewPortIsUsedAtOnce) {
     QStringList menu;
     for (QAction* akcja : a->kwr()->MenuNarzedzia->actions())
         menu << akcja->text();
-    EXPECT_EQ(menu,
-              (QStringList{QStringLiteral("Port &szeregowy…"), QString(),
-                           QStringLiteral("Porównaj z &centralą"),
-                           QStringLiteral("Porównaj z &plikiem…"), QStringLiteral("&Dziennik"),
-                           QString(), QStringLiteral("Centrala p&okazowa…")}));
+    EXPECT_EQ(
+        menu,
+        (QStringList{QStringLiteral("Port &szeregowy…"), QString(),
+                     QStringLiteral("Porównaj z &centralą"), QStringLiteral("Porównaj z &plikiem…"),
+                     QStringLiteral("&Dziennik"), QString(), QStringLiteral("Podgląd &raportu…"),
+                     QStringLiteral("Raport do pliku PD&F…"), QString(),
+                     QStringLiteral("Centrala p&okazowa…"), QStringLiteral("Podgląd &łącza…")}));
     a->kwr()->MenuPortSzeregowy->trigger();
     auto* okno = a->kwr()->findChild<OknoPortow*>();
     ASSERT_NE(okno, nullptr);
