@@ -18,18 +18,6 @@
 namespace {
 const QString NazwaCzcionki = QStringLiteral("Liberation Mono");
 
-QString jednaLinia(const QString& tekst) {
-    return QString(tekst).replace(QLatin1String("\r\n"), QLatin1String(" ")).replace('\n', ' ');
-}
-
-QString czasTrwania(qint64 ms) {
-    if (ms < 1000)
-        return QStringLiteral("%1 ms").arg(ms);
-    const qint64 s = (ms + 500) / 1000;
-    return s < 60 ? QStringLiteral("%1 s").arg(s)
-                  : QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60);
-}
-
 QString chwilaTekstem(const QDateTime& chwila) {
     return DataPolska(chwila.date()) + QLatin1Char(' ') + CzasPolski(chwila.time());
 }
@@ -190,10 +178,10 @@ Dokument DokumentDziennika(const QList<WpisDziennika>& wpisy, const QDateTime& c
         // Put together piece by piece: an entry's text may hold a '%' of its own.
         d.linie << w.czas.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("  ") +
                        w.numerCentrali + QStringLiteral("  ") + OpisOperacji(w.rodzaj) +
-                       QStringLiteral(": ") + jednaLinia(w.wynik) +
+                       QStringLiteral(": ") + WJednejLinii(w.wynik) +
                        QStringLiteral("; bez odpowiedzi: ") +
                        QString::number(w.ramkiBezOdpowiedzi) + QStringLiteral("; ") +
-                       czasTrwania(w.czasTrwaniaMs);
+                       CzasTrwaniaTekstem(w.czasTrwaniaMs);
         if (!w.migawka.isEmpty())
             d.linie << QStringLiteral("    migawka: ") + w.migawka;
     }

@@ -393,3 +393,15 @@ std::optional<QList<WpisDziennika>> CzytnikDziennika::dopisane() {
     }
     return wpisy;
 }
+
+QString CzasTrwaniaTekstem(qint64 ms) {
+    if (ms < 1000)
+        return QStringLiteral("%1 ms").arg(ms);
+    const qint64 s = (ms + 500) / 1000;
+    return s < 60 ? QStringLiteral("%1 s").arg(s)
+                  : QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60);
+}
+
+QString WJednejLinii(const QString& tekst) {
+    return QString(tekst).replace(QLatin1String("\r\n"), QLatin1String(" ")).replace('\n', ' ');
+}

@@ -54,6 +54,11 @@ QByteArray WierszDziennika(const WpisDziennika& wpis);
 // cut short or not an entry at all.
 std::optional<WpisDziennika> WpisZWiersza(const QByteArray& wiersz);
 
+// How an entry reads in a list: its time taken as "12 s" or "2 min 5 s", and its result on one
+// line (line breaks become spaces).
+QString CzasTrwaniaTekstem(qint64 ms);
+QString WJednejLinii(const QString& tekst);
+
 // Appends the entry to the journal at the path, creating the file (and its folder) when there
 // is none, and returns once it is on the disk. An entry without a valid time is given the time
 // of the append. False when it could not be written; the journal is then as it was before,

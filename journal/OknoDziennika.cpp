@@ -12,17 +12,6 @@
 namespace {
 enum Kolumna { KCzas, KCentrala, KCzynnosc, KWynik, KBezOdpowiedzi, KTrwanie, KMigawka, Kolumn };
 
-QString czasTrwania(qint64 ms) {
-    if (ms < 1000)
-        return QStringLiteral("%1 ms").arg(ms);
-    const qint64 s = (ms + 500) / 1000;
-    return s < 60 ? QStringLiteral("%1 s").arg(s)
-                  : QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60);
-}
-
-QString jednaLinia(const QString& tekst) {
-    return QString(tekst).replace(QLatin1String("\r\n"), QLatin1String(" ")).replace('\n', ' ');
-}
 } // namespace
 
 OknoDziennika::OknoDziennika(ZaleznosciOknaDziennika z, QWidget* rodzic)
@@ -182,9 +171,9 @@ void OknoDziennika::wstaw(int wiersz, const WpisDziennika& wpis) {
         wpis.czas.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
         wpis.numerCentrali,
         OpisOperacji(wpis.rodzaj),
-        jednaLinia(wpis.wynik),
+        WJednejLinii(wpis.wynik),
         QString::number(wpis.ramkiBezOdpowiedzi),
-        czasTrwania(wpis.czasTrwaniaMs),
+        CzasTrwaniaTekstem(wpis.czasTrwaniaMs),
         wpis.migawka.isEmpty() ? QString() : QFileInfo(wpis.migawka).fileName(),
     };
     for (int k = 0; k < Kolumn; ++k) {
@@ -204,7 +193,7 @@ void OknoDziennika::pokazOstatni() {
     Ostatni->setText(QStringLiteral("Ostatnio: %1, %2 – %3")
                          .arg(OpisOperacji(ostatni.rodzaj),
                               ostatni.czas.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                              jednaLinia(ostatni.wynik)));
+                              WJednejLinii(ostatni.wynik)));
 }
 
 QString OknoDziennika::wybranaMigawka() const {

@@ -21,6 +21,7 @@
 #include "transfer/OdczytKonfiguracji.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/Emulator.h"
+#include "wspolne/ModelUzytkownika.h"
 #include "wspolne/Zrzut.h"
 
 #include <QCheckBox>
@@ -59,37 +60,6 @@ public:
 private:
     QElapsedTimer czas_;
 };
-
-// What the user sends: every part set, names that the central keeps whole and names it cannot.
-Konfiguracja modelUzytkownika() {
-    Konfiguracja k;
-    for (int i = 1; i <= 13; ++i)
-        k.ParametryOgolne[i] = quint8(40 + i);
-    k.ParametryOgolne[8] = 10;
-    for (int i = 1; i <= 4; ++i)
-        k.DefinicjeWyjsc[i] = quint8(10 * i);
-    for (int i = 1; i <= LiczbaModulow; ++i)
-        k.ModulyAlarmowe[i] = k.ModulyWykonawcze[i] = PustyModul;
-    k.ModulyAlarmowe[1] = 3;
-    k.Strefy[4].ModulAlarmowy = true;
-    for (int z = 1; z <= LiczbaStref; ++z) {
-        k.Strefy[z].DefinicjaLinii = quint8(z * 7);
-        k.NumeryZastepcze[z] = qint16(z - 1);
-        k.NazwyStref[z].NazwaStrefy = UstawDlugosc(QStringLiteral("Pokój %1").arg(z - 1), 40);
-        k.NazwyStref[z].ZmianaStrefy = true;
-    }
-    k.GrupyStref[2].WGrupie[5] = 1;
-    k.Grupy[5].GrupaUzywana = true;
-    for (int g = 1; g <= LiczbaGrup; ++g) {
-        k.Grupy[g].NazwaGrupy = UstawDlugosc(QStringLiteral("Strefa ż%1").arg(g), 16);
-        k.Grupy[g].ZmianaGrupy = true;
-    }
-    for (int t = 3; t <= LiczbaAlarmow; ++t) {
-        k.NazwyAlarmow[t].NazwaAlarmu = QStringLiteral("Typ %1").arg(t);
-        k.NazwyAlarmow[t].ZmianaAlarmu = true;
-    }
-    return k;
-}
 
 QByteArray czytaj(const QString& sciezka) {
     QFile f(sciezka);
@@ -146,7 +116,7 @@ protected:
         ASSERT_TRUE(demo()->trybPobierania());
         tyknij();
         ASSERT_TRUE(edytor()->ComWysKonfig->isEnabled());
-        aplikacja->model = modelUzytkownika();
+        aplikacja->model = ModelUzytkownika(false);
         aplikacja->PokazModel();
         dialogi.komunikaty.clear();
     }
@@ -407,7 +377,7 @@ TEST_F(CentralaPokazowaTest, LeavingTheDemoLeavesThePortFilesByteIdentical) {
 
 TEST(PamiecCentraliPokazowej, ReadsBackWhatItWroteAndRefusesAnythingDamagedAsTable) {
     PamiecCentrali p;
-    p.konfiguracja = JakPrzechowujeCentrala(modelUzytkownika());
+    p.konfiguracja = JakPrzechowujeCentrala(ModelUzytkownika(false));
     p.trybPobierania = true;
     p.ostatnieNadawanie = QDateTime(QDate(2026, 12, 13), QTime(14, 5, 7));
     const QByteArray dobra = ZawartoscPamieci(p);

@@ -21,6 +21,7 @@
 #include "terminal/OpcjeTerminala.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/Emulator.h"
+#include "wspolne/ModelUzytkownika.h"
 #include "wspolne/EmulatorTerminala.h"
 #include "wspolne/Zrzut.h"
 
@@ -95,39 +96,6 @@ public:
 private:
     QElapsedTimer czas_;
 };
-
-// What the user has in the configurator: every kind of data set, every name marked changed.
-Konfiguracja modelUzytkownika() {
-    Konfiguracja k;
-    for (int i = 1; i <= 13; ++i)
-        k.ParametryOgolne[i] = quint8(40 + i);
-    k.ParametryOgolne[8] = 10;
-    for (int i = 1; i <= 4; ++i)
-        k.DefinicjeWyjsc[i] = quint8(10 * i);
-    for (int i = 1; i <= LiczbaModulow; ++i)
-        k.ModulyAlarmowe[i] = k.ModulyWykonawcze[i] = PustyModul;
-    k.ModulyAlarmowe[1] = 3;
-    k.Strefy[4].ModulAlarmowy = true;
-    for (int z = 1; z <= LiczbaStref; ++z) {
-        k.Strefy[z].DefinicjaLinii = quint8(z * 7);
-        k.NumeryZastepcze[z] = qint16(z - 1);
-        k.NazwyStref[z].NazwaStrefy = UstawDlugosc(QStringLiteral("Pokój %1").arg(z - 1), 40);
-        k.NazwyStref[z].ZmianaStrefy = true;
-        for (int l = 1; l <= LinieStrefy; ++l)
-            k.NazwyStref[z].ZmianaLinii[l] = true;
-    }
-    k.GrupyStref[2].WGrupie[5] = 1;
-    for (int g = 1; g <= LiczbaGrup; ++g) {
-        k.Grupy[g].NazwaGrupy = UstawDlugosc(QStringLiteral("Strefa ż%1").arg(g), 16);
-        k.Grupy[g].ZmianaGrupy = true;
-    }
-    k.Grupy[5].GrupaUzywana = true;
-    for (int t = 3; t <= LiczbaAlarmow; ++t) {
-        k.NazwyAlarmow[t].NazwaAlarmu = QStringLiteral("Typ %1").arg(t);
-        k.NazwyAlarmow[t].ZmianaAlarmu = true;
-    }
-    return k;
-}
 
 // What the central holds and sends back for "&Odczyt".
 Konfiguracja modelCentrali() {
@@ -280,7 +248,7 @@ public: // the cases' tables reach the fixture through their functions
         // poll or a reconnection into a transfer.
         czasPytania().setInterval(3600 * 1000);
         aplikacja->sterowanie()->czasWznowienia().setInterval(3600 * 1000);
-        aplikacja->model = modelUzytkownika();
+        aplikacja->model = ModelUzytkownika(true);
         aplikacja->PokazModel();
         przed = aplikacja->model;
     }
