@@ -274,8 +274,20 @@ bool CentralaPokazowa::zapisz() {
     QSaveFile plik(sciezkaPamieci_);
     const bool zapisano =
         plik.open(QIODevice::WriteOnly) && plik.write(ZawartoscPamieci(p)) >= 0 && plik.commit();
-    if (zapisano)
+    if (zapisano) {
         niezapisana_ = false;
+        bladZapisu_ = false;
+    } else if (!bladZapisu_) {
+        // What it was sent stays for this run only: said once, not at every change.
+        bladZapisu_ = true;
+        rozmowy_.prepend(zegar_.czasLokalny().toString(QStringLiteral("HH:mm:ss")) +
+                         QStringLiteral(" pamięci nie udało się zapisać do pliku ") +
+                         sciezkaPamieci_);
+        otwartaRozmowa_.clear();
+        while (rozmowy_.size() > NajwiecejRozmow)
+            rozmowy_.removeLast();
+        emit zmiana();
+    }
     return zapisano;
 }
 

@@ -86,7 +86,7 @@ public:
     static constexpr int NajwiecejRozmow = 12;
 
     // Writes the memory file now (it is also written shortly after every change). False when it
-    // could not be written.
+    // could not be written; the first failure in a row is told in the list of conversations.
     bool zapisz();
     // The memory file could not be read at start (it was there): the central began anew.
     bool pamiecNieczytelna() const { return pamiecNieczytelna_; }
@@ -124,5 +124,6 @@ private:
     QString czasRozmowy_;
     bool pamiecNieczytelna_ = false;
     bool niezapisana_ = false;
+    bool bladZapisu_ = false; // the last write of the memory file failed, and it was told
     QTimer zapis_;
 };

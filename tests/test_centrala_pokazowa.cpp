@@ -416,6 +416,30 @@ TEST(PamiecCentraliPokazowej, ReadsBackWhatItWroteAndRefusesAnythingDamagedAsTab
 
 namespace {
 
+TEST(PamiecCentraliPokazowej, AMemoryFileThatCannotBeWrittenIsToldOnceInTheConversations) {
+    QTemporaryDir katalog;
+    ASSERT_TRUE(katalog.isValid());
+    // Its folder is a plain file: no write can succeed, whoever runs the test.
+    QFile zawada(katalog.filePath(QStringLiteral("plik")));
+    ASSERT_TRUE(zawada.open(QIODevice::WriteOnly));
+    zawada.close();
+    ZegarTestowy zegar;
+    CentralaPokazowa demo(katalog.filePath(QStringLiteral("plik/centrala-pokazowa.txt")),
+                          EmulatorCentrali::centralaFabryczna(), zegar);
+    int zmian = 0;
+    QObject::connect(&demo, &CentralaPokazowa::zmiana, [&] { ++zmian; });
+    demo.ustawTrybPobierania(true);
+    const int zmianPrzed = zmian;
+    EXPECT_FALSE(demo.zapisz());
+    EXPECT_FALSE(demo.zapisz());
+    const QString blad = QStringLiteral("pamięci nie udało się zapisać do pliku ") +
+                         katalog.filePath(QStringLiteral("plik/centrala-pokazowa.txt"));
+    ASSERT_FALSE(demo.rozmowy().isEmpty());
+    EXPECT_TRUE(demo.rozmowy().first().endsWith(blad)) << demo.rozmowy().first().toStdString();
+    EXPECT_EQ(demo.rozmowy().filter(blad).size(), 1);
+    EXPECT_EQ(zmian, zmianPrzed + 1);
+}
+
 TEST(PamiecCentraliPokazowej, ANewCentralHoldsTheShippedFactorySettingsOrNothing) {
     const QString dane = QStringLiteral(DIZ_KATALOG_TESTOW "/../konfiguracja/");
     const Konfiguracja p = PoczatkowaPamiecCentrali(dane + QStringLiteral("KonFabr.txt"),
