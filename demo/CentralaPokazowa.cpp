@@ -236,16 +236,11 @@ void CentralaPokazowa::ustawRozlaczenie(bool rozlaczona) {
         return;
     if (rozlaczona) {
         linia_->zamknij();
-        rozmowy_.prepend(zegar_.czasLokalny().toString(QStringLiteral("HH:mm:ss")) +
-                         QStringLiteral(" kabel wyciągnięty"));
+        zdarzenie(QStringLiteral("kabel wyciągnięty"));
     } else {
         nowyPty();
-        rozmowy_.prepend(zegar_.czasLokalny().toString(QStringLiteral("HH:mm:ss")) +
-                         QStringLiteral(" kabel podłączony"));
+        zdarzenie(QStringLiteral("kabel podłączony"));
     }
-    otwartaRozmowa_.clear();
-    while (rozmowy_.size() > NajwiecejRozmow)
-        rozmowy_.removeLast();
     emit zmiana();
     if (!rozlaczona)
         emit nowaLinia(sciezkaUrzadzenia());
@@ -255,11 +250,7 @@ void CentralaPokazowa::przywrocPoczatkowe() {
     centrala_.konfiguracja = poczatkowa_;
     centrala_.trybPobierania = false;
     ostatnieNadawanie_ = ostatnieNazwy_ = ostatnieNazwyTerminala_ = QDateTime();
-    rozmowy_.prepend(zegar_.czasLokalny().toString(QStringLiteral("HH:mm:ss")) +
-                     QStringLiteral(" ustawienia początkowe przywrócone"));
-    otwartaRozmowa_.clear();
-    while (rozmowy_.size() > NajwiecejRozmow)
-        rozmowy_.removeLast();
+    zdarzenie(QStringLiteral("ustawienia początkowe przywrócone"));
     zmieniono();
 }
 
@@ -280,12 +271,7 @@ bool CentralaPokazowa::zapisz() {
     } else if (!bladZapisu_) {
         // What it was sent stays for this run only: said once, not at every change.
         bladZapisu_ = true;
-        rozmowy_.prepend(zegar_.czasLokalny().toString(QStringLiteral("HH:mm:ss")) +
-                         QStringLiteral(" pamięci nie udało się zapisać do pliku ") +
-                         sciezkaPamieci_);
-        otwartaRozmowa_.clear();
-        while (rozmowy_.size() > NajwiecejRozmow)
-            rozmowy_.removeLast();
+        zdarzenie(QStringLiteral("pamięci nie udało się zapisać do pliku ") + sciezkaPamieci_);
         emit zmiana();
     }
     return zapisano;
@@ -308,7 +294,16 @@ void CentralaPokazowa::rozmowa(const QString& rodzaj) {
     otwartaRozmowa_ = rodzaj;
     ramekRozmowy_ = 1;
     czasRozmowy_ = teraz;
-    rozmowy_.prepend(teraz + QLatin1Char(' ') + rodzaj + QStringLiteral(" (1 ramka)"));
+    dopisz(teraz + QLatin1Char(' ') + rodzaj + QStringLiteral(" (1 ramka)"));
+}
+
+void CentralaPokazowa::zdarzenie(const QString& co) {
+    dopisz(zegar_.czasLokalny().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + co);
+    otwartaRozmowa_.clear();
+}
+
+void CentralaPokazowa::dopisz(const QString& wpis) {
+    rozmowy_.prepend(wpis);
     while (rozmowy_.size() > NajwiecejRozmow)
         rozmowy_.removeLast();
 }

@@ -106,6 +106,10 @@ private:
     void ramkaTerminala(const QByteArray& ramka);
     // The open conversation counts one more frame of this kind, or a new one starts.
     void rozmowa(const QString& rodzaj);
+    // Something that happened to the central itself, at the top of the list, with its time.
+    void zdarzenie(const QString& co);
+    // A new entry at the top; the oldest go beyond NajwiecejRozmow.
+    void dopisz(const QString& wpis);
     void zmieniono();
 
     QString sciezkaPamieci_;

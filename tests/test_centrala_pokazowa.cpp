@@ -22,6 +22,7 @@
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/Emulator.h"
 #include "wspolne/ModelUzytkownika.h"
+#include "wspolne/SrodowiskoTestowe.h"
 #include "wspolne/Zrzut.h"
 
 #include <QCheckBox>
@@ -87,14 +88,9 @@ protected:
     }
 
     void uruchom(bool pokazowa) {
-        Srodowisko s;
-        s.KatalogProgramu = katalog.path();
-        s.dialogi = &dialogi;
-        s.zegar = &zegar;
-        s.nowyPort = [] { return std::make_unique<PortQt>(); };
-        s.przygotujDrukarke = [] { return true; };
-        s.grajDzwiek = [](const QString&) {};
-        s.zakonczProces = [] {};
+        // The port file is the test's own: SrodowiskoTestowe writes none.
+        Srodowisko s = SrodowiskoTestowe(katalog.path(), QByteArray(), dialogi, zegar,
+                                         [] { return std::make_unique<PortQt>(); });
         s.centralaPokazowa = pokazowa;
         aplikacja.reset();
         aplikacja = std::make_unique<Aplikacja>(s);
