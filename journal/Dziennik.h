@@ -22,6 +22,9 @@
 #include <QString>
 #include <optional>
 
+// What the journal, the history and the comparison say of a central whose number is not known.
+inline const QString NieznanaCentrala = QStringLiteral("nieznana");
+
 enum class RodzajOperacji {
     NadawanieKonfiguracji,
     OdczytKonfiguracji,

@@ -25,7 +25,10 @@ Lacze::Lacze(PortyZegary& porty, Zegar& zegar, Dialogi& dialogi, QString katalog
     connect(&porty_.Comm2(), &PortSzeregowy::zerwany, this, [this] { S.BrakPolaczenia = true; });
 }
 
-void Lacze::PrzetworzZdarzenia() { QCoreApplication::processEvents(); }
+void Lacze::PrzetworzZdarzenia() {
+    ZliczPetle();
+    QCoreApplication::processEvents();
+}
 
 void Lacze::DodajDoSumy(int a) { ::DodajDoSumy(S.SumaKontrolna, a); }
 
@@ -115,7 +118,7 @@ WynikOdbioru Lacze::Odbierz(int n) {
         }
         if (S.BuforWejsciowy.size() >= n)
             break;
-        if (!pierwszy && zegar_.teraz() >= termin) {
+        if ((!pierwszy && zegar_.teraz() >= termin) || koniec()) {
             ZglosCzasMinal();
             S.Odebrane = ZnacznikBledu;
             S.PierwszyBajt = 255;
@@ -144,7 +147,7 @@ void Lacze::Czekaj(int sekundy) {
     const qint64 termin = zegar_.teraz() + 1000LL * sekundy;
     for (;;) {
         PrzetworzZdarzenia();
-        if (zegar_.teraz() >= termin)
+        if (zegar_.teraz() >= termin || koniec())
             return;
         zegar_.uspij(termin, nullptr);
     }
@@ -181,7 +184,9 @@ void Lacze::OtworzPort(bool poCichu) {
         // The answer to the poll is four bytes; only the fourth is examined.
         Odbierz(2);
         if (S.DrugiBajt == RozkazOdczytKonfiguracji) {
-            // The number is asked for the next time the central answers outside that mode.
+            // The number is asked for the next time the central answers outside that mode. The
+            // line itself works: nothing is to be opened anew.
+            S.BrakPolaczenia = false;
             if (!poCichu)
                 dialogi_.Komunikat(QStringLiteral("Centrala jest w opcji Downloadingu"));
             return;

@@ -2,9 +2,9 @@
 // The link to the central: the shared receive state, sending frames, receiving with the
 // one-second deadline, waiting, and opening and identifying the central.
 //
-// Everything runs on the user-interface thread. Every wait is a nested event loop woken by the
-// port's data or by its deadline, so the windows stay live and the process sleeps meanwhile;
-// handlers that run inside a wait (a click, a timer tick) share this state with the waiter.
+// The link lives on the thread of whoever owns the line (the engine's own thread in the program).
+// Every wait serves that thread's events and is woken by the port's data or by its deadline,
+// so the process sleeps meanwhile; the windows' thread never waits here.
 
 #include "link/PodsluchLacza.h"
 #include "link/Port.h"
@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 
 class Dialogi;
@@ -44,7 +45,9 @@ struct StanLacza {
     bool PytacONumer = true;     // the poll asks for the number when the central next can answer
     int TrybNadawania = TrybBezczynny;
     QString TekstNazwy;          // the name carried by the next name frame
-    bool Przerwij = false;       // stop flag of the names window
+    // Stop flag of the names window: set from the window's thread while a run goes on in the
+    // engine's, and looked at between two frames.
+    std::atomic<bool> Przerwij{false};
     bool CentralaGotowa = false; // the last poll found the central in download mode
     bool NastawZegar = true;     // the date-and-time frame is still to be sent in this run
     int LicznikPostepu = 1;      // progress counter of the configuration transfers
@@ -121,8 +124,16 @@ public:
         S.PytacONumer = true;
     }
     bool CzasMinal() const { return S.Odebrane == ZnacznikBledu; }
+    // Set when the owner of the line is going away: every wait ends at once, as a time-out.
+    void ustawKoniec(const std::atomic<bool>* koniec) { koniec_ = koniec; }
+    bool koniec() const { return koniec_ && koniec_->load(); }
 
-    void PokazStan(const QString& tekst) { emit stan(tekst); }
+    void PokazStan(const QString& tekst) {
+        ostatniStan_ = tekst;
+        emit stan(tekst);
+    }
+    // What the status line was last told.
+    const QString& ostatniStan() const { return ostatniStan_; }
     void PokazProcent(double dzielnik);
     // Lets the user interface process its pending events once.
     void PrzetworzZdarzenia();
@@ -138,4 +149,6 @@ private:
     QString katalog_;
     PodsluchLacza* podsluch_ = nullptr;
     QString zastepcze_;
+    const std::atomic<bool>* koniec_ = nullptr;
+    QString ostatniStan_;
 };

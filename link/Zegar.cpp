@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -25,7 +27,20 @@ qint64 ZegarSystemowy::teraz() const {
 
 QDateTime ZegarSystemowy::czasLokalny() const { return QDateTime::currentDateTime(); }
 
+namespace {
+std::atomic<int> petleWWatkuGlownym{0};
+}
+
+int PetleWWatkuGlownym() { return petleWWatkuGlownym.load(); }
+
+void ZliczPetle() {
+    const QCoreApplication* aplikacja = QCoreApplication::instance();
+    if (aplikacja && QThread::currentThread() == aplikacja->thread())
+        ++petleWWatkuGlownym;
+}
+
 void CzekajWPetli(qint64 milisekundy, PortSzeregowy* port) {
+    ZliczPetle();
     if (milisekundy <= 0 || (port && (port->dostepne() > 0 || !port->otwarty())))
         return;
     // The loop runs until the port or the timer has spoken. It is not left by quit(): that
@@ -51,22 +66,45 @@ void ZegarSystemowy::uspij(qint64 termin, PortSzeregowy* port) {
     CzekajWPetli(termin - teraz(), port);
 }
 
+qint64 ZegarTestowy::teraz() const {
+    QMutexLocker blokada(&mutex_);
+    return ms_;
+}
+
+QDateTime ZegarTestowy::czasLokalny() const {
+    QMutexLocker blokada(&mutex_);
+    return data_.addMSecs(ms_);
+}
+
+void ZegarTestowy::ustawDate(const QDateTime& data) {
+    QMutexLocker blokada(&mutex_);
+    data_ = data;
+}
+
 void ZegarTestowy::uspij(qint64 termin, PortSzeregowy* port) {
     ++liczbaUspien;
+    ZliczPetle();
     QCoreApplication::processEvents();
     if (port && (port->dostepne() > 0 || !port->otwarty()))
         return;
-    if (!plan_.empty() && plan_.begin()->first <= termin) {
-        auto zdarzenie = plan_.begin();
-        ms_ = std::max(ms_, zdarzenie->first);
-        auto akcja = std::move(zdarzenie->second);
-        plan_.erase(zdarzenie);
-        akcja();
-        return;
+    std::function<void()> akcja;
+    {
+        QMutexLocker blokada(&mutex_);
+        if (!plan_.empty() && plan_.begin()->first <= termin) {
+            auto zdarzenie = plan_.begin();
+            ms_ = std::max(ms_, zdarzenie->first);
+            akcja = std::move(zdarzenie->second);
+            plan_.erase(zdarzenie);
+        } else {
+            ms_ = std::max(ms_, termin);
+        }
     }
-    ms_ = std::max(ms_, termin);
+    // Outside the lock: an action may plan another one.
+    if (akcja)
+        akcja();
 }
 
 void ZegarTestowy::zaplanuj(qint64 kiedy, std::function<void()> akcja) {
+    QMutexLocker blokada(&mutex_);
     plan_.emplace(kiedy, std::move(akcja));
 }

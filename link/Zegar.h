@@ -4,6 +4,7 @@
 // time-out costs no real second.
 
 #include <QDateTime>
+#include <QMutex>
 #include <functional>
 #include <map>
 
@@ -18,6 +19,12 @@ public:
     // received something or failed; the user interface is served meanwhile.
     virtual void uspij(qint64 termin, PortSzeregowy* port) = 0;
 };
+
+// How often a wait of the link has served the event loop on the application's main thread, the
+// windows' thread. The windows never wait for the central: a test reads this to see that it holds.
+int PetleWWatkuGlownym();
+// Counts such a wait when it is one (called by every wait of the link).
+void ZliczPetle();
 
 // Serves the event loop for up to the given time, or less when the port, if one is named, has
 // bytes waiting or has failed. No wait at all when either is so already.
@@ -38,16 +45,18 @@ private:
 // next planned event when that comes first.
 class ZegarTestowy : public Zegar {
 public:
-    qint64 teraz() const override { return ms_; }
-    QDateTime czasLokalny() const override { return data_.addMSecs(ms_); }
+    qint64 teraz() const override;
+    QDateTime czasLokalny() const override;
     void uspij(qint64 termin, PortSzeregowy* port) override;
 
     // Runs the action when the clock reaches the given time (e.g. bytes arriving late).
     void zaplanuj(qint64 kiedy, std::function<void()> akcja);
-    void ustawDate(const QDateTime& data) { data_ = data; }
+    void ustawDate(const QDateTime& data);
     int liczbaUspien = 0;
 
 private:
+    // The engine's thread moves the clock while a test's thread reads it and plans on it.
+    mutable QMutex mutex_;
     qint64 ms_ = 0;
     QDateTime data_ = QDateTime(QDate(2005, 12, 30), QTime(14, 5));
     std::multimap<qint64, std::function<void()>> plan_;

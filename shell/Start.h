@@ -37,8 +37,6 @@ inline const QString KomunikatBrakuDrukarki =
 class CentralaPokazowa;
 class OknoCentraliPokazowej;
 
-// What the journal, the history and the comparison say of a central whose number is not known.
-inline const QString NieznanaCentrala = QStringLiteral("nieznana");
 
 // What start-up takes from outside the program: the real machine, or a test's stand-ins.
 struct Srodowisko {

@@ -1,5 +1,6 @@
 // The DIZ-256 configurator: edits the central's configuration and names and talks to the
 // central over a serial line.
+#include "commandline/WierszPolecen.h"
 #include "install/Katalogi.h"
 #include "link/Zegar.h"
 #include "shell/DialogiQt.h"
@@ -7,6 +8,7 @@
 #include "shell/Tlumaczenia.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +22,49 @@ bool jestEkran() {
     };
     return ustawione("DISPLAY") || ustawione("WAYLAND_DISPLAY") || ustawione("QT_QPA_PLATFORM");
 }
+
+Katalogi katalogiProgramu() {
+    return UstalKatalogi(
+        QCoreApplication::applicationDirPath(),
+        KatalogUzytkownika(qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("HOME")));
+}
+
+// `diz256 POLECENIE …`: one conversation with the central, no windows and no display.
+int wierszPolecen(int argc, char** argv) {
+    QStringList argumenty;
+    for (int i = 1; i < argc; ++i)
+        argumenty << QString::fromLocal8Bit(argv[i]);
+    QString blad;
+    const std::optional<OpcjeWiersza> opcje = CzytajArgumenty(argumenty, blad);
+    if (!opcje) {
+        std::fprintf(stderr, "diz256: %s\nOpis poleceń: diz256 --help\n", blad.toUtf8().constData());
+        return WyjscieZleArgumenty;
+    }
+    std::unique_ptr<QCoreApplication> aplikacja;
+    if (opcje->polecenie == QStringLiteral("raport")) {
+        // The report's pages are painted: fonts, but no screen.
+        if (!jestEkran())
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        aplikacja = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        aplikacja = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("DIZ-256"));
+    const Katalogi katalogi = katalogiProgramu();
+    if (katalogi.tymczasowa)
+        std::fprintf(stderr,
+                     "Nie można utworzyć folderu danych użytkownika: program pracuje w folderze "
+                     "tymczasowym %s.\n",
+                     katalogi.praca.toUtf8().constData());
+    return WykonajPolecenie(*opcje, katalogi);
+}
 } // namespace
 
 int main(int argc, char** argv) {
+    // A command anywhere among the arguments (options may come first) means the command line.
+    for (int i = 1; i < argc; ++i)
+        if (JestPoleceniemWiersza(QString::fromLocal8Bit(argv[i])))
+            return wierszPolecen(argc, argv);
     if (!jestEkran()) {
         std::fprintf(stderr,
                      "Konfigurator DIZ-256 potrzebuje ekranu graficznego, a żaden nie jest "
@@ -39,9 +81,7 @@ int main(int argc, char** argv) {
     DialogiQt dialogi;
     ZegarSystemowy zegar;
     // The data beside the program, or installed; what the program writes goes where it may.
-    const Katalogi katalogi = UstalKatalogi(
-        QApplication::applicationDirPath(),
-        KatalogUzytkownika(qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("HOME")));
+    const Katalogi katalogi = katalogiProgramu();
     if (katalogi.tymczasowa)
         dialogi.Komunikat(QStringLiteral("Nie można utworzyć folderu danych użytkownika "
                                          "(HOME nie jest ustawione albo nie można w nim pisać).\n"

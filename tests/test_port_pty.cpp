@@ -222,7 +222,8 @@ TEST(PortPty, ACentralInDownloadModeIsReported) {
     // In download mode it cannot be asked who it is: the first poll outside that mode will.
     EXPECT_EQ(s.lacze.S.NumerCentraliTekst, QString());
     EXPECT_TRUE(s.lacze.S.PytacONumer);
-    EXPECT_TRUE(s.lacze.S.BrakPolaczenia);
+    // It answered: the line works, and the next names run does not open it anew.
+    EXPECT_FALSE(s.lacze.S.BrakPolaczenia);
     ASSERT_EQ(s.centrala.ramki.size(), 1);
     EXPECT_EQ(Hex(s.centrala.ramki[0]), Hex(Pytanie));
 }

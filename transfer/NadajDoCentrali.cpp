@@ -227,9 +227,11 @@ WynikNadawania NadajKonfiguracje(Lacze& lacze, const Konfiguracja& k) {
     // Bytes still there from before (the rest of an earlier download's answers, surplus bytes)
     // would pass for the first acknowledgement; between the frames nothing is emptied.
     oproznijWejscie(lacze);
+    int potwierdzonych = 0;
     auto koniec = [&](WynikNadawania wynikRuchu) {
         S.TrybNadawania = TrybBezczynny;
         S.Odebrane.clear();
+        wynikRuchu.potwierdzonych = potwierdzonych;
         return wynikRuchu;
     };
 
@@ -237,13 +239,16 @@ WynikNadawania NadajKonfiguracje(Lacze& lacze, const Konfiguracja& k) {
     Potwierdzenie p = wyslijBlok(lacze, RozkazParametry, &k.ParametryOgolne[1], 13);
     if (p != Potwierdzenie::Jest)
         return koniec(wynik(lacze, p, QStringLiteral("Błąd w nadawaniu parametrów ogólnych")));
+    ++potwierdzonych;
     p = wyslijBlok(lacze, RozkazWyjscia, &k.DefinicjeWyjsc[1], 4);
     if (p != Potwierdzenie::Jest)
         return koniec(wynik(lacze, p, QStringLiteral("Błąd w nadawaniu definicji wyjść")));
+    ++potwierdzonych;
     p = wyslijBlok(lacze, RozkazModulyAlarmowe, &k.ModulyAlarmowe[1], 16);
     if (p != Potwierdzenie::Jest)
         return koniec(
             wynik(lacze, p, QStringLiteral("Błąd w nadawaniu stref powielających alarm")));
+    ++potwierdzonych;
 
     // Line definitions: 16 frames of 16 zone records each.
     for (int i = 0; i <= 15; ++i) {
@@ -251,6 +256,7 @@ WynikNadawania NadajKonfiguracje(Lacze& lacze, const Konfiguracja& k) {
                               [&](int kk) { return k.Strefy[16 * i + kk].DefinicjaLinii; });
         if (p != Potwierdzenie::Jest)
             return koniec(wynik(lacze, p, QStringLiteral("Błąd w nadawaniu definicji linii")));
+        ++potwierdzonych;
     }
 
     // Group membership: 32 frames of eight zone records, two bytes each (groups 1..8, 9..16);
@@ -262,6 +268,7 @@ WynikNadawania NadajKonfiguracje(Lacze& lacze, const Konfiguracja& k) {
         });
         if (p != Potwierdzenie::Jest)
             return koniec(wynik(lacze, p, QStringLiteral("Błąd w nadawaniu definicji grup")));
+        ++potwierdzonych;
     }
 
     w.pomyslnie = true;

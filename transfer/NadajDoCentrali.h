@@ -13,6 +13,7 @@ class WidokNazw;
 struct WynikNadawania {
     bool pomyslnie = false;
     QString komunikat; // what the status line shows at the end
+    int potwierdzonych = 0; // frames the central acknowledged: what it holds of this download
 };
 
 // The configuration download. Stops at the first frame that the central does not acknowledge

@@ -1,0 +1,256 @@
+#include "transfer/Rozmowy.h"
+
+#include "link/Pytanie.h"
+#include "link/Zegar.h"
+#include "transfer/NadajDoCentrali.h"
+
+namespace {
+
+// The duration and the end of a conversation, and the central it was with.
+class Pomiar {
+public:
+    Pomiar(KontekstRozmowy& k, WynikRozmowy& w, Rozmowa rodzaj, RodzajOperacji operacja)
+        : k_(k), w_(w), poczatek_(k.lacze.zegar().teraz()) {
+        w_.rodzaj = rodzaj;
+        w_.wpis.rodzaj = operacja;
+    }
+    ~Pomiar() {
+        w_.wpis.czasTrwaniaMs = k_.lacze.zegar().teraz() - poczatek_;
+        w_.numerCentrali = k_.lacze.S.NumerCentraliTekst;
+        w_.koniec = k_.lacze.zegar().czasLokalny();
+    }
+
+private:
+    KontekstRozmowy& k_;
+    WynikRozmowy& w_;
+    qint64 poczatek_;
+};
+
+// The configuration goes to, or comes from, a central in its download mode only.
+bool gotowa(KontekstRozmowy& k, WynikRozmowy& w, const QString& co) {
+    if (k.lacze.port().otwarty() && k.ostatniePytanie == StanCentrali::Gotowa)
+        return true;
+    const bool brakLinii = !k.lacze.port().otwarty();
+    w.brakCentrali = true;
+    w.rozpoczeta = false;
+    w.wpis.wynik = brakLinii ? QStringLiteral("Brak łączności z centralą")
+                             : QStringLiteral("Centrala nie jest w opcji Downloadingu");
+    w.niepowodzenie = QStringLiteral("%1: %2. Nic nie zostało wysłane do centrali.")
+                          .arg(co, brakLinii ? QStringLiteral("brak łączności z centralą")
+                                             : QStringLiteral("centrala nie jest w opcji "
+                                                              "Downloadingu"));
+    return false;
+}
+
+} // namespace
+
+WynikRozmowy RozmowaNadawania(KontekstRozmowy& k, std::shared_ptr<const Konfiguracja> model) {
+    WynikRozmowy w;
+    Pomiar pomiar(k, w, Rozmowa::Konfiguracja, RodzajOperacji::NadawanieKonfiguracji);
+    if (!gotowa(k, w, QStringLiteral("Nadawanie konfiguracji nie rozpoczęło się")))
+        return w;
+    Lacze& lacze = k.lacze;
+    lacze.S.TrybNadawania = TrybKonfiguracja;
+    emit lacze.procent(QString());
+    lacze.PokazStan(QStringLiteral("Trwa nadawanie konfiguracji do centrali KWR "));
+    const WynikNadawania r = NadajKonfiguracje(lacze, *model);
+    w.pomyslnie = r.pomyslnie;
+    w.wpis.wynik = r.komunikat;
+    w.wpis.ramkiBezOdpowiedzi = r.pomyslnie ? 0 : 1; // the download stops at the first
+    // The next poll decides again about the download mode.
+    k.ostatniePytanie = StanCentrali::Gotowa;
+    if (r.pomyslnie) {
+        w.migawka = RodzajMigawki::Nadawanie;
+        w.doMigawki = model;
+        return w;
+    }
+    const QString blad = r.komunikat.trimmed();
+    if (r.potwierdzonych == 0) {
+        w.brakCentrali = !lacze.port().otwarty() || lacze.CzasMinal();
+        // Nothing was acknowledged: the central may not have taken anything at all.
+        w.niepowodzenie =
+            QStringLiteral("Nadawanie konfiguracji nie powiodło się: %1.\r\n\r\nCentrala nie "
+                           "potwierdziła żadnej ramki, więc jej konfiguracja najpewniej się nie "
+                           "zmieniła. Sprawdź połączenie i nadaj konfigurację ponownie.")
+                .arg(blad);
+    } else {
+        w.niepowodzenie =
+            QStringLiteral("Nadawanie konfiguracji nie powiodło się: %1.\r\n\r\nCentrala "
+                           "przyjęła tylko część konfiguracji i może teraz mieć ustawienia "
+                           "częściowo nowe, częściowo stare. Nadaj konfigurację ponownie.")
+                .arg(blad);
+    }
+    return w;
+}
+
+WynikRozmowy RozmowaOdczytu(KontekstRozmowy& k, std::shared_ptr<const Konfiguracja> model) {
+    WynikRozmowy w;
+    Pomiar pomiar(k, w, Rozmowa::Odczyt, RodzajOperacji::OdczytKonfiguracji);
+    if (!gotowa(k, w, QStringLiteral("Odczyt konfiguracji nie rozpoczął się")))
+        return w;
+    Lacze& lacze = k.lacze;
+    // Read into a copy: the owner's model is replaced in one step at the end.
+    auto kopia = std::make_shared<Konfiguracja>(*model);
+    w.odczyt = OdczytajKonfiguracje(lacze, *kopia);
+    // "&Odczyt" and "&Nadaj" wait for the next poll to find the download mode again.
+    k.ostatniePytanie = StanCentrali::NieGotowa;
+    w.wpis.wynik = lacze.ostatniStan();
+    if (!w.odczyt.przyjety) {
+        w.brakCentrali = w.odczyt.dlugosc <= 1;
+        w.niepowodzenie = QStringLiteral("Odczyt konfiguracji nie powiódł się: %1\r\n\r\n"
+                                         "Konfiguracja w edytorze nie została zmieniona. "
+                                         "Centrala zachowuje swoją konfigurację; odczyt "
+                                         "niczego w niej nie zmienia.")
+                              .arg(lacze.ostatniStan().trimmed());
+        return w;
+    }
+    w.model = kopia;
+    if (!w.odczyt.kompletny) {
+        w.niepowodzenie = QStringLiteral("Odczyt konfiguracji był niepełny: centrala nie "
+                                         "przysłała końca zapisu.\r\n\r\nEdytor pokazuje "
+                                         "to, co nadeszło; reszta zostało taka jak przed "
+                                         "odczytem. Odczytaj konfigurację ponownie.");
+        return w;
+    }
+    w.pomyslnie = true;
+    w.migawka = RodzajMigawki::Odczyt;
+    w.doMigawki = kopia;
+    return w;
+}
+
+WynikRozmowy RozmowaPorownania(KontekstRozmowy& k, std::shared_ptr<const Konfiguracja> model) {
+    WynikRozmowy w;
+    Pomiar pomiar(k, w, Rozmowa::Porownanie, RodzajOperacji::PorownanieZCentrala);
+    if (!gotowa(k, w, QStringLiteral("Porównanie z centralą nie rozpoczęło się")))
+        return w;
+    Lacze& lacze = k.lacze;
+    w.porownanie = std::make_shared<WynikPorownaniaZCentrala>(PorownajZCentrala(lacze, *model));
+    k.ostatniePytanie = StanCentrali::NieGotowa;
+    w.odczyt = w.porownanie->odczyt;
+    if (!w.odczyt.przyjety) {
+        w.brakCentrali = w.odczyt.dlugosc <= 1;
+        w.wpis.wynik = lacze.ostatniStan();
+        w.niepowodzenie = QStringLiteral("Porównanie z centralą nie powiodło się: %1\r\n\r\n"
+                                         "Odczyt niczego nie zmienia ani w centrali, ani w "
+                                         "edytorze.")
+                              .arg(lacze.ostatniStan().trimmed());
+        return w;
+    }
+    w.pomyslnie = true;
+    QString stan = PodsumowaniePorownania(w.porownanie->porownanie);
+    w.wpis.wynik = WynikDoDziennika(w.porownanie->porownanie);
+    if (!w.odczyt.kompletny) {
+        stan += QStringLiteral(" (odczyt niepełny)");
+        w.wpis.wynik = QStringLiteral("Odczyt niepełny. ") + w.wpis.wynik;
+    }
+    lacze.PokazStan(QStringLiteral("Porównanie z centralą: ") + stan);
+    return w;
+}
+
+QString WynikNazwDoDziennika(const WynikNazw& w, const Konfiguracja& k) {
+    switch (w.koniec) {
+    case KoniecNazw::BrakLacznosci:
+        return QStringLiteral("Brak łączności z centralą. Nazwy nie zostały wysłane.");
+    case KoniecNazw::CentralaNieGotowa:
+        return KomunikatCentralaNieGotowa;
+    case KoniecNazw::ZlyNumerZastepczy:
+        return KomunikatZlegoNumeru(k).value_or(QString());
+    case KoniecNazw::Zakonczone:
+        break;
+    }
+    const QString tekst = w.przerwano ? PodpisPrzerwanoNadawanie : PodpisKoniecNadawania;
+    const QString uwagi = KomunikatKoncaNazw(w.przebieg);
+    return uwagi.isEmpty() ? tekst : tekst + QLatin1Char('\n') + uwagi;
+}
+
+QString WynikTerminalaDoDziennika(const WynikTerminala& w) {
+    if (!w.portOtwarty)
+        return QStringLiteral("Nie można otworzyć portu terminala.");
+    QString tekst =
+        QStringLiteral("Wysłano nazw: %1, nieprzyjętych: %2").arg(w.nazw).arg(w.nieprzyjetych);
+    if (w.przerwano)
+        tekst += QStringLiteral(" (przerwane)");
+    if (w.bladPortu)
+        tekst += QStringLiteral("; port szeregowy przestał działać");
+    return tekst;
+}
+
+WynikRozmowy RozmowaNazw(KontekstRozmowy& k, std::shared_ptr<const Konfiguracja> model) {
+    WynikRozmowy w;
+    Pomiar pomiar(k, w, Rozmowa::Nazwy, RodzajOperacji::NadawanieNazw);
+    auto kopia = std::make_shared<Konfiguracja>(*model);
+    w.nazwy = NadajNazwy(k.lacze, *kopia, k.dialogi, k.widok);
+    // The run polled on its own: its answer is the engine's too.
+    if (w.nazwy.koniec == KoniecNazw::CentralaNieGotowa && !k.lacze.CzasMinal())
+        k.ostatniePytanie = StanCentrali::NieGotowa;
+    w.model = kopia;
+    w.wpis.wynik = WynikNazwDoDziennika(w.nazwy, *model);
+    w.wpis.ramkiBezOdpowiedzi =
+        w.nazwy.przebieg.nazwBezOdpowiedzi + w.nazwy.przebieg.ramekNumerowBezOdpowiedzi;
+    w.brakCentrali = w.nazwy.koniec == KoniecNazw::BrakLacznosci ||
+                     w.nazwy.koniec == KoniecNazw::CentralaNieGotowa;
+    w.pomyslnie = w.nazwy.koniec == KoniecNazw::Zakonczone && !w.nazwy.przerwano &&
+                  !w.nazwy.przebieg.bladPortu && w.wpis.ramkiBezOdpowiedzi == 0;
+    // The snapshot keeps what went out.
+    if (w.nazwy.koniec == KoniecNazw::Zakonczone && !w.nazwy.przerwano &&
+        !w.nazwy.przebieg.bladPortu) {
+        w.migawka = RodzajMigawki::Nazwy;
+        w.doMigawki = model;
+    }
+    return w;
+}
+
+WynikRozmowy RozmowaTerminala(KontekstRozmowy& k, std::shared_ptr<const Konfiguracja> model,
+                              const WyborTerminala& wybor) {
+    WynikRozmowy w;
+    Pomiar pomiar(k, w, Rozmowa::Terminal, RodzajOperacji::NadawanieDoTerminala);
+    auto kopia = std::make_shared<Konfiguracja>(*model);
+    w.terminal = NadajDoTerminala(k.lacze, *kopia, wybor, k.dialogi, k.widok);
+    w.model = kopia;
+    w.wpis.wynik = WynikTerminalaDoDziennika(w.terminal);
+    w.wpis.ramkiBezOdpowiedzi = w.terminal.nieprzyjetych;
+    w.brakCentrali = !w.terminal.portOtwarty;
+    w.pomyslnie = w.terminal.portOtwarty && !w.terminal.bladPortu && !w.terminal.przerwano &&
+                  w.terminal.nieprzyjetych == 0;
+    // A port that did not open or failed has had its message already.
+    if (w.terminal.portOtwarty && !w.terminal.bladPortu && w.terminal.nieprzyjetych > 0)
+        w.niepowodzenie = QStringLiteral("Terminal nie przyjął %1 z %2 wysłanych nazw.\r\n\r\n"
+                                         "Terminal może mieć teraz tylko część nowych nazw: "
+                                         "wyślij nazwy do terminala ponownie.")
+                              .arg(w.terminal.nieprzyjetych)
+                              .arg(w.terminal.nazw);
+    return w;
+}
+
+void RozmowaOtwarcia(KontekstRozmowy& k, bool poCichu) {
+    k.lacze.OtworzPort(poCichu);
+    k.ostatniePytanie = StanCentrali::BrakOdpowiedzi;
+    if (k.lacze.port().otwarty())
+        k.ostatniePytanie = PytajCentrale(k.lacze);
+}
+
+void PrzeniesFlagiNazw(const Konfiguracja& z, Konfiguracja& do_) {
+    for (size_t i = 0; i < z.NazwyStref.size(); ++i) {
+        do_.NazwyStref[i].ZmianaStrefy = z.NazwyStref[i].ZmianaStrefy;
+        do_.NazwyStref[i].ZmianaLinii = z.NazwyStref[i].ZmianaLinii;
+    }
+    for (size_t i = 0; i < z.Grupy.size(); ++i)
+        do_.Grupy[i].ZmianaGrupy = z.Grupy[i].ZmianaGrupy;
+    for (size_t i = 0; i < z.NazwyAlarmow.size(); ++i)
+        do_.NazwyAlarmow[i].ZmianaAlarmu = z.NazwyAlarmow[i].ZmianaAlarmu;
+}
+
+bool Ewidencja::zapiszWpis(WpisDziennika wpis, const QString& numerCentrali,
+                           const QDateTime& czas) const {
+    wpis.czas = czas;
+    // A central that has not said its number is no central of the journal's: it is unknown.
+    wpis.numerCentrali = numerCentrali.isEmpty() ? NieznanaCentrala : numerCentrali;
+    return DopiszDoDziennika(sciezkaDziennika(), wpis);
+}
+
+std::optional<QString> Ewidencja::zapiszMigawke(const WynikRozmowy& w) const {
+    if (!w.migawka || !w.doMigawki)
+        return std::nullopt;
+    return ::ZapiszMigawke(katalogHistorii(), w.numerCentrali, *w.migawka, *w.doMigawki, w.koniec)
+        .value_or(QString());
+}
