@@ -103,12 +103,6 @@ private:
     bool pokazany_ = false;
 };
 
-QString zamienRozszerzenie(const QString& sciezka, const QString& nowe) {
-    const QFileInfo f(sciezka);
-    const QString baza = f.suffix().isEmpty() ? sciezka : sciezka.left(sciezka.size() - f.suffix().size() - 1);
-    return baza + nowe;
-}
-
 QString slowoWyniku(int kod) {
     switch (kod) {
     case WyjscieSukces: return QStringLiteral("sukces");

@@ -28,7 +28,26 @@ void EmulatorCentrali::podlacz(Pty* linia) {
 }
 
 void EmulatorCentrali::ustawTempo(int predkosc) {
-    mikrosekundNaBajt_ = predkosc > 0 ? 11'000'000LL / predkosc : 0;
+    const qint64 nowe = predkosc > 0 ? 11'000'000LL / predkosc : 0;
+    if (nowe == 0 && mikrosekundNaBajt_ != 0) {
+        // What is still on its way at the old pace arrives now, before anything that comes
+        // after: bytes never overtake each other on a line.
+        QByteArray przyszlo, wychodzi;
+        for (const auto& b : wejscie_)
+            przyszlo += b.second;
+        for (const auto& b : wyjscie_)
+            wychodzi += b.second;
+        wejscie_.clear();
+        wyjscie_.clear();
+        budzik_.stop();
+        mikrosekundNaBajt_ = 0;
+        if (!wychodzi.isEmpty())
+            wyslij(wychodzi);
+        if (!przyszlo.isEmpty())
+            dane(przyszlo);
+        return;
+    }
+    mikrosekundNaBajt_ = nowe;
 }
 
 void EmulatorCentrali::odebrane(const QByteArray& dane) {

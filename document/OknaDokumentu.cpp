@@ -2,6 +2,8 @@
 
 #include "model/Dialogi.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -53,6 +55,13 @@ QString ZapiszDokumentJakoPdf(Dialogi& dialogi, const QString& katalog, const QS
     if (!dialogi.PlikDoZapisu(opis, wybrana))
         return QString();
     const QString sciezka = ZRozszerzeniemPdf(wybrana);
+    // The dialog asked about the name as it was chosen; a file under the name with ".pdf" added
+    // is another one, and is not replaced unasked.
+    if (sciezka != wybrana && QFileInfo::exists(sciezka) &&
+        dialogi.Komunikat(QStringLiteral("Plik %1 już istnieje.\r\nZastąpić go?")
+                              .arg(QDir::toNativeSeparators(sciezka)),
+                          true) != Odpowiedz::Ok)
+        return QString();
     if (!ZapiszDokumentPdf(sciezka, dokument)) {
         dialogi.Komunikat(QStringLiteral("Nie udało się zapisać pliku PDF.\r\n") + sciezka);
         return QString();

@@ -5,7 +5,7 @@
 #include "editor/PanelOgolny.h"
 #include "editor/PanelStref.h"
 #include "editor/PanelePrzelacznikow.h"
-#include "link/Lacze.h"
+#include "link/Silnik.h"
 #include "model/Dialogi.h"
 #include "model/Edycja.h"
 #include "model/Model.h"
@@ -45,9 +45,9 @@ constexpr int EkranSredni = 600;
 constexpr int EkranDuzy = 768;
 } // namespace
 
-FKonfiguracja::FKonfiguracja(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi,
+FKonfiguracja::FKonfiguracja(Konfiguracja& model, Silnik& silnik, Dialogi& dialogi,
                              QString katalogProgramu, QWidget* rodzic)
-    : QMdiSubWindow(rodzic), model_(model), lacze_(lacze), dialogi_(dialogi),
+    : QMdiSubWindow(rodzic), model_(model), silnik_(silnik), dialogi_(dialogi),
       katalog_(std::move(katalogProgramu)) {
     setObjectName(QStringLiteral("FKonfiguracja"));
     setWindowTitle(QStringLiteral("Konfiguracja centrali DIZ-256"));
@@ -316,7 +316,6 @@ void FKonfiguracja::ostrzezONadmiarzeModulow() {
 
 void FKonfiguracja::UstawieniaFabryczne() {
     OdlaczUpDown();
-    lacze_.CzasPytania().stop();
     // The factory file is read whole or not at all: a copy takes it first, so a missing or
     // damaged file leaves the editor's configuration as it was.
     QFile plik(katalog_ + QStringLiteral("/konfiguracja/KonFabr.txt"));
@@ -334,18 +333,15 @@ void FKonfiguracja::UstawieniaFabryczne() {
     } else {
         dialogi_.Komunikat(QStringLiteral("Nie można odczytać ustawień fabrycznych."));
     }
-    lacze_.CzasPytania().start();
 }
 
 void FKonfiguracja::UstawieniaInne() {
     OdlaczUpDown();
-    lacze_.CzasPytania().stop();
     QString sciezka;
     const OpisDialoguPliku opis{katalog_, QStringLiteral("Ustawienia inne (*.kwr)|*.kwr"),
                                 QString()};
     if (dialogi_.PlikDoOdczytu(opis, sciezka))
         WczytajUstawieniaInne(sciezka);
-    lacze_.CzasPytania().start();
 }
 
 void FKonfiguracja::WczytajUstawieniaInne(const QString& sciezka) {
@@ -363,15 +359,13 @@ void FKonfiguracja::WczytajUstawieniaInne(const QString& sciezka) {
 
 void FKonfiguracja::ZapisUstawien_Click() {
     OdlaczUpDown();
-    lacze_.CzasPytania().stop();
     ZapisAktualnychUstawien();
-    lacze_.CzasPytania().start();
 }
 
 void FKonfiguracja::ZapisAktualnychUstawien() {
     const OpisDialoguPliku opis{katalog_ + QStringLiteral("/konfiguracja"),
                                 QStringLiteral("Zapis ustawień (*.kwr)|*.kwr"),
-                                QStringLiteral("diz-256_%1").arg(lacze_.S.NrCentrali)};
+                                QStringLiteral("diz-256_%1").arg(0)};
     QString sciezka;
     if (!dialogi_.PlikDoZapisu(opis, sciezka))
         return;
@@ -412,15 +406,13 @@ void FKonfiguracja::ComWydruk_Click() {
     const bool fabryczneWlaczone = ComUstFabryczne->isEnabled();
     ComWydruk->setEnabled(false);
     ComUstFabryczne->setEnabled(false);
-    lacze_.CzasPytania().stop();
     const auto wznow = [this, wydrukWlaczony, fabryczneWlaczone] {
         ComWydruk->setEnabled(wydrukWlaczony);
         ComUstFabryczne->setEnabled(fabryczneWlaczone);
-        lacze_.CzasPytania().start();
     };
 
     // The number the status line shows names the central in the title and in the file name.
-    const QString numer = lacze_.S.NumerCentraliTekst;
+    const QString numer = silnik_.stan().numerCentrali;
     const OpisDialoguPliku opis{katalog_, QStringLiteral("Konfiguracja centrali (*.txt)|*.txt"),
                                 QStringLiteral("konfiguracja_") + numer};
     QString sciezka;
@@ -432,7 +424,7 @@ void FKonfiguracja::ComWydruk_Click() {
     // The lines go to paper one by one; the file takes them all at the end, so a report that
     // cannot be saved leaves the file that was there before as it was.
     const QStringList linie =
-        LinieRaportu(model_, polaEdytora(), NaglowekNa(numer, lacze_.zegar().czasLokalny()));
+        LinieRaportu(model_, polaEdytora(), NaglowekNa(numer, silnik_.zegar().czasLokalny()));
     drukarka_ = nowaDrukarka_ ? nowaDrukarka_() : nullptr;
     WynikWydruku wynik;
     wynik.drukarka = drukarka_ != nullptr;

@@ -12,7 +12,7 @@ class QFrame;
 class QPushButton;
 class Dialogi;
 class Drukarka;
-class Lacze;
+class Silnik;
 class PanelOgolny;
 class PanelModulow;
 class PanelKodow;
@@ -28,7 +28,7 @@ struct PolaEdytora;
 class FKonfiguracja : public QMdiSubWindow {
     Q_OBJECT
   public:
-    FKonfiguracja(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi, QString katalogProgramu,
+    FKonfiguracja(Konfiguracja& model, Silnik& silnik, Dialogi& dialogi, QString katalogProgramu,
                   QWidget* rodzic = nullptr);
     ~FKonfiguracja() override;
 
@@ -122,7 +122,7 @@ class FKonfiguracja : public QMdiSubWindow {
     void ostrzezONadmiarzeModulow();
     QWidget* tlo_;
     Konfiguracja& model_;
-    Lacze& lacze_;
+    Silnik& silnik_;
     Dialogi& dialogi_;
     QString katalog_;
     std::function<QSize()> rozmiarEkranu_;

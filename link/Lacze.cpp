@@ -155,7 +155,14 @@ void Lacze::Czekaj(int sekundy) {
 
 void Lacze::PokazProcent(double dzielnik) {
     ++S.LicznikPostepu;
-    emit procent(QStringLiteral(" %1%").arg(static_cast<int>(S.LicznikPostepu / dzielnik)));
+    // The display is told when its text changes, not for every byte: from the engine's thread
+    // each emission is an event for the windows' thread.
+    const QString tekst =
+        QStringLiteral(" %1%").arg(static_cast<int>(S.LicznikPostepu / dzielnik));
+    if (tekst != ostatniProcent_) {
+        ostatniProcent_ = tekst;
+        emit procent(tekst);
+    }
     PrzetworzZdarzenia();
 }
 

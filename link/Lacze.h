@@ -135,6 +135,11 @@ public:
     // What the status line was last told.
     const QString& ostatniStan() const { return ostatniStan_; }
     void PokazProcent(double dzielnik);
+    // Empties the percent display.
+    void WyczyscProcent() {
+        ostatniProcent_.clear();
+        emit procent(QString());
+    }
     // Lets the user interface process its pending events once.
     void PrzetworzZdarzenia();
 
@@ -151,4 +156,5 @@ private:
     QString zastepcze_;
     const std::atomic<bool>* koniec_ = nullptr;
     QString ostatniStan_;
+    QString ostatniProcent_;
 };

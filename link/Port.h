@@ -28,6 +28,8 @@ public:
     virtual bool otwarty() const = 0;
     // Empties the receive and the transmit buffer; anything not yet sent or taken is lost.
     virtual bool oproznijBufory() = 0;
+    // Returns once everything written has left the port (at once on a line with no such wait).
+    virtual bool czekajNaWyslanie() { return otwarty(); }
     virtual bool zapisz(const QByteArray& dane) = 0;
     // Appends everything received so far to dane; never blocks. False when the port is unusable.
     virtual bool czytaj(QByteArray& dane) = 0;

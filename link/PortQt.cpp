@@ -88,6 +88,19 @@ bool PortQt::oproznijBufory() {
     return port_.clear(QSerialPort::AllDirections);
 }
 
+bool PortQt::czekajNaWyslanie() {
+    if (!port_.isOpen())
+        return false;
+    if (port_.bytesToWrite() > 0 && !port_.waitForBytesWritten(1000))
+        return false;
+    // Until the driver has put the last bit on the wire (a pseudo-terminal: until the far end
+    // has taken it).
+    int wynik;
+    while ((wynik = ::tcdrain(port_.handle())) != 0 && errno == EINTR) {
+    }
+    return wynik == 0;
+}
+
 bool PortQt::zapisz(const QByteArray& dane) {
     if (!port_.isOpen())
         return false;

@@ -12,6 +12,7 @@ public:
     void zamknij() override;
     bool otwarty() const override;
     bool oproznijBufory() override;
+    bool czekajNaWyslanie() override;
     bool zapisz(const QByteArray& dane) override;
     bool czytaj(QByteArray& dane) override;
     qint64 dostepne() const override;

@@ -21,6 +21,10 @@ void WyslijZegar(Lacze& lacze) {
     // The buffers are not emptied and no answer is read.
     const bool wyslany = lacze.Wyslij(RamkaZegara(lacze.zegar().czasLokalny()));
     lacze.S.SumaKontrolna = 0;
+    // No answer follows it, so the next frame may come at once, and the next frame empties the
+    // transmit buffer first: the clock frame is let out whole before that.
+    if (wyslany)
+        lacze.port().czekajNaWyslanie();
     // A frame the port could not take has set no clock: the next answer of the run tries again.
     if (wyslany)
         lacze.S.NastawZegar = false;
@@ -82,7 +86,10 @@ StanCentrali PytajCentrale(Lacze& lacze) {
                 lacze.IdentyfikujCentrale();
                 S.PierwszyBajt = odpowiedz;
             }
-            const QString numer = QStringLiteral("Centrala nr ") + S.NumerCentraliTekst;
+            // A central whose number is not known yet is named without one, not with a gap.
+            const QString numer = S.NumerCentraliTekst.isEmpty()
+                                      ? QStringLiteral("Centrala")
+                                      : QStringLiteral("Centrala nr ") + S.NumerCentraliTekst;
             StanCentrali stan;
             if (S.PierwszyBajt == RozkazOdczytKonfiguracji) {
                 S.CentralaGotowa = true;

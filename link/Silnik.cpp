@@ -149,10 +149,12 @@ public:
         Rozmowa rodzaj = Rozmowa::Brak;
         Silnik::Praca praca;
         std::function<void()> poKoncu;
+        // Work of the engine's own, run in its turn instead of a conversation.
+        std::function<void(WykonawcaSilnika&)> wlasne;
     };
 
     WykonawcaSilnika(Silnik& silnik, Silnik::Zaleznosci z)
-        : silnik_(silnik), z_(std::move(z)), dialogi_(silnik), widok_(silnik) {}
+        : silnik_(silnik), z_(std::move(z)), dialogi_(silnik), widok_(silnik), wznowienie_(this) {}
 
     // Everything that touches the port is made here, on the engine's thread.
     void uruchom() {
@@ -201,7 +203,15 @@ public:
                 kolejka_.pop_front();
             }
             ++rozpoczetych_;
-            przeprowadz(z.rodzaj, z.praca);
+            if (StanSilnika::JestTransferem(z.rodzaj))
+                ++rozpoczetychTransferow_;
+            if (z.wlasne) {
+                z.wlasne(*this);
+                opublikuj();
+            } else if (z.praca)
+                przeprowadz(z.rodzaj, z.praca);
+            else
+                opublikuj();
             if (z.poKoncu)
                 QMetaObject::invokeMethod(&silnik_, std::move(z.poKoncu), Qt::QueuedConnection);
         }
@@ -216,6 +226,9 @@ public:
         else if (!porty_->CzasPytania.isActive())
             porty_->CzasPytania.start();
     }
+
+    // Asked for: in its turn in the queue, whatever else waits.
+    void tyknijWznowienie() { wznow(true); }
 
     void ustawWznawianie(bool wlaczone) {
         if (wlaczone)
@@ -279,12 +292,12 @@ private:
         obsluz();
     }
 
-    void wznow() {
+    void wznow(bool teraz = false) {
         const auto& istnieje = z_.urzadzenieIstnieje;
         // An open port is the poll's business: it goes on asking a silent central every second.
         if (trwa_ || !lacze_ || lacze_->port().otwarty() || !istnieje || zakonczyc_)
             return;
-        {
+        if (!teraz) {
             QMutexLocker blokada(&mutex_);
             if (!kolejka_.empty())
                 return;
@@ -314,7 +327,8 @@ private:
             nieudanychWznowien_ = std::min(nieudanychWznowien_ + 1, NajwiecejPominietychWznowien);
             pominWznowien_ = nieudanychWznowien_;
         }
-        obsluz();
+        if (!teraz)
+            obsluz();
     }
 
     StanSilnika obraz() const {
@@ -346,8 +360,10 @@ private:
         Silnik* s = &silnik_;
         const StanSilnika st = obraz();
         const quint64 rozpoczetych = rozpoczetych_;
+        const quint64 transferow = rozpoczetychTransferow_;
         QMetaObject::invokeMethod(
-            s, [s, st, rozpoczetych] { s->opublikuj(st, rozpoczetych); }, Qt::QueuedConnection);
+            s, [s, st, rozpoczetych, transferow] { s->opublikuj(st, rozpoczetych, transferow); },
+            Qt::QueuedConnection);
     }
 
     void zakoncz() {
@@ -369,6 +385,7 @@ private:
     std::unique_ptr<PortyZegary> porty_;
     std::unique_ptr<Lacze> lacze_;
     std::shared_ptr<PodsluchLacza> podsluch_;
+    // A child, so that it moves to the engine's thread with its owner.
     QTimer wznowienie_;
     QMutex mutex_;
     std::deque<Zlecenie> kolejka_;
@@ -378,6 +395,7 @@ private:
     Rozmowa biezaca_ = Rozmowa::Brak;
     StanCentrali ostatniePytanie_ = StanCentrali::BrakOdpowiedzi;
     quint64 rozpoczetych_ = 0;
+    quint64 rozpoczetychTransferow_ = 0;
     // Ticks to pass over after the device would not open: one more after each failure, up to
     // about half a minute between attempts.
     static constexpr int NajwiecejPominietychWznowien = 11;
@@ -396,28 +414,50 @@ Silnik::Silnik(Zaleznosci z, QObject* rodzic) : QObject(rodzic), zegar_(z.zegar)
                               Qt::QueuedConnection);
 }
 
-Silnik::~Silnik() {
+Silnik::~Silnik() { zatrzymaj(); }
+
+void Silnik::zatrzymaj() {
+    if (zatrzymany_)
+        return;
+    zatrzymany_ = true;
     koniec_ = true;
     WykonawcaSilnika* w = wykonawca_;
     QMetaObject::invokeMethod(w, [w] { w->zakonczGdyWolne(); }, Qt::QueuedConnection);
     watek_.wait();
     // Its thread has ended: nothing runs there any more.
     delete wykonawca_;
+    wykonawca_ = nullptr;
 }
 
-void Silnik::opublikuj(StanSilnika s, quint64 rozpoczetych) {
+void Silnik::opublikuj(StanSilnika s, quint64 rozpoczetych, quint64 rozpoczetychTransferow) {
     rozpoczetych_ = std::max(rozpoczetych_, rozpoczetych);
-    s.oczekujacych = int(przyjetych_ - std::min(przyjetych_, rozpoczetych_));
+    rozpoczetychTransferow_ = std::max(rozpoczetychTransferow_, rozpoczetychTransferow);
     stan_ = s;
+    policzOczekujace();
     emit stanZmieniony(stan_);
+}
+
+void Silnik::policzOczekujace() {
+    stan_.oczekujacych = int(przyjetych_ - std::min(przyjetych_, rozpoczetych_));
+    stan_.oczekujacychTransferow =
+        int(przyjetychTransferow_ - std::min(przyjetychTransferow_, rozpoczetychTransferow_));
 }
 
 void Silnik::zlec(Rozmowa rodzaj, Praca praca, std::function<void()> poKoncu) {
+    if (zatrzymany_)
+        return;
     ++przyjetych_;
+    if (StanSilnika::JestTransferem(rodzaj))
+        ++przyjetychTransferow_;
     wykonawca_->dodaj({rodzaj, std::move(praca), std::move(poKoncu)});
     // The owner sees at once that something waits: its controls go off with the click.
-    stan_.oczekujacych = int(przyjetych_ - std::min(przyjetych_, rozpoczetych_));
+    policzOczekujace();
     emit stanZmieniony(stan_);
+}
+
+void Silnik::pytajTeraz() {
+    zlec(Rozmowa::Pytanie,
+         [](KontekstRozmowy& k) { k.ostatniePytanie = PytajCentrale(k.lacze); });
 }
 
 void Silnik::ustawPort(int numer) {
@@ -430,18 +470,35 @@ void Silnik::ustawUrzadzenieZastepcze(const QString& urzadzenie) {
 }
 
 void Silnik::ustawPytanie(bool wlaczone) {
+    if (zatrzymany_)
+        return;
     WykonawcaSilnika* w = wykonawca_;
     QMetaObject::invokeMethod(w, [w, wlaczone] { w->ustawPytanie(wlaczone); },
                               Qt::QueuedConnection);
 }
 
 void Silnik::ustawWznawianie(bool wlaczone) {
+    if (zatrzymany_)
+        return;
     WykonawcaSilnika* w = wykonawca_;
     QMetaObject::invokeMethod(w, [w, wlaczone] { w->ustawWznawianie(wlaczone); },
                               Qt::QueuedConnection);
 }
 
+void Silnik::wznowTeraz() {
+    if (zatrzymany_)
+        return;
+    ++przyjetych_;
+    WykonawcaSilnika::Zlecenie z;
+    z.wlasne = [](WykonawcaSilnika& w) { w.tyknijWznowienie(); };
+    wykonawca_->dodaj(std::move(z));
+    policzOczekujace();
+    emit stanZmieniony(stan_);
+}
+
 void Silnik::przerwij() {
+    if (zatrzymany_)
+        return;
     // Read by the run between two frames, on the engine's thread.
     WykonawcaSilnika* w = wykonawca_;
     QMetaObject::invokeMethod(
@@ -454,7 +511,48 @@ void Silnik::przerwij() {
 }
 
 void Silnik::ustawPodsluch(std::shared_ptr<PodsluchLacza> podsluch) {
+    if (zatrzymany_)
+        return;
     WykonawcaSilnika* w = wykonawca_;
     QMetaObject::invokeMethod(w, [w, p = std::move(podsluch)] { w->ustawPodsluch(p); },
                               Qt::QueuedConnection);
+}
+
+void PodsluchWWatku::dodaj(Zdarzenie z) {
+    QMutexLocker blokada(&mutex_);
+    if (!kontekst_)
+        return;
+    const bool pierwsze = czekajace_.empty();
+    czekajace_.push_back(std::move(z));
+    // One delivery for everything heard until it runs.
+    if (pierwsze)
+        QMetaObject::invokeMethod(
+            kontekst_, [ja = shared_from_this()] { ja->wydaj(); }, Qt::QueuedConnection);
+}
+
+void PodsluchWWatku::wydaj() {
+    std::vector<Zdarzenie> zdarzenia;
+    PodsluchLacza* cel = nullptr;
+    {
+        QMutexLocker blokada(&mutex_);
+        zdarzenia.swap(czekajace_);
+        cel = kontekst_ ? cel_ : nullptr;
+    }
+    if (!cel)
+        return;
+    for (const Zdarzenie& z : zdarzenia) {
+        if (z.rodzaj == 0)
+            cel->wyslano(z.ms, z.bajty);
+        else if (z.rodzaj == 1)
+            cel->odebrano(z.ms, z.bajty);
+        else
+            cel->czasMinal(z.ms);
+    }
+}
+
+void PodsluchWWatku::odlacz() {
+    QMutexLocker blokada(&mutex_);
+    kontekst_ = nullptr;
+    cel_ = nullptr;
+    czekajace_.clear();
 }

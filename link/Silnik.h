@@ -57,8 +57,10 @@ struct StanSilnika {
     StanLinii linia = StanLinii::BrakLinii;
     // The conversation running now; a poll counts, a conversation queued behind it does not.
     Rozmowa rozmowa = Rozmowa::Brak;
-    // Conversations queued and not yet started (the poll's own ticks are not queued).
+    // Conversations queued and not yet started (the poll's own ticks are not queued), and of
+    // them the transfers (and openings of the line).
     int oczekujacych = 0;
+    int oczekujacychTransferow = 0;
     QString numerCentrali; // four digits; empty while not known
     int numerPortu = 0;
     QString urzadzenie;            // the device the port has open now; empty while it is closed
@@ -67,9 +69,11 @@ struct StanSilnika {
     bool brakPolaczenia = false;   // the line is to be opened anew before a names run
 
     // A transfer is running: anything on the line but the poll and the quiet reconnection.
-    bool trwaTransfer() const {
-        return rozmowa != Rozmowa::Brak && rozmowa != Rozmowa::Pytanie &&
-               rozmowa != Rozmowa::Wznowienie;
+    bool trwaTransfer() const { return JestTransferem(rozmowa); }
+    // ... or one waits for its turn.
+    bool zajety() const { return trwaTransfer() || oczekujacychTransferow > 0; }
+    static bool JestTransferem(Rozmowa r) {
+        return r != Rozmowa::Brak && r != Rozmowa::Pytanie && r != Rozmowa::Wznowienie;
     }
 };
 Q_DECLARE_METATYPE(StanSilnika)
@@ -106,6 +110,8 @@ public:
     // A conversation still running is cut short (its waits end at once, questions are answered
     // "Anuluj"), the port is closed and the thread ends.
     ~Silnik() override;
+    // The same, at once, the object left in place: nothing is queued or run any more.
+    void zatrzymaj();
 
     using Praca = std::function<void(KontekstRozmowy&)>;
     // Queues a conversation. It runs on the engine's thread after everything queued before it
@@ -123,6 +129,13 @@ public:
     void ustawPytanie(bool wlaczone);
     void ustawWznawianie(bool wlaczone);
     static constexpr int OdstepWznowieniaMs = 2500;
+    // One tick of the reconnection now, as the timer gives it every few seconds.
+    void wznowTeraz();
+    // One poll now, queued as a conversation is (the poll timer does the same every second).
+    void pytajTeraz();
+    // Runs f on the owner's thread once everything queued before it has run and its end has
+    // been handled.
+    void poWszystkim(std::function<void()> f) { zlec(Rozmowa::Brak, {}, std::move(f)); }
     // Stops a names run or a terminal run between two frames (the stop button).
     void przerwij();
     // Where the names runs show their caption and bar: an object of the owner's thread, or none.
@@ -133,8 +146,8 @@ public:
 
     // The state as the owner last heard of it.
     const StanSilnika& stan() const { return stan_; }
-    // A conversation other than the poll is running or queued.
-    bool zajety() const { return stan_.trwaTransfer() || stan_.oczekujacych > 0; }
+    // A transfer (or an opening of the line) is running or queued.
+    bool zajety() const { return stan_.zajety(); }
     Zegar& zegar() const { return *zegar_; }
 
 signals:
@@ -146,7 +159,8 @@ private:
     friend class WykonawcaSilnika;
     friend class DialogiSilnika;
     friend class WidokSilnika;
-    void opublikuj(StanSilnika s, quint64 rozpoczetych);
+    void opublikuj(StanSilnika s, quint64 rozpoczetych, quint64 rozpoczetychTransferow);
+    void policzOczekujace();
 
     Zegar* zegar_;
     Dialogi* dialogi_ = nullptr;
@@ -155,8 +169,11 @@ private:
     // counters that only grow, so a state heard late never shows fewer waiting than there are.
     quint64 przyjetych_ = 0;
     quint64 rozpoczetych_ = 0;
+    quint64 przyjetychTransferow_ = 0;
+    quint64 rozpoczetychTransferow_ = 0;
     WidokNazw* widokNazw_ = nullptr;
     std::atomic<bool> koniec_{false};
+    bool zatrzymany_ = false;
     QThread watek_;
     class WykonawcaSilnika* wykonawca_ = nullptr; // lives on watek_
 };

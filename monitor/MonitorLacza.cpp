@@ -1,6 +1,7 @@
 #include "monitor/MonitorLacza.h"
 
 #include "link/Lacze.h"
+#include "link/Silnik.h"
 
 #include <QSaveFile>
 
@@ -26,6 +27,22 @@ MonitorLacza::MonitorLacza(int pojemnosc)
 
 MonitorLacza::~MonitorLacza() {
     podlacz(nullptr);
+    podlaczSilnik(nullptr, nullptr);
+}
+
+void MonitorLacza::podlaczSilnik(Silnik* silnik, QObject* kontekst) {
+    if (przekaznik_) {
+        przekaznik_->odlacz();
+        if (silnik_)
+            silnik_->ustawPodsluch(nullptr);
+        przekaznik_.reset();
+    }
+    dekoder_.domknij();
+    silnik_ = silnik;
+    if (silnik_ && kontekst) {
+        przekaznik_ = std::make_shared<PodsluchWWatku>(*this, kontekst);
+        silnik_->ustawPodsluch(przekaznik_);
+    }
 }
 
 void MonitorLacza::podlacz(Lacze* lacze) {

@@ -7,9 +7,13 @@
 #include "monitor/DekoderLacza.h"
 
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class Lacze;
+class QObject;
+class Silnik;
+class PodsluchWWatku;
 
 // The last frames, oldest first; the oldest go when it is full. Its storage is taken as it
 // fills and never grows past the capacity.
@@ -46,6 +50,9 @@ public:
     // first. One link at a time.
     void podlacz(Lacze* lacze);
     Lacze* podlaczony() const { return lacze_; }
+    // The same on the engine's line: the bytes come to this thread through kontekst (an object
+    // of this thread that outlives the attachment); null takes it off.
+    void podlaczSilnik(Silnik* silnik, QObject* kontekst);
 
     void wyslano(qint64 ms, const QByteArray& bajty) override;
     void odebrano(qint64 ms, const QByteArray& bajty) override;
@@ -60,6 +67,8 @@ private:
     PierscienRamek ramki_;
     DekoderLacza dekoder_;
     Lacze* lacze_ = nullptr;
+    Silnik* silnik_ = nullptr;
+    std::shared_ptr<PodsluchWWatku> przekaznik_;
 };
 
 // One line of the monitor's text: time, direction, the bytes in hex and what they mean; a fault

@@ -1,6 +1,6 @@
 #include "monitor/OknoMonitora.h"
 
-#include "link/Lacze.h"
+#include "link/Silnik.h"
 #include "model/Dialogi.h"
 
 #include <QCheckBox>
@@ -200,12 +200,7 @@ OknoMonitora::OknoMonitora(ZaleznosciOknaMonitora z, QWidget* rodzic)
         model_.odNowa();
         pokazLicznik();
     });
-    connect(Zapisz, &QPushButton::clicked, this, [this] {
-        if (z_.gdyWolne)
-            z_.gdyWolne([this] { zapiszDoPliku(); });
-        else
-            zapiszDoPliku();
-    });
+    connect(Zapisz, &QPushButton::clicked, this, &OknoMonitora::zapiszDoPliku);
     connect(Zamknij, &QPushButton::clicked, this, &QDialog::close);
     czas_.setInterval(OdstepOdswiezaniaMs);
     connect(&czas_, &QTimer::timeout, this, &OknoMonitora::odswiez);
@@ -213,12 +208,12 @@ OknoMonitora::OknoMonitora(ZaleznosciOknaMonitora z, QWidget* rodzic)
 }
 
 OknoMonitora::~OknoMonitora() {
-    monitor_.podlacz(nullptr);
+    monitor_.podlaczSilnik(nullptr, nullptr);
 }
 
 void OknoMonitora::podlacz() {
     const bool sluchaj = isVisible() && !Wstrzymaj->isChecked();
-    monitor_.podlacz(sluchaj ? z_.lacze : nullptr);
+    monitor_.podlaczSilnik(sluchaj ? z_.silnik : nullptr, this);
 }
 
 void OknoMonitora::showEvent(QShowEvent* zdarzenie) {

@@ -13,7 +13,7 @@
 #include <functional>
 
 class Dialogi;
-class Lacze;
+class Silnik;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -62,11 +62,9 @@ private:
 };
 
 struct ZaleznosciOknaMonitora {
-    Lacze* lacze = nullptr;
+    Silnik* silnik = nullptr;
     Dialogi* dialogi = nullptr;
     QString katalog; // where the save dialog starts
-    // Runs the save (a file dialog) when the line is free; at once when not given.
-    std::function<void(std::function<void()>)> gdyWolne;
 };
 
 class OknoMonitora : public QDialog {

@@ -1,6 +1,6 @@
 #include "names/KwrNazwy.h"
 
-#include "link/Lacze.h"
+#include "link/Silnik.h"
 #include "model/Dialogi.h"
 #include "names/EdytorNazw.h"
 #include "names/IkonyNazw.h"
@@ -41,16 +41,18 @@ class WidokOknaNazw : public WidokNazw {
     void maksimumPaska(int maksimum) override { okno_.G1->setMaximum(maksimum); }
     void pasek(int wartosc) override { okno_.G1->setValue(wartosc); }
     void pokazPasek(bool widoczny) override { okno_.G1->setVisible(widoczny); }
-    void odswiezSiatki() override { okno_.OdswiezSiatkiNazw(); }
+    // The run's change flags reach the model only at its end, which recolours the grids then
+    // (koniecNazw, koniecTerminala).
+    void odswiezSiatki() override {}
 
   private:
     KwrNazwy& okno_;
 };
 } // namespace
 
-KwrNazwy::KwrNazwy(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi, QString katalogProgramu,
+KwrNazwy::KwrNazwy(Konfiguracja& model, Silnik& silnik, Dialogi& dialogi, QString katalogProgramu,
                    QWidget* rodzic)
-    : QMdiSubWindow(rodzic), model_(model), lacze_(lacze), dialogi_(dialogi),
+    : QMdiSubWindow(rodzic), model_(model), silnik_(silnik), widok_(std::make_unique<WidokOknaNazw>(*this)), dialogi_(dialogi),
       katalog_(std::move(katalogProgramu)) {
     setObjectName(QStringLiteral("KwrNazwy"));
     setWindowTitle(QStringLiteral(" "));
@@ -161,7 +163,9 @@ void KwrNazwy::wysrodkuj() {
 
 void KwrNazwy::WypelnijSiatkiNazw(const QString& znacznikiZmian) {
     ZastosujZnacznikiZmian(model_, znacznikiZmian);
-    // Several thousand cells: the grid is drawn once, at the end, and takes no clicks meanwhile.
+    // Several thousand cells: the grid is drawn once, at the end, and takes no clicks meanwhile;
+    // then it has the state it had (off while a transfer holds the names).
+    const bool wlaczona = GridNazwyStref->isEnabled();
     GridNazwyStref->setEnabled(false);
     GridNazwyStref->setUpdatesEnabled(false);
     G1->resize(GridNazwyStref->width(), G1->height());
@@ -172,7 +176,7 @@ void KwrNazwy::WypelnijSiatkiNazw(const QString& znacznikiZmian) {
         siatki_->wypelnijBlok(model_, blok);
     }
     GridNazwyStref->setUpdatesEnabled(true);
-    GridNazwyStref->setEnabled(true);
+    GridNazwyStref->setEnabled(wlaczona);
     siatki_->wypelnijGrupyIAlarmy(model_);
     OdswiezSiatkiNazw();
 }
@@ -183,6 +187,8 @@ void KwrNazwy::WypelnijSiatkiZModelu() {
 
 void KwrNazwy::OdswiezSiatkiNazw() {
     setWindowTitle(QStringLiteral("UAKTALNIENIE EKRANU"));
+    // The grid is given back the state it had: off while a transfer holds the names.
+    const bool wlaczona = GridNazwyStref->isEnabled();
     GridNazwyStref->setEnabled(false);
     GridNazwyStref->setUpdatesEnabled(false);
     G1->setMaximum(KoniecPaskaSiatek);
@@ -192,7 +198,7 @@ void KwrNazwy::OdswiezSiatkiNazw() {
         siatki_->pokolorujBlok(model_, blok);
     }
     GridNazwyStref->setUpdatesEnabled(true);
-    GridNazwyStref->setEnabled(true);
+    GridNazwyStref->setEnabled(wlaczona);
     siatki_->pokolorujGrupyIAlarmy(model_);
     GridNazwyStref->show();
     setWindowTitle(QStringLiteral(" "));
@@ -225,8 +231,6 @@ bool KwrNazwy::WczytajPlikNazw(const QString& sciezka, BrakPliku brakPliku) {
 }
 
 void KwrNazwy::ZapiszNazwy() {
-    QTimer& czasPytania = lacze_.CzasPytania();
-    czasPytania.stop();
     const OpisDialoguPliku opis{katalog_ + QStringLiteral("/konfiguracja"),
                                 QStringLiteral("Zmiana nazw stref i grup (*.naz)|*.naz"),
                                 QStringLiteral("nazwystref.naz")};
@@ -239,7 +243,6 @@ void KwrNazwy::ZapiszNazwy() {
         } else
             dialogi_.Komunikat(QStringLiteral("Nie udało się zapisać pliku nazw.\r\n") + sciezka);
     }
-    czasPytania.start();
 }
 
 void KwrNazwy::OdczytajNazwy() {
@@ -262,7 +265,8 @@ void KwrNazwy::Zapisz_Click() {
 }
 
 void KwrNazwy::Zatrrzymaj_Click() {
-    lacze_.S.Przerwij = true;
+    // Seen by the run between two frames.
+    silnik_.przerwij();
 }
 
 void KwrNazwy::Wyjdz_Click() {
@@ -284,26 +288,28 @@ void KwrNazwy::przyciskiPlikow(bool wlaczone) {
     Zapisz->setEnabled(wlaczone);
 }
 
-WynikNazw KwrNazwy::NadajStrefy_Click() {
+void KwrNazwy::poczatekNazw() {
     kolorPrzycisku(NadajStrefy, Qt::red);
-    przyciskiPlikow(false);
-    WidokOknaNazw widok(*this);
-    const WynikNazw w = NadajNazwy(lacze_, model_, dialogi_, widok);
-    przyciskiPlikow(true);
+}
+
+void KwrNazwy::koniecNazw(const WynikNazw& w) {
+    OdswiezSiatkiNazw();
+    // A run stopped by the user says so: what was not sent keeps its change flag.
+    if (w.koniec == KoniecNazw::Zakonczone)
+        setWindowTitle(w.przerwano ? PodpisPrzerwanoNadawanie : PodpisKoniecNadawania);
     // A line found silent before the click ends it at once, the button left red.
     if (w.koniec != KoniecNazw::BrakLacznosci)
         kolorPrzycisku(NadajStrefy, Qt::white);
-    return w;
 }
 
-WynikTerminala KwrNazwy::StartNadawania_Click() {
+WyborTerminala KwrNazwy::poczatekTerminala() {
     const WyborTerminala wybor = OpcjeTerminala->wybor();
     OpcjeTerminala->hide();
     kolorPrzycisku(NadajDoTerminala, Qt::red);
-    przyciskiPlikow(false);
-    WidokOknaNazw widok(*this);
-    const WynikTerminala w = ::NadajDoTerminala(lacze_, model_, wybor, dialogi_, widok);
-    przyciskiPlikow(true);
+    return wybor;
+}
+
+void KwrNazwy::koniecTerminala() {
+    OdswiezSiatkiNazw();
     kolorPrzycisku(NadajDoTerminala, Qt::white);
-    return w;
 }

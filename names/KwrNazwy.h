@@ -13,7 +13,8 @@ class QTableWidget;
 class QToolButton;
 class Dialogi;
 class EdytorNazw;
-class Lacze;
+class Silnik;
+class WidokNazw;
 class PanelOpcjiTerminala;
 class SiatkiNazw;
 struct Konfiguracja;
@@ -23,7 +24,7 @@ struct Konfiguracja;
 class KwrNazwy : public QMdiSubWindow {
     Q_OBJECT
   public:
-    KwrNazwy(Konfiguracja& model, Lacze& lacze, Dialogi& dialogi, QString katalogProgramu,
+    KwrNazwy(Konfiguracja& model, Silnik& silnik, Dialogi& dialogi, QString katalogProgramu,
              QWidget* rodzic = nullptr);
     ~KwrNazwy() override;
 
@@ -69,10 +70,15 @@ class KwrNazwy : public QMdiSubWindow {
     void ZapiszNazwy();
     void OdczytajNazwy();
 
-    // The two transfers of names, as "&KWR" and "&START" of the terminal options run them. The
-    // caller keeps every other conversation with the central away meanwhile.
-    WynikNazw NadajStrefy_Click();
-    WynikTerminala StartNadawania_Click();
+    // The two transfers of names, as "&KWR" and "&START" of the terminal options start them: the
+    // window's side before the engine runs them (the button red, the files' buttons off, the
+    // terminal options taken and hidden) and after (everything back, the grids recoloured).
+    void poczatekNazw();
+    void koniecNazw(const WynikNazw& w);
+    WyborTerminala poczatekTerminala();
+    void koniecTerminala();
+    // Where the engine shows a names run's caption and bar: this window.
+    WidokNazw& widok() const { return *widok_; }
 
   signals:
     // The names are what a names file holds: one was read whole or written.
@@ -93,7 +99,8 @@ private:
 
     QWidget* tlo_;
     Konfiguracja& model_;
-    Lacze& lacze_;
+    Silnik& silnik_;
+    std::unique_ptr<WidokNazw> widok_;
     Dialogi& dialogi_;
     QString katalog_;
     std::unique_ptr<SiatkiNazw> siatki_;

@@ -370,6 +370,17 @@ void OknoPortow::przypisz() {
                   urzadzenie);
         return;
     }
+    // The program opens the device now; until it has, nothing here opens it too (an open
+    // toggles DTR). poPolaczeniu() says how it went.
+    odswiez();
+    pokazStan(QStringLiteral("Łączenie przez port nr %1 (%2)…").arg(numer).arg(nazwa), urzadzenie);
+    czekaNaPolaczenie_ = true;
+}
+
+void OknoPortow::poPolaczeniu() {
+    if (!czekaNaPolaczenie_)
+        return;
+    czekaNaPolaczenie_ = false;
     odswiez();
     sprawdz();
 }

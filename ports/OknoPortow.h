@@ -34,6 +34,8 @@ struct ZaleznosciOknaPortow {
     // be looked at (the program holds it exclusively).
     std::function<QString()> otwarte;
     // Opens the line anew on the number; false when that cannot be done now (a transfer).
+    // Opens the line on the number: queued behind whatever runs; the program calls
+    // poPolaczeniu() once it is open (or has failed to open). False when it is refused.
     std::function<bool(int)> polacz;
     int odswiezanieMs = 3000; // the list follows devices plugged in or out
 };
@@ -51,6 +53,8 @@ public:
     void przypisz();
     // Opens the selected device for a moment and says whether it can be used.
     void sprawdz();
+    // The line asked for by przypisz() is open (or failed to open): the window shows it.
+    void poPolaczeniu();
     // Lists the device whose path is typed in Sciezka and selects it.
     void dodaj();
 
@@ -85,4 +89,5 @@ private:
     QStringList wpisane_; // paths typed in, listed while the window lives
     QString stanDotyczy_; // the device the status text is about; empty when about none
     QTimer odswiezanie_;
+    bool czekaNaPolaczenie_ = false;
 };

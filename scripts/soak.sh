@@ -5,7 +5,7 @@
 # history and the demo central's memory are the soak's alone. Every run is watched while it lasts
 # (its resident memory and open descriptors, sampled every 50 ms); at the end of each hour, and
 # at the end, one line: runs, failures, the largest resident memory and descriptor count of the
-# hour, the journal's size, the history's files, and pseudo-terminal folders left behind.
+# hour, the journal's size, the history's files, and pseudo-terminal folders it left behind.
 #   scripts/soak.sh HOURS          (build folder: BUDOWA, default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +24,8 @@ linia=(--centrala-pokazowa --bez-opoznien --tryb-downloadingu)
 cp konfiguracja/KonFabr.txt "$robocze/wysylane.kwr"
 cp konfiguracja/diz-256.naz "$robocze/wysylane.naz"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+# Pseudo-terminal folders already there (other programs' demo centrals) are not the soak's.
+ptyPrzed=$(find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'diz-pty-*' 2> /dev/null | wc -l)
 
 koniec=$(awk -v h="$godziny" 'BEGIN { printf "%d", systime() + h * 3600 }')
 nastepnyRaport=$(( $(date +%s) + 3600 ))
@@ -62,8 +64,8 @@ raport() {
     local dziennik=0 historia=0 pty
     [ -f "$robocze/dziennik.txt" ] && dziennik=$(stat -c %s "$robocze/dziennik.txt")
     [ -d "$robocze/historia" ] && historia=$(find "$robocze/historia" -type f | wc -l)
-    pty=$(find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'diz-pty-*' 2> /dev/null | wc -l)
-    printf '%s  godzina %s: przebiegów %d, nieudanych %d, pamięć najwyżej %d kB, deskryptorów najwyżej %d, dziennik %d B, plików historii %d, folderów pty %d\n' \
+    pty=$(( $(find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'diz-pty-*' 2> /dev/null | wc -l) - ptyPrzed ))
+    printf '%s  godzina %s: przebiegów %d, nieudanych %d, pamięć najwyżej %d kB, deskryptorów najwyżej %d, dziennik %d B, plików historii %d, folderów pty pozostawionych %d\n' \
         "$(date '+%F %T')" "$1" "$przebiegow" "$nieudanych" "$rssMax" "$fdMax" "$dziennik" \
         "$historia" "$pty"
     rssMax=0

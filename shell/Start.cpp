@@ -5,6 +5,9 @@
 #include "monitor/OknoMonitora.h"
 #include "editor/FKonfiguracja.h"
 #include "link/PortQt.h"
+#include "link/Pytanie.h"
+#include "link/Zegar.h"
+#include "transfer/Rozmowy.h"
 #include "link/Urzadzenia.h"
 #include "model/Daty.h"
 #include "model/Dialogi.h"
@@ -94,32 +97,35 @@ void Aplikacja::Main() {
         srodowisko_.dialogi->Komunikat(KomunikatBrakuDrukarki);
 
     utworzOkna();
-    lacze_->S.NastawZegar = true;
-    lacze_->S.NrCentrali = 0;
-    lacze_->S.TrybNadawania = TrybBezczynny;
-    lacze_->S.LicznikPostepu = 1;
 
     if (srodowisko_.centralaPokazowa) {
         // The demo central for this run: the port file is neither read nor written.
         utworzCentralePokazowa();
-        lacze_->ustawUrzadzenieZastepcze(centralaPokazowa_->sciezkaUrzadzenia());
+        urzadzenieZastepcze_ = centralaPokazowa_->sciezkaUrzadzenia();
+        silnik_->ustawUrzadzenieZastepcze(urzadzenieZastepcze_);
         tytulyPokazu();
     } else {
-        lacze_->S.NumerPortu = CzytajPlikPortu(SciezkaPlikuPortu(katalog));
-        if (lacze_->S.NumerPortu < 1)
+        numerPortu_ = CzytajPlikPortu(SciezkaPlikuPortu(katalog));
+        if (numerPortu_ < 1)
             PodajNumerPortu();
     }
-    lacze_->OtworzPort();
+    silnik_->ustawPort(numerPortu_);
+    // The splash stays while the line is opened and the central identified; the rest of
+    // start-up follows once the engine is done with it.
+    silnik_->zlec(
+        Rozmowa::Otwarcie, [](KontekstRozmowy& k) { k.lacze.OtworzPort(); },
+        [this] { poOtwarciuPrzyStarcie(); });
+}
 
+void Aplikacja::poOtwarciuPrzyStarcie() {
+    const QString& katalog = srodowisko_.KatalogProgramu;
     WczytajUstawieniaZPliku(model, katalog + QStringLiteral("/konfiguracja/diz-256.kwr"));
     model.PlikNazw = katalog + QStringLiteral("/konfiguracja/diz-256.naz");
     kwrNazwy_->WczytajPlikNazw(model.PlikNazw);
     fKonfiguracja_->UstawieniaDoEdytora();
 
-    if (lacze_->CzasMinal()) {
+    if (silnik_->stan().czasMinal)
         srodowisko_.dialogi->Komunikat(QStringLiteral("Brak urządzenia"));
-        lacze_->S.BrakPolaczenia = true;
-    }
     zglosPrzyczyneBrakuPortu();
     kwrNazwy_->hide();
     if (srodowisko_.oknoDialogow)
@@ -130,49 +136,76 @@ void Aplikacja::Main() {
     // What the files hold: quitting now loses nothing.
     ustawieniaWPliku();
     nazwyWPliku();
-    // The first poll; it starts the poll timer, which from then on asks every second.
-    sterowanie_->Pytaj();
+    // The first poll; from then on the engine asks every second, and looks for a lost port's
+    // device every few seconds.
+    silnik_->zlec(Rozmowa::Pytanie,
+                  [](KontekstRozmowy& k) { k.ostatniePytanie = PytajCentrale(k.lacze); });
+    silnik_->ustawPytanie(srodowisko_.pytanieCoSekunde);
     if (srodowisko_.urzadzenieIstnieje)
-        sterowanie_->czasWznowienia().start();
+        silnik_->ustawWznawianie(true);
+    uruchomiona_ = true;
+    emit poStarcie();
+}
+
+QString Aplikacja::urzadzenie() const {
+    return urzadzenieZastepcze_.isEmpty()
+               ? UrzadzeniePortu(srodowisko_.KatalogProgramu, numerPortu_)
+               : urzadzenieZastepcze_;
 }
 
 void Aplikacja::zglosPrzyczyneBrakuPortu() {
-    if (lacze_->port().otwarty() || !srodowisko_.przyczynaBrakuPortu)
+    if (!silnik_->stan().urzadzenie.isEmpty() || !srodowisko_.przyczynaBrakuPortu)
         return;
-    const QString urzadzenie = lacze_->urzadzeniePortu(lacze_->S.NumerPortu);
-    if (urzadzenie.isEmpty())
+    const QString u = urzadzenie();
+    if (u.isEmpty())
         return;
-    if (const std::optional<QString> tekst = srodowisko_.przyczynaBrakuPortu(urzadzenie))
+    if (const std::optional<QString> tekst = srodowisko_.przyczynaBrakuPortu(u))
         srodowisko_.dialogi->Komunikat(*tekst);
 }
 
+bool Aplikacja::polaczNaNowo(bool przyczyna) {
+    const int numer = numerPortu_;
+    const QString zastepcze = urzadzenieZastepcze_;
+    return sterowanie_->Polacz(
+        [numer, zastepcze](KontekstRozmowy& k) {
+            k.lacze.ustawUrzadzenieZastepcze(zastepcze);
+            k.lacze.S.NumerPortu = numer;
+            k.lacze.OtworzPort();
+        },
+        [this, przyczyna] {
+            if (silnik_->stan().czasMinal)
+                srodowisko_.dialogi->Komunikat(QStringLiteral("Brak urządzenia"));
+            if (przyczyna)
+                zglosPrzyczyneBrakuPortu();
+            if (oknoCentraliPokazowej_)
+                oknoCentraliPokazowej_->odswiez();
+            if (oknoPortow_)
+                oknoPortow_->poPolaczeniu();
+        });
+}
+
 bool Aplikacja::PolaczPonownie(int numer) {
-    return sterowanie_->Polacz([this, numer] {
-        // A port assigned in the port window ends the demo.
-        lacze_->ustawUrzadzenieZastepcze(QString());
-        tytulyPokazu();
-        lacze_->S.NumerPortu = numer;
-        lacze_->OtworzPort();
-        if (lacze_->CzasMinal()) {
-            srodowisko_.dialogi->Komunikat(QStringLiteral("Brak urządzenia"));
-            lacze_->S.BrakPolaczenia = true;
-        }
-        zglosPrzyczyneBrakuPortu();
-    });
+    if (sterowanie_->trwaTransfer())
+        return false;
+    // A port assigned in the port window ends the demo.
+    urzadzenieZastepcze_.clear();
+    numerPortu_ = numer;
+    tytulyPokazu();
+    return polaczNaNowo(true);
 }
 
 void Aplikacja::PokazOknoPortow() {
     if (!oknoPortow_) {
         OknoPortow::Zaleznosci z;
         z.katalogProgramu = srodowisko_.KatalogProgramu;
-        z.numerWUzyciu = [this] { return lacze_->S.NumerPortu; };
-        z.otwarte = [this] { return lacze_->port().otwarteUrzadzenie(); };
+        z.numerWUzyciu = [this] { return numerPortu_; };
+        z.otwarte = [this] { return silnik_->stan().urzadzenie; };
         z.polacz = [this](int numer) { return PolaczPonownie(numer); };
         if (srodowisko_.portyOknaPortow)
             srodowisko_.portyOknaPortow(z);
         oknoPortow_ = new OknoPortow(std::move(z), *srodowisko_.dialogi, kwr_.get());
-        // Assigning writes files and may tell of a failure in a message box.
-        sterowanie_->zarejestruj(oknoPortow_->Przypisz);
+        // Assigning moves the line.
+        sterowanie_->zarejestruj(oknoPortow_->Przypisz, Sterowanie::Wejscie::Zmiana);
     }
     oknoPortow_->show();
     oknoPortow_->raise();
@@ -193,8 +226,12 @@ void Aplikacja::utworzCentralePokazowa() {
     connect(centralaPokazowa_.get(), &CentralaPokazowa::nowaLinia, this, [this](const QString& s) {
         if (!pokazWUzyciu())
             return;
-        lacze_->ustawUrzadzenieZastepcze(s);
-        sterowanie_->Polacz([this] { lacze_->OtworzPort(true); });
+        urzadzenieZastepcze_ = s;
+        // Queued behind whatever runs: the line is found again quietly, as a lost port is.
+        silnik_->ustawUrzadzenieZastepcze(s);
+        silnik_->zlec(Rozmowa::Wznowienie, [](KontekstRozmowy& k) {
+            RozmowaOtwarcia(k, true);
+        });
     });
 }
 
@@ -205,14 +242,14 @@ void Aplikacja::PokazCentralePokazowa() {
         z.wUzyciu = [this] { return pokazWUzyciu(); };
         z.uzyj = [this] { UzyjCentraliPokazowej(); };
         z.zakoncz = [this] { ZakonczPokaz(); };
-        z.przywroc = [this] { sterowanie_->gdyWolne([this] { przywrocCentralePokazowa(); }); };
+        z.przywroc = [this] { przywrocCentralePokazowa(); };
         oknoCentraliPokazowej_ =
             new OknoCentraliPokazowej(*centralaPokazowa_, std::move(z), kwr_.get());
         // Moving the line and resetting the memory (asked first) wait for the line.
         for (QWidget* w : std::initializer_list<QWidget*>{oknoCentraliPokazowej_->Uzyj,
                                                           oknoCentraliPokazowej_->Zakoncz,
                                                           oknoCentraliPokazowej_->Przywroc})
-            sterowanie_->zarejestruj(w);
+            sterowanie_->zarejestruj(w, Sterowanie::Wejscie::Zmiana);
     }
     oknoCentraliPokazowej_->odswiez();
     oknoCentraliPokazowej_->show();
@@ -222,42 +259,26 @@ void Aplikacja::PokazCentralePokazowa() {
 
 bool Aplikacja::UzyjCentraliPokazowej() {
     utworzCentralePokazowa();
-    const bool przyjete = sterowanie_->Polacz([this] {
-        // As "Przypisz i używaj" does, for this run alone: the port files stay as they are.
-        lacze_->ustawUrzadzenieZastepcze(centralaPokazowa_->sciezkaUrzadzenia());
-        tytulyPokazu();
-        lacze_->OtworzPort();
-        if (lacze_->CzasMinal()) {
-            srodowisko_.dialogi->Komunikat(QStringLiteral("Brak urządzenia"));
-            lacze_->S.BrakPolaczenia = true;
-        }
-    });
-    if (oknoCentraliPokazowej_)
-        oknoCentraliPokazowej_->odswiez();
-    return przyjete;
+    if (sterowanie_->trwaTransfer())
+        return false;
+    // As "Przypisz i używaj" does, for this run alone: the port files stay as they are.
+    urzadzenieZastepcze_ = centralaPokazowa_->sciezkaUrzadzenia();
+    tytulyPokazu();
+    return polaczNaNowo(false);
 }
 
 bool Aplikacja::ZakonczPokaz() {
     if (!pokazWUzyciu())
         return true;
-    const bool przyjete = sterowanie_->Polacz([this] {
-        lacze_->ustawUrzadzenieZastepcze(QString());
-        tytulyPokazu();
-        // The configured port, as start-up finds it.
-        if (lacze_->S.NumerPortu < 1)
-            lacze_->S.NumerPortu = CzytajPlikPortu(SciezkaPlikuPortu(srodowisko_.KatalogProgramu));
-        if (lacze_->S.NumerPortu < 1)
-            PodajNumerPortu();
-        lacze_->OtworzPort();
-        if (lacze_->CzasMinal()) {
-            srodowisko_.dialogi->Komunikat(QStringLiteral("Brak urządzenia"));
-            lacze_->S.BrakPolaczenia = true;
-        }
-        zglosPrzyczyneBrakuPortu();
-    });
-    if (oknoCentraliPokazowej_)
-        oknoCentraliPokazowej_->odswiez();
-    return przyjete;
+    if (sterowanie_->trwaTransfer())
+        return false;
+    urzadzenieZastepcze_.clear();
+    tytulyPokazu();
+    // The configured port, as start-up finds it. With none configured the program is simply
+    // without a line: leaving the demo neither asks for a port nor writes a port file.
+    if (numerPortu_ < 1)
+        numerPortu_ = CzytajPlikPortu(SciezkaPlikuPortu(srodowisko_.KatalogProgramu));
+    return polaczNaNowo(numerPortu_ >= 1);
 }
 
 void Aplikacja::przywrocCentralePokazowa() {
@@ -285,12 +306,25 @@ QString Aplikacja::katalogHistorii() const {
     return srodowisko_.KatalogProgramu + QStringLiteral("/historia");
 }
 
+void Aplikacja::ZapiszWynik(const WynikRozmowy& w) {
+    const Ewidencja ewidencja(srodowisko_.KatalogProgramu);
+    WpisDziennika wpis = w.wpis;
+    if (const std::optional<QString> migawka = ewidencja.zapiszMigawke(w)) {
+        if (migawka->isEmpty())
+            historiaNiezapisana_ = true;
+        wpis.migawka = *migawka;
+    }
+    zapiszWpis(wpis, w.numerCentrali, w.koniec);
+}
+
 void Aplikacja::ZapiszWDzienniku(WpisDziennika wpis) {
-    wpis.czas = lacze_->zegar().czasLokalny();
-    // A central that has not said its number is no central of the journal's: it is unknown.
-    wpis.numerCentrali =
-        lacze_->S.NumerCentraliTekst.isEmpty() ? NieznanaCentrala : lacze_->S.NumerCentraliTekst;
-    if (!DopiszDoDziennika(sciezkaDziennika(), wpis) && !dziennikZgloszony_) {
+    zapiszWpis(wpis, silnik_->stan().numerCentrali, silnik_->zegar().czasLokalny());
+}
+
+void Aplikacja::zapiszWpis(const WpisDziennika& wpis, const QString& numer,
+                           const QDateTime& czas) {
+    const Ewidencja ewidencja(srodowisko_.KatalogProgramu);
+    if (!ewidencja.zapiszWpis(wpis, numer, czas) && !dziennikZgloszony_) {
         dziennikZgloszony_ = true;
         srodowisko_.dialogi->Komunikat(
             QStringLiteral("Nie można zapisać dziennika:\r\n%1\r\nPraca z centralą trwa "
@@ -313,8 +347,9 @@ void Aplikacja::ZapiszWDzienniku(WpisDziennika wpis) {
 }
 
 QString Aplikacja::ZapiszMigawke(RodzajMigawki rodzaj, const Konfiguracja& co) {
-    const std::optional<QString> migawka = ::ZapiszMigawke(
-        katalogHistorii(), lacze_->S.NumerCentraliTekst, rodzaj, co, lacze_->zegar().czasLokalny());
+    const std::optional<QString> migawka =
+        ::ZapiszMigawke(katalogHistorii(), silnik_->stan().numerCentrali, rodzaj, co,
+                        silnik_->zegar().czasLokalny());
     if (!migawka)
         historiaNiezapisana_ = true;
     return migawka.value_or(QString());
@@ -324,9 +359,10 @@ void Aplikacja::PokazPorownanie(const QString& naglowek, const WynikPorownania& 
     if (!oknoPorownania_) {
         oknoPorownania_ =
             new OknoPorownania(*srodowisko_.dialogi, srodowisko_.KatalogProgramu, kwr_.get());
-        oknoPorownania_->teraz = [this] { return lacze_->zegar().czasLokalny(); };
-        sterowanie_->zarejestruj(oknoPorownania_->ZapiszListe);
-        sterowanie_->zarejestruj(oknoPorownania_->ZapiszPdf);
+        oknoPorownania_->teraz = [this] { return silnik_->zegar().czasLokalny(); };
+        // Saving the list only writes a file.
+        sterowanie_->zarejestruj(oknoPorownania_->ZapiszListe, Sterowanie::Wejscie::Dialog);
+        sterowanie_->zarejestruj(oknoPorownania_->ZapiszPdf, Sterowanie::Wejscie::Dialog);
     }
     oknoPorownania_->pokaz(naglowek, wynik);
     oknoPorownania_->show();
@@ -368,7 +404,7 @@ void Aplikacja::PorownajZMigawka(const QString& sciezkaUstawien) {
 }
 
 void Aplikacja::porownajZPlikiemUstawien(const QString& sciezka, const QString& strona) {
-    const qint64 poczatek = lacze_->zegar().teraz();
+    const qint64 poczatek = silnik_->zegar().teraz();
     const auto m = std::make_unique<ModelZPliku>(ModelDoPorownaniaZPlikiem(model, sciezka));
     const WynikPorownania wynik = PorownajZModelemZPliku(model, *m, strona);
     if (const QString uwagi = uwagiDoPliku(*m, sciezka); !uwagi.isEmpty())
@@ -377,7 +413,7 @@ void Aplikacja::porownajZPlikiemUstawien(const QString& sciezka, const QString& 
     wpis.rodzaj = RodzajOperacji::PorownanieZPlikiem;
     wpis.wynik = WynikDoDziennika(
         wynik, QStringLiteral(" (") + QDir::toNativeSeparators(sciezka) + QLatin1Char(')'));
-    wpis.czasTrwaniaMs = lacze_->zegar().teraz() - poczatek;
+    wpis.czasTrwaniaMs = silnik_->zegar().teraz() - poczatek;
     ZapiszWDzienniku(wpis);
     PokazPorownanie(
         QStringLiteral("Edytor i %1 %2").arg(strona, QDir::toNativeSeparators(sciezka)), wynik);
@@ -386,9 +422,9 @@ void Aplikacja::porownajZPlikiemUstawien(const QString& sciezka, const QString& 
 void Aplikacja::OtworzMigawke(const QString& sciezkaUstawien) {
     // A transfer holds the model (a poll does not touch it).
     if (sterowanie_->trwaTransfer()) {
-        // Its button is off meanwhile; a modal box now would hold the transfer up.
-        lacze_->PokazStan(QStringLiteral("Trwa wymiana z centralą: migawkę można otworzyć po jej "
-                                         "zakończeniu."));
+        // Its button is off meanwhile.
+        fKonfiguracja_->PokazStan(QStringLiteral("Trwa wymiana z centralą: migawkę można "
+                                                 "otworzyć po jej zakończeniu."));
         return;
     }
     const std::optional<Migawka> migawka = MigawkaZPliku(sciezkaUstawien);
@@ -403,12 +439,10 @@ void Aplikacja::OtworzMigawke(const QString& sciezkaUstawien) {
             true) != Odpowiedz::Ok)
         return;
     fKonfiguracja_->OdlaczUpDown();
-    lacze_->CzasPytania().stop();
     fKonfiguracja_->WczytajUstawieniaInne(sciezkaUstawien);
     // A names snapshot is about its names: they come into the names window too.
     if (nazwy)
         kwrNazwy_->WczytajPlikNazw(SciezkaNazwMigawki(sciezkaUstawien), KwrNazwy::BrakPliku::Zglos);
-    lacze_->CzasPytania().start();
     if (nazwy)
         kwr_->pokazOkno(kwrNazwy_);
     else
@@ -436,23 +470,18 @@ void Aplikacja::PokazDziennik() {
     if (!oknoDziennika_) {
         ZaleznosciOknaDziennika z;
         z.sciezkaDziennika = sciezkaDziennika();
-        z.otworz = [this](const QString& s) {
-            sterowanie_->gdyWolne([this, s] { OtworzMigawke(s); });
-        };
-        z.porownaj = [this](const QString& s) {
-            sterowanie_->gdyWolne([this, s] { PorownajZMigawka(s); });
-        };
+        z.otworz = [this](const QString& s) { OtworzMigawke(s); };
+        z.porownaj = [this](const QString& s) { PorownajZMigawka(s); };
         z.zapiszPdf = [this](const QList<WpisDziennika>& wpisy) {
-            sterowanie_->gdyWolne([this, wpisy] {
-                ZapiszDokumentJakoPdf(*srodowisko_.dialogi, srodowisko_.KatalogProgramu,
-                                      QStringLiteral("dziennik.pdf"),
-                                      DokumentDziennika(wpisy, lacze_->zegar().czasLokalny()));
-            });
+            ZapiszDokumentJakoPdf(*srodowisko_.dialogi, srodowisko_.KatalogProgramu,
+                                  QStringLiteral("dziennik.pdf"),
+                                  DokumentDziennika(wpisy, silnik_->zegar().czasLokalny()));
         };
         oknoDziennika_ = new OknoDziennika(std::move(z), kwr_.get());
-        for (QWidget* w : std::initializer_list<QWidget*>{
-                 oknoDziennika_->Otworz, oknoDziennika_->Porownaj, oknoDziennika_->ZapiszPdf})
-            sterowanie_->zarejestruj(w);
+        // Opening a snapshot replaces the model; comparing with one and the PDF only read.
+        sterowanie_->zarejestruj(oknoDziennika_->Otworz, Sterowanie::Wejscie::Zmiana);
+        sterowanie_->zarejestruj(oknoDziennika_->Porownaj, Sterowanie::Wejscie::Dialog);
+        sterowanie_->zarejestruj(oknoDziennika_->ZapiszPdf, Sterowanie::Wejscie::Dialog);
     }
     // Showing it reads the journal, or what was appended since it was last shown.
     oknoDziennika_->show();
@@ -463,15 +492,11 @@ void Aplikacja::PokazDziennik() {
 void Aplikacja::PokazPodgladLacza() {
     if (!oknoMonitora_) {
         ZaleznosciOknaMonitora z;
-        z.lacze = lacze_.get();
+        z.silnik = silnik_.get();
         z.dialogi = srodowisko_.dialogi;
         z.katalog = srodowisko_.katalogDanych();
-        // Its save dialog waits for the poll and is refused during a transfer.
-        z.gdyWolne = [this](std::function<void()> akcja) {
-            sterowanie_->gdyWolne(std::move(akcja));
-        };
         oknoMonitora_ = new OknoMonitora(std::move(z), kwr_.get());
-        sterowanie_->zarejestruj(oknoMonitora_->Zapisz);
+        sterowanie_->zarejestruj(oknoMonitora_->Zapisz, Sterowanie::Wejscie::Dialog);
     }
     oknoMonitora_->show();
     oknoMonitora_->raise();
@@ -485,34 +510,33 @@ void Aplikacja::PokazModel() {
 }
 
 void Aplikacja::utworzOkna() {
-    portyZegary_ = std::make_unique<PortyZegary>(srodowisko_.nowyPort());
-    lacze_ = std::make_unique<Lacze>(*portyZegary_, *srodowisko_.zegar, *srodowisko_.dialogi,
-                                     srodowisko_.KatalogProgramu);
+    Silnik::Zaleznosci z;
+    z.katalogProgramu = srodowisko_.KatalogProgramu;
+    z.zegar = srodowisko_.zegar;
+    z.dialogi = srodowisko_.dialogi;
+    z.nowyPort = srodowisko_.nowyPort;
+    z.urzadzenieIstnieje = srodowisko_.urzadzenieIstnieje;
+    silnik_ = std::make_unique<Silnik>(std::move(z));
 
-    // The editor is a child of the main window: creating it brings the main window up, so its
-    // menu is live during the waits for the central.
     kwr_ = std::make_unique<KWR>(srodowisko_.katalogDanych());
     fKonfiguracja_ =
-        new FKonfiguracja(model, *lacze_, *srodowisko_.dialogi, srodowisko_.KatalogProgramu);
+        new FKonfiguracja(model, *silnik_, *srodowisko_.dialogi, srodowisko_.KatalogProgramu);
     kwr_->dodajOkno(fKonfiguracja_);
-    kwrNazwy_ = new KwrNazwy(model, *lacze_, *srodowisko_.dialogi, srodowisko_.KatalogProgramu);
+    kwrNazwy_ = new KwrNazwy(model, *silnik_, *srodowisko_.dialogi, srodowisko_.KatalogProgramu);
     kwr_->dodajOkno(kwrNazwy_);
+    silnik_->ustawWidokNazw(&kwrNazwy_->widok());
     polaczMenu();
     sterowanie_ = std::make_unique<Sterowanie>(*this);
-    connect(&portyZegary_->CzasPytania, &QTimer::timeout, sterowanie_.get(), &Sterowanie::Pytaj);
-    connect(fKonfiguracja_->ComWysKonfig, &QPushButton::clicked, sterowanie_.get(),
-            &Sterowanie::NadajKonfiguracje);
-    connect(fKonfiguracja_->ComOdczKonfig, &QPushButton::clicked, sterowanie_.get(),
-            &Sterowanie::OdczytajKonfiguracje);
-    connect(kwrNazwy_->NadajStrefy, &QPushButton::clicked, sterowanie_.get(),
-            &Sterowanie::NadajNazwy);
-    connect(kwrNazwy_->OpcjeTerminala->StartNadawania, &QPushButton::clicked, sterowanie_.get(),
-            &Sterowanie::NadajDoTerminala);
-    connect(lacze_.get(), &Lacze::stan, fKonfiguracja_, &FKonfiguracja::PokazStan);
+    connect(silnik_.get(), &Silnik::tekstStanu, fKonfiguracja_, &FKonfiguracja::PokazStan);
+    connect(silnik_.get(), &Silnik::procent, fKonfiguracja_, &FKonfiguracja::PokazProcent);
     connect(fKonfiguracja_, &FKonfiguracja::ustawieniaWPliku, this, &Aplikacja::ustawieniaWPliku);
     connect(fKonfiguracja_, &FKonfiguracja::nazwyWPliku, this, &Aplikacja::nazwyWPliku);
     connect(kwrNazwy_, &KwrNazwy::nazwyWPliku, this, &Aplikacja::nazwyWPliku);
-    connect(lacze_.get(), &Lacze::procent, fKonfiguracja_, &FKonfiguracja::PokazProcent);
+    // The quit question about a transfer that has ended is about nothing any more.
+    connect(sterowanie_.get(), &Sterowanie::transferZakonczony, this, [this] {
+        if (pytanieOKoniec_ && pytanieOTransfer_ != 0)
+            pytanieOKoniec_ = false;
+    });
     // Maximised; without a window manager to do that, the window takes the screen's free area.
     if (const QScreen* ekran = QGuiApplication::primaryScreen())
         kwr_->setGeometry(ekran->availableGeometry());
@@ -525,8 +549,8 @@ namespace {
 // The report as "Wy&druk" would print it now: the fields as the editor shows them, the central of
 // the status line, the moment of the clock.
 Dokument dokumentRaportu(Aplikacja& a) {
-    const QString numer = a.lacze()->S.NumerCentraliTekst;
-    const QDateTime chwila = a.lacze()->zegar().czasLokalny();
+    const QString numer = a.silnik()->stan().numerCentrali;
+    const QDateTime chwila = a.silnik()->zegar().czasLokalny();
     return DokumentRaportu(
         LinieRaportu(a.model, a.fKonfiguracja()->polaEdytora(), NaglowekNa(numer, chwila)), numer,
         chwila);
@@ -538,34 +562,24 @@ void Aplikacja::polaczMenu() {
     connect(kwr_->MenuKonfiguracja, &QAction::triggered, this,
             [this] { kwr_->pokazOkno(fKonfiguracja_); });
     connect(kwr_->MenuNazwy, &QAction::triggered, this, [this] { kwr_->pokazOkno(kwrNazwy_); });
-    // The tools wait for a poll on the line to end, and are off during a transfer.
-    const auto gdyWolne = [this](void (Aplikacja::*akcja)()) {
-        return [this, akcja] { sterowanie_->gdyWolne([this, akcja] { (this->*akcja)(); }); };
-    };
-    connect(kwr_->MenuPortSzeregowy, &QAction::triggered, this,
-            gdyWolne(&Aplikacja::PokazOknoPortow));
-    connect(kwr_->MenuPorownajZCentrala, &QAction::triggered, this,
-            [this] { sterowanie_->PorownajZCentrala(); });
-    connect(kwr_->MenuPorownajZPlikiem, &QAction::triggered, this,
-            gdyWolne(&Aplikacja::PorownajZPlikiem));
-    connect(kwr_->MenuDziennik, &QAction::triggered, this, gdyWolne(&Aplikacja::PokazDziennik));
-    connect(kwr_->MenuPodgladRaportu, &QAction::triggered, this, [this] {
-        sterowanie_->gdyWolne(
+    // The tools open at once: nothing of a conversation runs on this thread. Their entries are
+    // registered with what they do (Sterowanie).
+    connect(kwr_->MenuPortSzeregowy, &QAction::triggered, this, &Aplikacja::PokazOknoPortow);
+    connect(kwr_->MenuPorownajZPlikiem, &QAction::triggered, this, &Aplikacja::PorownajZPlikiem);
+    connect(kwr_->MenuDziennik, &QAction::triggered, this, &Aplikacja::PokazDziennik);
+    connect(kwr_->MenuPodgladRaportu, &QAction::triggered, this,
             [this] { PokazPodgladDokumentu(dokumentRaportu(*this), kwr_.get()); });
-    });
     connect(kwr_->MenuRaportPdf, &QAction::triggered, this, [this] {
-        sterowanie_->gdyWolne([this] {
-            const Dokument raport = dokumentRaportu(*this);
-            ZapiszDokumentJakoPdf(
-                *srodowisko_.dialogi, srodowisko_.KatalogProgramu,
-                NazwaRaportuPdf(lacze_->S.NumerCentraliTekst, lacze_->zegar().czasLokalny().date()),
-                raport);
-        });
+        const Dokument raport = dokumentRaportu(*this);
+        ZapiszDokumentJakoPdf(*srodowisko_.dialogi, srodowisko_.KatalogProgramu,
+                              NazwaRaportuPdf(silnik_->stan().numerCentrali,
+                                              silnik_->zegar().czasLokalny().date()),
+                              raport);
     });
     // Watching the line changes nothing and opens no dialog: it opens also during a transfer.
     connect(kwr_->MenuPodgladLacza, &QAction::triggered, this, &Aplikacja::PokazPodgladLacza);
     connect(kwr_->MenuCentralaPokazowa, &QAction::triggered, this,
-            gdyWolne(&Aplikacja::PokazCentralePokazowa));
+            &Aplikacja::PokazCentralePokazowa);
     // The editor hides when another child window becomes active; the names window hides the
     // editor and centres itself when it does.
     connect(kwr_->obszar(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* okno) {
@@ -597,70 +611,94 @@ void Aplikacja::PodajNumerPortu() {
             QStringLiteral(
                 "Nie można zapisać numeru portu w pliku %1: program użyje go tylko teraz.")
                 .arg(QDir::toNativeSeparators(plikPortu)));
-    lacze_->S.NumerPortu = znak.isDigit() ? znak.digitValue() : 0;
+    numerPortu_ = znak.isDigit() ? znak.digitValue() : 0;
 }
 
 void Aplikacja::Zakoncz() {
     if (pytanieOKoniec_)
-        return; // the question stands already
+        return; // the question stands already, and its transfer still runs
     const bool niezapisane = NiezapisaneZmiany();
     if (sterowanie_ && sterowanie_->trwaTransfer()) {
         // Asked without a modal box: the transfer goes on while the question stands.
-        QString tekst = QStringLiteral("Trwa %1.\n\nZakończenie programu teraz przerwie tę "
-                                       "pracę w połowie: ")
-                            .arg(sterowanie_->opisTransferu());
-        switch (sterowanie_->rozmowa()) {
-        case Sterowanie::Rozmowa::Konfiguracja:
-            tekst += QStringLiteral("centrala zostanie z niepełną konfiguracją.");
-            break;
-        case Sterowanie::Rozmowa::Nazwy:
-            tekst += QStringLiteral("centrala zostanie tylko z częścią nazw.");
-            break;
-        case Sterowanie::Rozmowa::Terminal:
-            tekst += QStringLiteral("terminal zostanie tylko z częścią nazw.");
-            break;
-        default:
-            tekst += QStringLiteral("odczyt nie zostanie dokończony.");
-            break;
+        const bool trwa = silnik_->stan().trwaTransfer();
+        const Rozmowa r = trwa ? silnik_->stan().rozmowa : Rozmowa::Brak;
+        QString tekst;
+        if (!trwa && !sterowanie_->opisOczekujacego().isEmpty()) {
+            // Asked for and not begun: nothing has gone to the central yet.
+            tekst = QStringLiteral("Czeka na swoją kolej %1: do centrali nic jeszcze nie "
+                                   "wysłano.")
+                        .arg(sterowanie_->opisOczekujacego());
+        } else {
+            tekst = QStringLiteral("Trwa %1.\n\nZakończenie programu teraz przerwie tę pracę w "
+                                   "połowie: ")
+                        .arg(sterowanie_->opisTransferu());
+            switch (r) {
+            case Rozmowa::Konfiguracja:
+                tekst += QStringLiteral("centrala zostanie z niepełną konfiguracją.");
+                break;
+            case Rozmowa::Nazwy:
+                tekst += QStringLiteral("centrala zostanie tylko z częścią nazw.");
+                break;
+            case Rozmowa::Terminal:
+                tekst += QStringLiteral("terminal zostanie tylko z częścią nazw.");
+                break;
+            case Rozmowa::Otwarcie:
+                tekst += QStringLiteral("połączenie z centralą nie zostanie nawiązane.");
+                break;
+            default:
+                tekst += QStringLiteral("odczyt nie zostanie dokończony.");
+                break;
+            }
         }
         if (niezapisane)
-            tekst += QStringLiteral("\nZmiany nie zapisane do pliku też zostaną utracone.");
+            tekst += QStringLiteral("\nZmiany niezapisane do pliku też zostaną utracone.");
         tekst += QStringLiteral("\n\nZakończyć program mimo to?");
         pytanieOKoniec_ = true;
-        srodowisko_.dialogi->PytanieBezCzekania(tekst, [this](Odpowiedz odpowiedz) {
-            pytanieOKoniec_ = false;
+        const quint64 transfer = sterowanie_->numerTransferu() + 1;
+        pytanieOTransfer_ = transfer;
+        srodowisko_.dialogi->PytanieBezCzekania(tekst, [this, transfer](Odpowiedz odpowiedz) {
+            // The transfer it asked about has ended meanwhile: the answer was about what no
+            // longer runs. A "Tak" is a request to end now, asked again as things stand.
+            const bool nieaktualne = sterowanie_->numerTransferu() >= transfer;
+            if (pytanieOTransfer_ == transfer)
+                pytanieOKoniec_ = false;
             if (odpowiedz != Odpowiedz::Ok)
                 return;
+            if (nieaktualne) {
+                Zakoncz();
+                return;
+            }
             sterowanie_->ZapiszPrzerwanie();
             ZakonczTeraz();
         });
         return;
     }
     if (niezapisane) {
-        // A modal question, once no poll is waiting for its answer.
         pytanieOKoniec_ = true;
-        const bool przyjete = sterowanie_->gdyWolne([this] {
-            const Odpowiedz odpowiedz = srodowisko_.dialogi->Komunikat(
-                QStringLiteral("Konfiguracja lub nazwy zostały zmienione i nie są zapisane w "
-                               "pliku.\n\nZakończyć program bez zapisania zmian?"),
-                true);
-            pytanieOKoniec_ = false;
-            if (odpowiedz == Odpowiedz::Ok)
-                ZakonczTeraz();
-        });
-        if (!przyjete)
-            pytanieOKoniec_ = false;
+        pytanieOTransfer_ = 0;
+        const Odpowiedz odpowiedz = srodowisko_.dialogi->Komunikat(
+            QStringLiteral("Konfiguracja lub nazwy zostały zmienione i nie są zapisane w "
+                           "pliku.\n\nZakończyć program bez zapisania zmian?"),
+            true);
+        pytanieOKoniec_ = false;
+        if (odpowiedz == Odpowiedz::Ok)
+            ZakonczTeraz();
         return;
     }
     ZakonczTeraz();
 }
 
 void Aplikacja::ZakonczTeraz() {
-    // The process ends without unwinding: the demo central keeps its memory first.
-    if (centralaPokazowa_)
+    // The process ends without unwinding: the demo central keeps its memory first, and the
+    // engine closes the port (a conversation still running ends at once).
+    silnik_->zatrzymaj();
+    // Its pseudo-terminal's folder goes with it (the process is not unwound).
+    if (centralaPokazowa_) {
         centralaPokazowa_->zapisz();
-    if (portyZegary_ && portyZegary_->Comm2().otwarty())
-        portyZegary_->Comm2().zamknij();
+        delete oknoCentraliPokazowej_;
+        oknoCentraliPokazowej_ = nullptr;
+        centralaPokazowa_.reset();
+    }
     srodowisko_.zakonczProces();
 }
 

@@ -3,7 +3,7 @@
 
 #include "journal/Dziennik.h"
 #include "history/Historia.h"
-#include "link/Lacze.h"
+#include "link/Silnik.h"
 #include "model/Model.h"
 #include "compare/Porownanie.h"
 #include "shell/FStart.h"
@@ -15,6 +15,7 @@
 #include <optional>
 
 class Dialogi;
+struct WynikRozmowy;
 class FKonfiguracja;
 class KwrNazwy;
 class KWR;
@@ -70,6 +71,8 @@ struct Srodowisko {
     std::function<bool(const QString& urzadzenie)> urzadzenieIstnieje;
     // Lets a test put its own device list and diagnosis into the port window.
     std::function<void(ZaleznosciOknaPortow&)> portyOknaPortow;
+    // The poll every second; a test turns it off and polls when it chooses (Silnik::pytajTeraz).
+    bool pytanieCoSekunde = true;
     // Start straight onto the demo central (--centrala-pokazowa): no port question, no port file
     // read or written.
     bool centralaPokazowa = false;
@@ -108,6 +111,9 @@ public:
     void PokazModel();
     // The port window of the tools menu; made when first asked for.
     void PokazOknoPortow();
+    // The first start-up step that needs the line has ended and the windows are up: the first
+    // poll is queued, and the poll and the reconnection run from now on.
+    bool uruchomiona() const { return uruchomiona_; }
     // Opens the line anew on port n, as start-up does: the central identified, "Brak urządzenia"
     // when it is silent, the cause when the port does not open, then the first poll. False when a
     // transfer holds the line (nothing is done then); true also when it waits for a poll.
@@ -133,7 +139,7 @@ public:
     void PokazCentralePokazowa();
     bool UzyjCentraliPokazowej();
     bool ZakonczPokaz();
-    bool pokazWUzyciu() const { return !lacze_->urzadzenieZastepcze().isEmpty(); }
+    bool pokazWUzyciu() const { return !urzadzenieZastepcze_.isEmpty(); }
     CentralaPokazowa* centralaPokazowa() const { return centralaPokazowa_.get(); }
     OknoCentraliPokazowej* oknoCentraliPokazowej() const { return oknoCentraliPokazowej_; }
 
@@ -143,6 +149,9 @@ public:
     // Appends an entry for the central of the status line, dated now; a journal that cannot be
     // written is told of once and never stops anything.
     void ZapiszWDzienniku(WpisDziennika wpis);
+    // What a transfer ended with: its snapshot into the history, when it has one, and its entry
+    // into the journal, for the central it was with and dated when it ended.
+    void ZapiszWynik(const WynikRozmowy& w);
     // Keeps a snapshot of the configuration as it was sent or read; its settings file, empty
     // when it could not be written (told of once, with the next journal entry).
     QString ZapiszMigawke(RodzajMigawki rodzaj, const Konfiguracja& co);
@@ -151,14 +160,19 @@ public:
     QString sciezkaDzwieku;
     QString StartTekstu, KoniecTekstu; // frame start and end of the terminal (codes 2 and 3)
 
-    PortyZegary* portyZegary() const { return portyZegary_.get(); }
-    Lacze* lacze() const { return lacze_.get(); }
+    Silnik* silnik() const { return silnik_.get(); }
+    // The port number in use (the device of the demo central stands for any).
+    int numerPortu() const { return numerPortu_; }
     KWR* kwr() const { return kwr_.get(); }
     FKonfiguracja* fKonfiguracja() const { return fKonfiguracja_; }
     KwrNazwy* kwrNazwy() const { return kwrNazwy_; }
     FStart* fStart() const { return fStart_; }
     const Srodowisko& srodowisko() const { return srodowisko_; }
     Sterowanie* sterowanie() const { return sterowanie_.get(); }
+
+signals:
+    // Start-up has ended (uruchomiona() is true from now on).
+    void poStarcie();
 
 private:
     void utworzOkna();
@@ -172,9 +186,18 @@ private:
     void przywrocCentralePokazowa();
     // The titles of the editor and the main window say whether the demo central is in use.
     void tytulyPokazu();
+    void zapiszWpis(const WpisDziennika& wpis, const QString& numer, const QDateTime& czas);
+    // The rest of start-up once the line has been opened.
+    void poOtwarciuPrzyStarcie();
+    // The device a port number leads to now: the demo central's, or the device map's.
+    QString urzadzenie() const;
+    // Opens the line on the number in numerPortu_ (or the demo central's device), as start-up
+    // does: "Brak urządzenia" when the central is silent, the cause when the port does not open.
+    bool polaczNaNowo(bool przyczyna);
     Srodowisko srodowisko_;
-    std::unique_ptr<PortyZegary> portyZegary_;
-    std::unique_ptr<Lacze> lacze_;
+    int numerPortu_ = 0;
+    QString urzadzenieZastepcze_;
+    bool uruchomiona_ = false;
     std::unique_ptr<KWR> kwr_;
     QPointer<FStart> fStart_;
     FKonfiguracja* fKonfiguracja_ = nullptr;
@@ -191,4 +214,8 @@ private:
     bool pytanieOKoniec_ = false;          // the question whether to end stands
     bool historiaNiezapisana_ = false;
     bool historiaZgloszona_ = false;
+    // The transfer the quit question is about (Sterowanie::numerTransferu when it was asked).
+    quint64 pytanieOTransfer_ = 0;
+    // Last, so that it goes first: its conversations end before the windows do.
+    std::unique_ptr<Silnik> silnik_;
 };

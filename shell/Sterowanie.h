@@ -1,39 +1,35 @@
 #pragma once
-// The link's work seen from the windows: the poll timer's tick, the editor's "&Nadaj" and
-// "&Odczyt", and the names window's transfers to the central and to the terminal.
+// The windows' side of the engine: every entry point of every window registered once, with what
+// it does; the engine's state alone decides which are on. The transfers of the editor and the
+// names window ("&Nadaj", "&Odczyt", "Porównaj z &centralą", "&KWR", "&START") are queued in the
+// engine with a copy of what they send, and their results come back here in one step at their
+// end: the model a read-back brought, the change flags a names run left, the journal entry, the
+// snapshot for the history, the message after a failure.
 //
-// One conversation on the line at a time, and nothing may hold it up. While a download, a
-// read-back, a comparison, a names run, a terminal run or a reconnection goes on, every button
-// that would start another one is off, and so is every registered entry point that would open a
-// dialog or a window or change the model or the names: a modal dialog opened in the middle would
-// keep the transfer's wait from returning. A click that comes while a poll waits for its answer
-// is kept until that answer (the buttons go off meanwhile, so it is seen to be taken) and then
-// runs only if the answer still allows it: a download, a read-back or a comparison needs the
-// central in its download mode. Nothing else is kept for later.
-//
-// A port that is closed (the cable pulled, the adapter gone, a failed open) is looked for every
-// few seconds; once its device is there again the line is opened and the central identified as
-// at start-up, quietly, and the poll goes on.
+// Nothing here waits for the central. A conversation runs on the engine's thread; the windows
+// stay live and any dialog may open meanwhile without holding it up. A click on a control that
+// is on always runs: its conversation is queued behind whatever runs (the poll, a reconnection),
+// and it tells the user when the line no longer allows it by its turn.
 
+#include "link/Silnik.h"
 #include "journal/Dziennik.h"
 
 #include <QAction>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
-#include <optional>
 #include <utility>
 #include <vector>
 
 class Aplikacja;
+class QAbstractButton;
+struct WynikRozmowy;
 
 // The tooltip of "Porównaj z centralą" while it is off for want of the download mode.
 extern const QString PodpowiedzPorownaniaBezGotowosci;
-class KwrNazwy;
 
-// Controls switched off for the time of a conversation and given back the state each had.
+// Controls switched off for the time of a transfer and given back the state each had.
 class BlokadaKontrolek {
 public:
     BlokadaKontrolek() = default;
@@ -41,101 +37,90 @@ public:
     BlokadaKontrolek& operator=(const BlokadaKontrolek&) = delete;
     ~BlokadaKontrolek() { zwolnij(); }
     void dodaj(QWidget* kontrolka);
-    void dodaj(QAction* polecenie);
     void zwolnij();
-    bool pusta() const { return stany_.empty() && polecenia_.empty(); }
+    bool pusta() const { return stany_.empty(); }
 
 private:
     std::vector<std::pair<QPointer<QWidget>, bool>> stany_;
-    std::vector<std::pair<QPointer<QAction>, bool>> polecenia_;
 };
 
 class Sterowanie : public QObject {
     Q_OBJECT
 public:
-    enum class Rozmowa {
-        Brak,
-        Pytanie,
-        Konfiguracja,
-        Odczyt,
-        Porownanie,
-        Nazwy,
-        Terminal,
-        Polaczenie,
+    // What an entry point does: this decides when it is on.
+    enum class Wejscie {
+        RozmowaWTrybie, // a conversation with the central in its download mode (download,
+                        // read-back, comparison): on when the last poll found that mode and no
+                        // transfer runs or waits
+        Rozmowa,        // a conversation of its own (names, terminal): on while no transfer runs
+                        // or waits
+        Zmiana,         // changes the model, the names or the line: off while a transfer runs or
+                        // waits, on during a poll and a reconnection
+        Dialog,         // opens a dialog or a window and changes nothing: always on
     };
 
     explicit Sterowanie(Aplikacja& aplikacja);
 
-    // An entry point that opens a dialog or a window, or changes the model or the names: every
-    // conversation but the poll switches it off and gives it back as it was. A window registers
-    // its own when it is made; one registered during a conversation goes off at once.
-    void zarejestruj(QWidget* kontrolka);
-    void zarejestruj(QAction* polecenie);
-    // Runs such an entry point now when the line is free, after the poll when one is waiting for
-    // its answer, and not at all during a transfer: the status line then says why. False when it
-    // neither ran nor was kept (a transfer, or another one already kept behind the poll).
-    bool gdyWolne(std::function<void()> akcja);
-    // A transfer (anything on the line but the poll) is running.
-    bool trwaTransfer() const { return rozmowa_ != Rozmowa::Brak && rozmowa_ != Rozmowa::Pytanie; }
+    // Registers an entry point once: its action, when given, wired to its click, and its state
+    // following the engine's from now on.
+    void zarejestruj(QAbstractButton* przycisk, Wejscie rodzaj, std::function<void()> akcja = {});
+    void zarejestruj(QAction* polecenie, Wejscie rodzaj, std::function<void()> akcja = {});
+    // A control with handlers of its own (a grid, a field).
+    void zarejestruj(QWidget* kontrolka, Wejscie rodzaj);
+    // A panel whose every control changes the model: each one goes off during a transfer and
+    // gets back the state it had (the panel itself keeps some off).
+    void zarejestrujPanel(QWidget* panel);
+
+    // A transfer (anything on the line but the poll and the reconnection) runs or waits.
+    bool trwaTransfer() const;
+    Rozmowa rozmowa() const;
     // What the running transfer is, for the user: "nadawanie konfiguracji do centrali", ...
     QString opisTransferu() const;
-    // The program ends in the middle of a transfer: the journal keeps what was cut short.
+    // A transfer was asked for and has not begun yet: what it is, for the user; empty when none.
+    QString opisOczekujacego() const;
+    // Starts each transfer when its registered control is clicked.
+    void NadajKonfiguracje();
+    void OdczytajKonfiguracje();
+    void PorownajZCentrala();
+    void NadajNazwy();
+    void NadajDoTerminala();
+    // Opens the line anew: praca runs on the engine's thread (sets the line up and opens it),
+    // then, on this thread, poOtwarciu (messages about a line that did not open) and the first
+    // poll. False when a transfer runs or waits: nothing is done then.
+    bool Polacz(Silnik::Praca praca, std::function<void()> poOtwarciu = {});
+    // The program ends in the middle of a transfer: the journal keeps what was cut short, with
+    // the time it had run.
     void ZapiszPrzerwanie();
-    // The quiet reconnection: how often a closed port's device is looked for.
-    static constexpr int OdstepWznowieniaMs = 2500;
-    QTimer& czasWznowienia() { return czasWznowienia_; }
+    // Bumped at the end of every transfer: a question asked about one transfer knows when it is
+    // over.
+    quint64 numerTransferu() const { return numerTransferu_; }
 
-    void Pytaj();                // one poll, with the editor's buttons following its answer
-    void NadajKonfiguracje();    // click of "&Nadaj"
-    void OdczytajKonfiguracje(); // click of "&Odczyt"
-    void PorownajZCentrala();    // "Porównaj z &centralą": the read-back's frames, another model
-    void NadajNazwy();           // click of "&KWR"
-    void NadajDoTerminala();     // click of "&START" in the terminal options
-    // Opens the line anew (the port window): the opening, then the first poll as after
-    // start-up. False when a transfer holds the line; true when it ran or waits for a poll.
-    bool Polacz(std::function<void()> otworz);
-
-    Rozmowa rozmowa() const { return rozmowa_; }
-    bool zajete() const { return rozmowa_ != Rozmowa::Brak; }
-    // A click waits for the poll in progress.
-    bool czekaNaPytanie() const { return static_cast<bool>(oczekujaca_); }
+signals:
+    // A transfer has ended and its result is applied.
+    void transferZakonczony();
 
 private:
-    // Runs the conversation now; during a poll, after it. Any other time it is refused (false).
-    bool zamow(Rozmowa rodzaj, std::function<void()> akcja);
-    // Every button that starts a conversation on the line.
-    void zablokujRozmowy(BlokadaKontrolek& b);
-    // Every registered entry point; a name being typed goes unconfirmed.
-    void zablokujZmiany(BlokadaKontrolek& b);
-    // The buttons that follow the poll's answer: "&Odczyt", "&Nadaj", "Porównaj z &centralą".
-    void przyciskiGotowosci(bool gotowa);
-    // One transfer, journalled: every other conversation and every entry point off, the work
-    // (which fills the journal entry), every control back as it was, then the entry, timed. With
-    // gotowaPo it is a transfer of the configuration: the poll timer is off throughout, and
-    // afterwards the buttons that need the download mode are set so until the next poll. A
-    // transfer that failed is told in a message box once the controls are back.
-    void przeprowadz(Rozmowa rodzaj, std::optional<bool> gotowaPo,
-                     const std::function<void(WpisDziennika&)>& praca);
-    // A message box after a transfer that failed: what failed and what the central may now hold.
-    void zglosNiepowodzenie(const QString& tekst);
-    // The closed port's device is there again: the line is opened anew, quietly.
-    void wznow();
+    struct Wpis {
+        QPointer<QObject> obiekt;
+        Wejscie rodzaj;
+    };
+    void stanSilnika(const StanSilnika& s);
+    bool wlaczone(Wejscie rodzaj, const StanSilnika& s) const;
+    void ustawWlaczenie(QObject* o, bool wlaczone);
+    // Queues a transfer; the work runs on the engine's thread and fills the result, which is
+    // applied here at its end.
+    void zlec(Rozmowa rodzaj, std::function<WynikRozmowy(KontekstRozmowy&)> praca,
+              std::function<void(const WynikRozmowy&)> zastosuj);
+    // The journal entry, the snapshot and the message box of a transfer that ended.
+    void zakonczTransfer(const WynikRozmowy& w);
 
     Aplikacja& a_;
+    std::vector<Wpis> wpisy_;
+    std::vector<QPointer<QWidget>> panele_;
+    BlokadaKontrolek blokadaPaneli_;
+    bool zablokowane_ = false;
     Rozmowa rozmowa_ = Rozmowa::Brak;
-    Rozmowa rodzajOczekujacej_ = Rozmowa::Brak;
-    std::function<void()> oczekujaca_;
-    BlokadaKontrolek blokadaOczekiwania_;
-    std::function<void()> oczekujacaWolna_;
-    std::vector<QPointer<QWidget>> wejscia_;
-    std::vector<QPointer<QWidget>> panele_; // whose controls are entry points
-    std::vector<QPointer<QAction>> polecenia_;
-    BlokadaKontrolek* aktywna_ = nullptr; // the lock of the running transfer
-    RodzajOperacji rodzajTransferu_ = RodzajOperacji::NadawanieKonfiguracji;
-    QTimer czasWznowienia_;
-    // Ticks to pass over after the device would not open: one more after each failure, up to
-    // about half a minute between attempts.
-    static constexpr int NajwiecejPominietychWznowien = 11;
-    int nieudanychWznowien_ = 0;
-    int pominWznowien_ = 0;
+    qint64 poczatekRozmowy_ = 0;
+    std::vector<Rozmowa> oczekujace_; // queued here and not yet begun, in order
+    quint64 numerTransferu_ = 0;
 };

@@ -1,17 +1,17 @@
 // The DIZ-256 configurator: edits the central's configuration and names and talks to the
-// central over a serial line.
+// central over a serial line. With a command it runs one conversation with the central without
+// windows; without one it loads its windows (shell/Okna.cpp) and opens them.
 #include "commandline/WierszPolecen.h"
 #include "install/Katalogi.h"
-#include "link/Zegar.h"
-#include "shell/DialogiQt.h"
-#include "shell/Start.h"
-#include "shell/Tlumaczenia.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QDir>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace {
 // A window system is needed: without one Qt would abort with a message few would understand.
@@ -21,6 +21,15 @@ bool jestEkran() {
         return w && *w;
     };
     return ustawione("DISPLAY") || ustawione("WAYLAND_DISPLAY") || ustawione("QT_QPA_PLATFORM");
+}
+
+// Where the windows' module may be: beside the program (the build folder), or in the installed
+// lib/diz256.
+QStringList SciezkiModuluOkien() {
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString katalog = QFileInfo(program).absolutePath();
+    return {katalog + QStringLiteral("/diz256-okna.so"),
+            katalog + QStringLiteral("/../lib/diz256/diz256-okna.so")};
 }
 
 Katalogi katalogiProgramu() {
@@ -73,27 +82,22 @@ int main(int argc, char** argv) {
                      "wirtualny:\n    xvfb-run -a ./uruchom.sh\n");
         return 2;
     }
-    QApplication aplikacja(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("DIZ-256"));
-    ZaladujTlumaczeniaQt(aplikacja);
-    // Names the desktop entry, which gives the window its icon and name where the desktop asks it.
-    QApplication::setDesktopFileName(QStringLiteral("pl.diz256.konfigurator"));
-    DialogiQt dialogi;
-    ZegarSystemowy zegar;
-    // The data beside the program, or installed; what the program writes goes where it may.
-    const Katalogi katalogi = katalogiProgramu();
-    if (katalogi.tymczasowa)
-        dialogi.Komunikat(QStringLiteral("Nie można utworzyć folderu danych użytkownika "
-                                         "(HOME nie jest ustawione albo nie można w nim pisać).\n"
-                                         "Program pracuje w folderze tymczasowym %1: to, co w nim "
-                                         "zapisze, nie zostanie zachowane.")
-                              .arg(QDir::toNativeSeparators(katalogi.praca)));
-    Srodowisko srodowisko = SrodowiskoSystemowe(katalogi.praca, dialogi, zegar);
-    srodowisko.KatalogDanych = katalogi.dane;
-    // The demo central instead of the configured port, for this run alone.
-    srodowisko.centralaPokazowa =
-        QCoreApplication::arguments().contains(QStringLiteral("--centrala-pokazowa"));
-    Aplikacja program(std::move(srodowisko));
-    program.Main();
-    return aplikacja.exec();
+    // The windows live in a module of their own beside the program (or in lib/diz256 once
+    // installed): only now are the widget libraries loaded.
+    using Okna = int (*)(int, char**);
+    QString blad;
+    void* modul = nullptr;
+    for (const QString& sciezka : SciezkiModuluOkien()) {
+        modul = dlopen(QFile::encodeName(sciezka).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (modul)
+            break;
+        blad += QString::fromLocal8Bit(dlerror()) + QLatin1Char('\n');
+    }
+    const auto okna = modul ? reinterpret_cast<Okna>(dlsym(modul, "Diz256Okna")) : nullptr;
+    if (!okna) {
+        std::fprintf(stderr, "Nie można wczytać okien konfiguratora:\n%s",
+                     blad.toLocal8Bit().constData());
+        return 1;
+    }
+    return okna(argc, argv);
 }

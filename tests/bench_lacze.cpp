@@ -13,6 +13,7 @@
 //   bench_lacze CENTRAL CENTRAL-COUNTERS TERMINAL TERMINAL-COUNTERS [seconds-of-polling]
 #include "link/Lacze.h"
 #include "link/PortQt.h"
+#include "link/Silnik.h"
 #include "link/Pytanie.h"
 #include "link/Urzadzenia.h"
 #include "model/Teksty.h"
@@ -23,6 +24,7 @@
 #include "transfer/NadajDoCentrali.h"
 #include "transfer/NadajNazwy.h"
 #include "transfer/OdczytKonfiguracji.h"
+#include "transfer/Rozmowy.h"
 #include "transfer/WidokNazw.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/LicznikiLinii.h"
@@ -30,6 +32,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -58,6 +61,13 @@ constexpr double NajwiecejScianyProcent = 105.0;
 constexpr double NajwiecejProcesoraProcent = 2.0;
 constexpr long NajwiecejPamieciMB = 80;
 constexpr double NajwiecejOdOdczytuProcent = 5.0; // comparison against read-back, wall time
+// Through the engine, as the windows run them: the windows' thread is never held up longer than
+// this, idle polling costs under 1 % of a core, and a download and a read-back take their wire
+// time (with the protocol's waits and the turnaround) within 2 % and 1 %.
+constexpr double NajdluzszyPostojMs = 30.0;
+constexpr double NajwiecejProcesoraBezczynnie = 1.0;
+constexpr double NajwiecejScianyPobierania = 102.0;
+constexpr double NajwiecejScianyOdczytu = 101.0;
 
 // The transfer's name: wide enough for the longest.
 constexpr int SzerokoscNazwy = 40;
@@ -118,6 +128,8 @@ public:
         const qint64 reakcji = po.reakcje - stan_.reakcje;
         const double procentSciany = 100.0 * sciana / (przewod + czekanie + zwrot);
         const double procentProcesora = 100.0 * procesor / sciana;
+        ostatniaSciana = procentSciany;
+        ostatniProcesor = procentProcesora;
         QTextStream wyjscie(stdout);
         wyjscie << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
                        .arg(co, -SzerokoscNazwy)
@@ -148,12 +160,45 @@ public:
         return sciana;
     }
 
+    // Of the last stretch written: wall against wire + waits + turnaround, and processor, in %.
+    double ostatniaSciana = 0, ostatniProcesor = 0;
+
 private:
     const Linia& linia_;
     Najgorsze& najgorsze_;
     QElapsedTimer zegar_;
     double procesor_ = 0;
     StanLinii stan_;
+};
+
+// A timer on the windows' thread that ticks every few milliseconds and keeps the longest time it
+// was kept waiting beyond its interval: how long that thread was held up.
+class Sonda {
+public:
+    static constexpr int OdstepMs = 5;
+    Sonda() {
+        czas_.setInterval(OdstepMs);
+        czas_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&czas_, &QTimer::timeout, [this] {
+            const double ms = od_.nsecsElapsed() / 1e6;
+            od_.restart();
+            najdluzszy_ = std::max(najdluzszy_, ms - OdstepMs);
+        });
+    }
+    void zacznij() {
+        najdluzszy_ = 0;
+        od_.start();
+        czas_.start();
+    }
+    double zakoncz() {
+        czas_.stop();
+        return najdluzszy_;
+    }
+
+private:
+    QTimer czas_;
+    QElapsedTimer od_;
+    double najdluzszy_ = 0;
 };
 
 // The names window's view of a names transfer, reduced to the progress bar, which tells where
@@ -389,6 +434,135 @@ int main(int argc, char** argv) {
         p.wypisz(QStringLiteral("idle polling (%1 polls)").arg(pytan), qint64(pytan) * BajtyPytania,
                  0, false);
     }
+
+    // The same transfers as the windows run them: on the engine's thread, queued from this one,
+    // which only waits for their end in its event loop while a probe timer measures how long it
+    // is ever held up.
+    double postoj = 0, procesorBezczynnie = 0, scianaPobierania = 0, scianaOdczytuSilnika = 0,
+           procesorPobierania = 0;
+    QString postojCo;
+    lacze.port().zamknij();
+    {
+        Silnik::Zaleznosci z;
+        z.katalogProgramu = katalog.path();
+        z.zegar = &zegar;
+        z.dialogi = &dialogi;
+        z.nowyPort = [] { return std::make_unique<PortQt>(); };
+        Silnik silnik(std::move(z));
+        silnik.ustawPort(1);
+        const auto wykonaj = [&](Rozmowa rodzaj, Silnik::Praca praca) {
+            QEventLoop petla;
+            silnik.zlec(rodzaj, std::move(praca), [&petla] { petla.quit(); });
+            petla.exec();
+        };
+        wykonaj(Rozmowa::Otwarcie, [](KontekstRozmowy& kr) { RozmowaOtwarcia(kr, true); });
+        if (silnik.stan().linia != ::StanLinii::Gotowa)
+            bledy << "the engine did not find the central in its download mode\n";
+        auto model = std::make_shared<const Konfiguracja>(k);
+        Sonda sonda;
+        // With the probe: how long the windows' thread is held up. The probe's own ticks cost
+        // processor time, so the processor and the wall time of a transfer are measured again
+        // without it.
+        const auto mierz = [&](const QString& co, Rozmowa rodzaj, qint64 bajty, double czekanie,
+                               bool zSonda,
+                               const std::function<bool(KontekstRozmowy&)>& praca) {
+            bool ok = false;
+            Pomiar p(centrala, najgorsze);
+            if (zSonda)
+                sonda.zacznij();
+            wykonaj(rodzaj, [&ok, &praca](KontekstRozmowy& kr) { ok = praca(kr); });
+            const double najdluzszy = zSonda ? sonda.zakoncz() : 0;
+            // The probe's processor time is the probe's: not counted against the transfers.
+            const Najgorsze przed = najgorsze;
+            p.wypisz(co, bajty, czekanie);
+            if (zSonda) {
+                najgorsze.procesor = przed.procesor;
+                najgorsze.procesorCo = przed.procesorCo;
+            }
+            if (zSonda) {
+                QTextStream(stdout) << QStringLiteral("    windows' thread held up at most %1 ms")
+                                           .arg(najdluzszy, 0, 'f', 1)
+                                    << Qt::endl;
+                if (najdluzszy > postoj) {
+                    postoj = najdluzszy;
+                    postojCo = co;
+                }
+            }
+            if (!ok)
+                bledy << co << " failed\n";
+            return std::make_pair(p.ostatniaSciana, p.ostatniProcesor);
+        };
+        const auto pytaj = [&] {
+            wykonaj(Rozmowa::Pytanie, [](KontekstRozmowy& kr) {
+                kr.ostatniePytanie = PytajCentrale(kr.lacze);
+            });
+        };
+        const auto nadaj = [&](KontekstRozmowy& kr) {
+            return RozmowaNadawania(kr, model).pomyslnie;
+        };
+        const auto odczytaj = [&](KontekstRozmowy& kr) {
+            return RozmowaOdczytu(kr, model).pomyslnie;
+        };
+        mierz(QStringLiteral("engine: download, probe on (51 frames)"), Rozmowa::Konfiguracja,
+              BajtyPobierania, 0, true, nadaj);
+        pytaj();
+        mierz(QStringLiteral("engine: read-back, probe on (6761 bytes)"), Rozmowa::Odczyt,
+              BajtyOdczytu, CiszaKonczacaOdczyt, true, odczytaj);
+        pytaj();
+        mierz(QStringLiteral("engine: names to central, probe on"), Rozmowa::Nazwy,
+              BajtyPytania + (OstatniKrokNazw + OstatniaStrefaNazw + RamkiNumerowZastepczych) *
+                                 BajtyRamkiNazwy,
+              0, true, [&](KontekstRozmowy& kr) {
+                  const WynikRozmowy w = RozmowaNazw(kr, model);
+                  return w.nazwy.koniec == KoniecNazw::Zakonczone &&
+                         w.wpis.ramkiBezOdpowiedzi == 0;
+              });
+        pytaj();
+        const auto pobieranie = mierz(QStringLiteral("engine: download (51 frames)"),
+                                      Rozmowa::Konfiguracja, BajtyPobierania, 0, false, nadaj);
+        scianaPobierania = pobieranie.first;
+        procesorPobierania = pobieranie.second;
+        pytaj();
+        scianaOdczytuSilnika = mierz(QStringLiteral("engine: read-back (6761 bytes)"),
+                                     Rozmowa::Odczyt, BajtyOdczytu, CiszaKonczacaOdczyt, false,
+                                     odczytaj)
+                                   .first;
+        // Idle: the engine polls every second on its own.
+        const int sekundy = std::max(5, sekundyPytan / 2);
+        Pomiar p(centrala, najgorsze);
+        const double przed = czasProcesora();
+        QElapsedTimer sciana;
+        sciana.start();
+        silnik.ustawPytanie(true);
+        QEventLoop petla;
+        QTimer::singleShot(sekundy * 1000, &petla, &QEventLoop::quit);
+        petla.exec();
+        silnik.ustawPytanie(false);
+        procesorBezczynnie = 100.0 * (czasProcesora() - przed) / (sciana.nsecsElapsed() / 1e9);
+        p.wypisz(QStringLiteral("engine: idle polling (%1 s)").arg(sekundy), 0, 0, false);
+    }
+    QTextStream(stdout)
+        << QStringLiteral("engine: windows' thread held up under %1 ms: %2 (worst %3 ms, %4)\n")
+               .arg(NajdluzszyPostojMs, 0, 'f', 0)
+               .arg(werdykt(postoj < NajdluzszyPostojMs))
+               .arg(postoj, 0, 'f', 1)
+               .arg(postojCo)
+        << QStringLiteral("engine: idle polling under %1 % of one core: %2 (%3 %)\n")
+               .arg(NajwiecejProcesoraBezczynnie, 0, 'f', 0)
+               .arg(werdykt(procesorBezczynnie < NajwiecejProcesoraBezczynnie))
+               .arg(procesorBezczynnie, 0, 'f', 2)
+        << QStringLiteral("engine: download under %1 % of one core: %2 (%3 %)\n")
+               .arg(NajwiecejProcesoraProcent, 0, 'f', 0)
+               .arg(werdykt(procesorPobierania < NajwiecejProcesoraProcent))
+               .arg(procesorPobierania, 0, 'f', 2)
+        << QStringLiteral("engine: download within %1 of wire + waits + turnaround: %2 (%3)\n")
+               .arg(NajwiecejScianyPobierania / 100.0, 0, 'f', 2)
+               .arg(werdykt(scianaPobierania <= NajwiecejScianyPobierania))
+               .arg(scianaPobierania / 100.0, 0, 'f', 3)
+        << QStringLiteral("engine: read-back within %1 of wire + waits + turnaround: %2 (%3)\n")
+               .arg(NajwiecejScianyOdczytu / 100.0, 0, 'f', 2)
+               .arg(werdykt(scianaOdczytuSilnika <= NajwiecejScianyOdczytu))
+               .arg(scianaOdczytuSilnika / 100.0, 0, 'f', 3);
 
     const long pamiec = szczytPamieciMB();
     const double wzgledemOdczytu = scianaOdczytu > 0 ? scianaPorownania / scianaOdczytu : 0;

@@ -4,12 +4,15 @@
 // configurator's usual message; its memory kept between runs; the port files never touched.
 //
 // The link's clock runs twice as fast (a one-second time-out costs half a real second) and the
-// demo's line runs without its 2400-baud pace, as its switch "bez opóźnień" makes it.
+// demo's line runs without its 2400-baud pace, as its switch "bez opóźnień" makes it. The link is
+// the engine's, on its own thread; the demo central answers from the test's thread, whose events
+// are served while the test waits for the engine.
 #include "demo/CentralaPokazowa.h"
 #include "demo/OknoCentraliPokazowej.h"
 #include "editor/FKonfiguracja.h"
 #include "journal/Dziennik.h"
 #include "link/PortQt.h"
+#include "link/Ramki.h"
 #include "link/Urzadzenia.h"
 #include "model/Teksty.h"
 #include "model/Ustawienia.h"
@@ -19,6 +22,7 @@
 #include "shell/Sterowanie.h"
 #include "terminal/OpcjeTerminala.h"
 #include "transfer/OdczytKonfiguracji.h"
+#include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/Emulator.h"
 #include "wspolne/ModelUzytkownika.h"
@@ -29,6 +33,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -72,6 +77,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(katalog.isValid());
         QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
+        petlePrzed = PetleWWatkuGlownym();
+    }
+    void TearDown() override {
+        // Nothing of a conversation waited on the windows' thread.
+        EXPECT_EQ(PetleWWatkuGlownym(), petlePrzed);
     }
 
     // The configured port 7 leads to a central of its own (number 0127) on another line.
@@ -87,27 +97,33 @@ protected:
                    prawdziwa->sciezkaUrzadzenia().toLocal8Bit() + "\"\r\n");
     }
 
-    void uruchom(bool pokazowa) {
+    // bezOpoznien: the demo's window opened and its "bez opóźnień" on before the line carries
+    // anything (the demo central is made by Main(), the line is opened after it).
+    void uruchom(bool pokazowa, bool bezOpoznien = false) {
         // The port file is the test's own: SrodowiskoTestowe writes none.
         Srodowisko s = SrodowiskoTestowe(katalog.path(), QByteArray(), dialogi, zegar,
                                          [] { return std::make_unique<PortQt>(); });
         s.centralaPokazowa = pokazowa;
+        // Only the test's own ticks poll. (No reconnection timer either: the test surroundings
+        // give no device check.)
+        s.pytanieCoSekunde = false;
         aplikacja.reset();
         aplikacja = std::make_unique<Aplikacja>(s);
         aplikacja->Main();
-        // Only the test's own ticks poll: no real second may bring a poll into a transfer.
-        czasPytania().setInterval(3600 * 1000);
-        aplikacja->sterowanie()->czasWznowienia().setInterval(3600 * 1000);
+        if (bezOpoznien) {
+            aplikacja->PokazCentralePokazowa();
+            okno()->BezOpoznien->click();
+            ASSERT_TRUE(demo()->bezOpoznien());
+        }
+        czekaj();
+        ASSERT_TRUE(aplikacja->uruchomiona());
     }
 
     // On the demo central from the start, its window open, the line without its pace, the
     // download mode switched on at its "keypad" and seen by a poll.
     void uruchomPokaz() {
-        uruchom(true);
-        ASSERT_EQ(lacze().S.NumerCentraliTekst, NumerCentraliPokazowej);
-        aplikacja->PokazCentralePokazowa();
-        okno()->BezOpoznien->click();
-        ASSERT_TRUE(demo()->bezOpoznien());
+        uruchom(true, true);
+        ASSERT_EQ(linia().numerCentrali, NumerCentraliPokazowej);
         okno()->TrybDownloadingu->click();
         ASSERT_TRUE(demo()->trybPobierania());
         tyknij();
@@ -117,23 +133,31 @@ protected:
         dialogi.komunikaty.clear();
     }
 
-    Lacze& lacze() const { return *aplikacja->lacze(); }
+    // The line as the engine last told of it.
+    const StanSilnika& linia() const { return aplikacja->silnik()->stan(); }
     FKonfiguracja* edytor() const { return aplikacja->fKonfiguracja(); }
     KwrNazwy* nazwy() const { return aplikacja->kwrNazwy(); }
     CentralaPokazowa* demo() const { return aplikacja->centralaPokazowa(); }
     OknoCentraliPokazowej* okno() const { return aplikacja->oknoCentraliPokazowej(); }
-    QTimer& czasPytania() const { return aplikacja->portyZegary()->CzasPytania; }
     QString stan() const { return edytor()->LTyt->text(); }
-    void tyknij() { QMetaObject::invokeMethod(&czasPytania(), "timeout", Qt::DirectConnection); }
-
-    void nadaj() {
-        ASSERT_TRUE(edytor()->ComWysKonfig->isEnabled());
-        edytor()->ComWysKonfig->click();
+    // Everything queued has run, and its end is applied.
+    void czekaj() { ASSERT_TRUE(CzekajNaSilnik(*aplikacja->silnik())); }
+    // What the poll timer does each second.
+    void tyknij() {
+        aplikacja->silnik()->pytajTeraz();
+        czekaj();
     }
+    // A click that queues a conversation, and its end.
+    void kliknij(QAbstractButton* przycisk) {
+        ASSERT_TRUE(przycisk->isEnabled()) << przycisk->objectName().toStdString();
+        przycisk->click();
+        czekaj();
+    }
+
+    void nadaj() { kliknij(edytor()->ComWysKonfig); }
     void odczytaj() {
         tyknij();
-        ASSERT_TRUE(edytor()->ComOdczKonfig->isEnabled());
-        edytor()->ComOdczKonfig->click();
+        kliknij(edytor()->ComOdczKonfig);
     }
 
     QTemporaryDir katalog;
@@ -141,6 +165,7 @@ protected:
     DialogiTestowe dialogi;
     std::unique_ptr<EmulatorCentrali> prawdziwa; // behind the configured port
     std::unique_ptr<Aplikacja> aplikacja;        // goes before the clock and the central
+    int petlePrzed = 0;
 };
 
 // What the central's configuration frames carry, part by part.
@@ -156,8 +181,9 @@ void porownajKonfiguracje(const Konfiguracja& a, const Konfiguracja& b) {
 
 TEST_F(CentralaPokazowaTest, StartsOnTheDemoCentralWithoutThePortQuestionOrAPortFile) {
     uruchom(true);
-    EXPECT_EQ(lacze().S.NumerCentraliTekst, NumerCentraliPokazowej);
-    EXPECT_FALSE(lacze().S.BrakPolaczenia);
+    EXPECT_EQ(linia().numerCentrali, NumerCentraliPokazowej);
+    EXPECT_FALSE(linia().brakPolaczenia);
+    EXPECT_EQ(linia().urzadzenie, demo()->sciezkaUrzadzenia());
     EXPECT_TRUE(dialogi.zdarzenia.isEmpty()) << dialogi.zdarzenia.join('|').toStdString();
     EXPECT_FALSE(QFile::exists(SciezkaPlikuPortu(katalog.path())));
     EXPECT_FALSE(QFile::exists(SciezkaMapyUrzadzen(katalog.path())));
@@ -187,7 +213,7 @@ TEST_F(CentralaPokazowaTest, SentThenReadBackGivesTheSameAndTheComparisonAgrees)
     ASSERT_EQ(stan(), KoniecNadawania);
     porownajKonfiguracje(demo()->pamiec(), wyslana);
     // The names and the substitute numbers too, so that the comparison has nothing left over.
-    nazwy()->NadajStrefy->click();
+    kliknij(nazwy()->NadajStrefy);
     EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
 
     // The editor emptied, then read back from the demo central.
@@ -200,6 +226,7 @@ TEST_F(CentralaPokazowaTest, SentThenReadBackGivesTheSameAndTheComparisonAgrees)
     tyknij();
     ASSERT_TRUE(aplikacja->kwr()->MenuPorownajZCentrala->isEnabled());
     aplikacja->kwr()->MenuPorownajZCentrala->trigger();
+    czekaj();
     EXPECT_TRUE(stan().startsWith(QStringLiteral("Porównanie z centralą: ")));
     EXPECT_TRUE(stan().contains(QStringLiteral("takie same"))) << stan().toStdString();
     // Filed under the demo's number.
@@ -223,7 +250,7 @@ TEST_F(CentralaPokazowaTest, NamesSentWithKwrComeBackAsTheCentralKeepsThem) {
     k.Grupy[1].NazwaGrupy = UstawDlugosc(QStringLiteral("Ściana"), 16);
     k.NumeryZastepcze[3] = 77;
     aplikacja->PokazModel();
-    nazwy()->NadajStrefy->click();
+    kliknij(nazwy()->NadajStrefy);
     EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
     EXPECT_TRUE(demo()->ostatnieNazwy().isValid());
 
@@ -248,7 +275,7 @@ TEST_F(CentralaPokazowaTest, TheTerminalTakesTheNamesRunOnTheSameLine) {
     termios wTrakcie{};
     QObject::connect(&demo()->terminal(), &EmulatorTerminala::ramkaOdebrana, demo(),
                      [&] { demo()->terminal().ustawieniaLinii(wTrakcie); });
-    p->StartNadawania->click();
+    kliknij(p->StartNadawania);
     EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
     EXPECT_EQ(demo()->terminal().ramki.size(), LiczbaGrup);
     EXPECT_EQ(demo()->terminal().bledneSumy, 0);
@@ -262,40 +289,56 @@ TEST_F(CentralaPokazowaTest, TheTerminalTakesTheNamesRunOnTheSameLine) {
 
 struct Usterka {
     const char* nazwa;
-    std::function<void(OknoCentraliPokazowej&)> ustaw;
+    std::function<void(OknoCentraliPokazowej&, CentralaPokazowa&)> ustaw;
     QString stan;      // the status line the download ends on
     QString komunikat; // how the message box after it begins
+    QString skutek;    // what it says of the central's configuration
 };
 
 TEST_F(CentralaPokazowaTest, EveryFaultSwitchGivesTheConfiguratorsUsualMessageAsTable) {
     const QString nieudane = QStringLiteral("Nadawanie konfiguracji nie powiodło się: ");
+    // The first frame unacknowledged: nothing was taken; a later one: a part was.
+    const QString nic = QStringLiteral("Centrala nie potwierdziła żadnej ramki");
+    const QString czesc = QStringLiteral("Centrala przyjęła tylko część konfiguracji");
     const Usterka usterki[] = {
-        {"silent", [](OknoCentraliPokazowej& o) { o.Milczy->click(); },
-         QStringLiteral("Błąd w nadawaniu parametrów ogólnych"), nieudane},
-        {"cable pulled", [](OknoCentraliPokazowej& o) { o.Rozlacz->click(); },
+        {"silent", [](OknoCentraliPokazowej& o, CentralaPokazowa&) { o.Milczy->click(); },
+         QStringLiteral("Błąd w nadawaniu parametrów ogólnych"), nieudane, nic},
+        // Pulled as the first frame comes, before its answer. (Pulled before the click, the
+        // engine sees the line gone and "Nadaj" goes off: ThePulledCablePutBackIsFoundAgain.)
+        {"cable pulled",
+         [](OknoCentraliPokazowej& o, CentralaPokazowa& d) {
+             QObject::connect(&d.centrala(), &EmulatorCentrali::ramkaOdebrana, &o,
+                              [&o](const QByteArray& ramka) {
+                                  if (quint8(ramka[1]) == RozkazParametry &&
+                                      !o.Rozlacz->isChecked())
+                                      o.Rozlacz->click();
+                              });
+         },
          QStringLiteral("Błąd w nadawaniu parametrów ogólnych - port szeregowy nie działa"),
-         nieudane},
+         nieudane, nic},
         {"frame 3 refused",
-         [](OknoCentraliPokazowej& o) {
+         [](OknoCentraliPokazowej& o, CentralaPokazowa&) {
              o.RamkaOdrzucana->setValue(3);
              o.Odrzucaj->click();
          },
-         QStringLiteral("Błąd w nadawaniu stref powielających alarm"), nieudane},
+         QStringLiteral("Błąd w nadawaniu stref powielających alarm"), nieudane, czesc},
         {"answer to frame 2 with a wrong checksum",
-         [](OknoCentraliPokazowej& o) {
+         [](OknoCentraliPokazowej& o, CentralaPokazowa&) {
              o.RamkaZBledem->setValue(2);
              o.BlednaSuma->click();
          },
-         QStringLiteral("Błąd w nadawaniu definicji wyjść"), nieudane},
+         QStringLiteral("Błąd w nadawaniu definicji wyjść"), nieudane, czesc},
     };
     for (const Usterka& u : usterki) {
         SCOPED_TRACE(u.nazwa);
         uruchomPokaz();
-        u.ustaw(*okno());
+        u.ustaw(*okno(), *demo());
         nadaj();
         EXPECT_EQ(stan(), u.stan);
         ASSERT_FALSE(dialogi.komunikaty.isEmpty());
         EXPECT_TRUE(dialogi.komunikaty.last().startsWith(u.komunikat + u.stan))
+            << dialogi.komunikaty.join('|').toStdString();
+        EXPECT_TRUE(dialogi.komunikaty.last().contains(u.skutek))
             << dialogi.komunikaty.join('|').toStdString();
         // The next row on a new central: this one would start in its download mode.
         aplikacja.reset();
@@ -308,13 +351,21 @@ TEST_F(CentralaPokazowaTest, ThePulledCablePutBackIsFoundAgain) {
     okno()->Rozlacz->click();
     ASSERT_FALSE(demo()->dziala());
     tyknij();
+    // The line gone: the status line and the transfer buttons agree.
+    EXPECT_TRUE(linia().urzadzenie.isEmpty());
+    EXPECT_EQ(stan(), QStringLiteral("Brak łączności z centralą"));
+    EXPECT_FALSE(edytor()->ComWysKonfig->isEnabled());
+    EXPECT_FALSE(edytor()->ComOdczKonfig->isEnabled());
     // Out of its download mode, so that the line found again identifies it.
     okno()->TrybDownloadingu->click();
     okno()->Rozlacz->click();
     ASSERT_TRUE(demo()->dziala());
-    EXPECT_EQ(lacze().urzadzenieZastepcze(), demo()->sciezkaUrzadzenia());
-    EXPECT_TRUE(lacze().port().otwarty());
-    EXPECT_EQ(lacze().S.NumerCentraliTekst, NumerCentraliPokazowej);
+    // The line found again is queued in the engine: quietly, with no message box.
+    czekaj();
+    EXPECT_EQ(linia().urzadzenieZastepcze, demo()->sciezkaUrzadzenia());
+    EXPECT_EQ(linia().urzadzenie, demo()->sciezkaUrzadzenia());
+    EXPECT_EQ(linia().numerCentrali, NumerCentraliPokazowej);
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
     okno()->TrybDownloadingu->click();
     tyknij();
     EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0999 jest gotowa do zmian konfiguracji"));
@@ -350,23 +401,52 @@ TEST_F(CentralaPokazowaTest, LeavingTheDemoLeavesThePortFilesByteIdentical) {
     const QByteArray port = czytaj(SciezkaPlikuPortu(katalog.path()));
     const QByteArray mapa = czytaj(SciezkaMapyUrzadzen(katalog.path()));
     uruchom(false);
-    ASSERT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0127"));
+    ASSERT_EQ(linia().numerCentrali, QStringLiteral("0127"));
     // From the tools menu.
     QAction* menu = aplikacja->kwr()->MenuCentralaPokazowa;
     ASSERT_TRUE(aplikacja->kwr()->MenuNarzedzia->actions().contains(menu));
     menu->trigger();
     ASSERT_NE(okno(), nullptr);
     EXPECT_TRUE(okno()->isVisible());
-    okno()->Uzyj->click();
-    EXPECT_EQ(lacze().S.NumerCentraliTekst, NumerCentraliPokazowej);
+    kliknij(okno()->Uzyj);
+    EXPECT_EQ(linia().numerCentrali, NumerCentraliPokazowej);
+    EXPECT_EQ(linia().urzadzenie, demo()->sciezkaUrzadzenia());
     EXPECT_TRUE(aplikacja->kwr()->windowTitle().contains(QStringLiteral("Centrala pokazowa")));
     EXPECT_TRUE(okno()->Stan->text().contains(QStringLiteral("w użyciu")));
-    okno()->Zakoncz->click();
-    EXPECT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0127"));
+    kliknij(okno()->Zakoncz);
+    EXPECT_EQ(linia().numerCentrali, QStringLiteral("0127"));
     EXPECT_FALSE(aplikacja->kwr()->windowTitle().contains(QStringLiteral("Centrala pokazowa")));
-    EXPECT_EQ(lacze().port().otwarteUrzadzenie(), prawdziwa->sciezkaUrzadzenia());
+    EXPECT_EQ(linia().urzadzenie, prawdziwa->sciezkaUrzadzenia());
+    EXPECT_TRUE(linia().urzadzenieZastepcze.isEmpty());
     EXPECT_EQ(czytaj(SciezkaPlikuPortu(katalog.path())), port);
     EXPECT_EQ(czytaj(SciezkaMapyUrzadzen(katalog.path())), mapa);
+}
+
+// Leaving the demo with no port configured asks for none and writes no port file: the program is
+// simply without a line.
+TEST_F(CentralaPokazowaTest, LeavingTheDemoWithNoPortConfiguredAsksNothingAndWritesNothing) {
+    uruchom(true);
+    ASSERT_EQ(linia().numerCentrali, NumerCentraliPokazowej);
+    aplikacja->PokazCentralePokazowa();
+    kliknij(okno()->Zakoncz);
+    EXPECT_TRUE(dialogi.pytania.isEmpty()) << dialogi.pytania.join('|').toStdString();
+    EXPECT_EQ(dialogi.bezOdpowiedzi, 0);
+    EXPECT_FALSE(QFile::exists(SciezkaPlikuPortu(katalog.path())));
+    EXPECT_EQ(linia().linia, StanLinii::BrakLinii);
+    EXPECT_TRUE(linia().urzadzenie.isEmpty());
+    EXPECT_FALSE(aplikacja->pokazWUzyciu());
+}
+
+// The end of the program takes the demo central's pseudo-terminal folder with it.
+TEST_F(CentralaPokazowaTest, TheEndOfTheProgramLeavesNoPseudoTerminalFolder) {
+    uruchom(true);
+    const QString folder = QFileInfo(demo()->sciezkaUrzadzenia()).absolutePath();
+    ASSERT_TRUE(folder.contains(QStringLiteral("diz-pty-")));
+    ASSERT_TRUE(QFileInfo::exists(folder));
+    aplikacja->ustawieniaWPliku();
+    aplikacja->nazwyWPliku();
+    aplikacja->Zakoncz();
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 // ---- The memory file, read back with every part checked ---------------------------------------

@@ -7,9 +7,12 @@
 #include "document/OknaDokumentu.h"
 #include "editor/FKonfiguracja.h"
 #include "journal/OknoDziennika.h"
+#include "link/Silnik.h"
+#include "link/Zegar.h"
 #include "model/Kodowanie.h"
 #include "report/Raport.h"
 #include "shell/KWR.h"
+#include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/JakoNikt.h"
 #include "wspolne/KonfiguracjaPelna.h"
 #include "wspolne/RaportWzorcowy.h"
@@ -261,25 +264,43 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(katalog.isValid());
         ASSERT_TRUE(wyniki.isValid());
-        uruchom();
+        petlePrzed = PetleWWatkuGlownym();
+        // As ProgramWPamieci starts it, but with no poll of its own: a poll moves the test clock
+        // on the engine's thread, and the report's header carries the time to the second.
+        Srodowisko s = SrodowiskoTestowe(katalog.path(), "\"1\"\r\n", dialogi, zegar,
+                                         [] { return std::make_unique<PortPamieciowy>(); });
+        s.pytanieCoSekunde = false;
+        a = std::make_unique<Aplikacja>(std::move(s));
+        a->Main();
+        ASSERT_TRUE(CzekajNaSilnik(*a->silnik()));
+        ASSERT_TRUE(a->uruchomiona());
         dialogi.komunikaty.clear(); // start-up's own, of a line nobody answers
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != a->kwr())
                 w->hide();
+        // Nothing of the line waited on the windows' thread.
+        EXPECT_EQ(PetleWWatkuGlownym(), petlePrzed);
         a.reset();
+    }
+    // The central's number as the engine knows it (the status line's, the report's).
+    void ustawNumerCentrali(const QString& numer) {
+        a->silnik()->zlec(Rozmowa::Brak,
+                          [numer](KontekstRozmowy& k) { k.lacze.S.NumerCentraliTekst = numer; });
+        ASSERT_TRUE(CzekajNaSilnik(*a->silnik()));
     }
     QString plik(const QString& nazwa) const { return wyniki.path() + QLatin1Char('/') + nazwa; }
     // The report the configurator would print now.
     Dokument raportTeraz() const {
-        const QString numer = a->lacze()->S.NumerCentraliTekst;
+        const QString numer = a->silnik()->stan().numerCentrali;
         const QDateTime chwila = zegar.czasLokalny();
         return DokumentRaportu(
             LinieRaportu(a->model, a->fKonfiguracja()->polaEdytora(), NaglowekNa(numer, chwila)),
             numer, chwila);
     }
     QTemporaryDir wyniki;
+    int petlePrzed = 0;
 };
 
 TEST_F(DokumentyProgramuTest, TheReportToAPdfFileOffersItsNameAndAddsTheExtension) {
@@ -288,7 +309,7 @@ TEST_F(DokumentyProgramuTest, TheReportToAPdfFileOffersItsNameAndAddsTheExtensio
     a->PokazModel();
     for (const QString& numer : {QString(), QStringLiteral("0127")}) {
         SCOPED_TRACE(s(numer));
-        a->lacze()->S.NumerCentraliTekst = numer;
+        ustawNumerCentrali(numer);
         dialogi.dialogiPlikow.clear();
         const QString nazwa = QStringLiteral("raport_") + numer;
         dialogi.plikiDoZapisu.enqueue(plik(nazwa));
@@ -309,6 +330,40 @@ TEST_F(DokumentyProgramuTest, TheReportToAPdfFileOffersItsNameAndAddsTheExtensio
     EXPECT_EQ(s(dialogi.komunikaty.value(0)),
               s(QStringLiteral("Nie udało się zapisać pliku PDF.\r\n") +
                 plik(QStringLiteral("katalog.pdf"))));
+}
+
+// A name chosen with another extension gets ".pdf" after the dialog's own check: a file of that
+// final name is not replaced unasked.
+TEST_F(DokumentyProgramuTest, TheAddedExtensionDoesNotReplaceAFileUnasked) {
+    const QString wybrana = plik(QStringLiteral("raport.v2"));
+    const QString koncowa = wybrana + QStringLiteral(".pdf");
+    {
+        QFile stary(koncowa);
+        ASSERT_TRUE(stary.open(QIODevice::WriteOnly));
+        stary.write("poprzedni");
+    }
+    // Asked, and declined: the file stays as it was.
+    dialogi.plikiDoZapisu.enqueue(wybrana);
+    dialogi.odpowiedziKomunikatow.enqueue(Odpowiedz::Anuluj);
+    a->kwr()->MenuRaportPdf->trigger();
+    ASSERT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_TRUE(dialogi.komunikaty[0].contains(QStringLiteral("już istnieje")));
+    EXPECT_TRUE(dialogi.przyciski.last());
+    QFile f(koncowa);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("poprzedni"));
+    f.close();
+    // Asked, and accepted: replaced.
+    dialogi.plikiDoZapisu.enqueue(wybrana);
+    dialogi.odpowiedziKomunikatow.enqueue(Odpowiedz::Ok);
+    a->kwr()->MenuRaportPdf->trigger();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+    // A name that already ends in ".pdf" was asked about by the dialog itself: no second question.
+    dialogi.komunikaty.clear();
+    dialogi.plikiDoZapisu.enqueue(koncowa);
+    a->kwr()->MenuRaportPdf->trigger();
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty());
 }
 
 TEST_F(DokumentyProgramuTest, TheReportsPreviewShowsThePagesOfItsPdf) {

@@ -8,6 +8,7 @@
 #include "editor/Przelacznik.h"
 #include "link/Lacze.h"
 #include "link/PortPamieciowy.h"
+#include "link/Silnik.h"
 #include "model/Model.h"
 #include "model/Teksty.h"
 #include "model/Ustawienia.h"
@@ -41,13 +42,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(katalog.isValid());
         QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
-        porty = std::make_unique<PortyZegary>(std::make_unique<PortPamieciowy>());
-        lacze = std::make_unique<Lacze>(*porty, zegar, dialogi, katalog.path());
+        Silnik::Zaleznosci z;
+        z.katalogProgramu = katalog.path();
+        z.zegar = &zegar;
+        z.dialogi = &dialogi;
+        z.nowyPort = [] { return std::make_unique<PortPamieciowy>(); };
+        silnik = std::make_unique<Silnik>(std::move(z));
         glowne = std::make_unique<QMainWindow>();
         obszar = new QMdiArea;
         glowne->setCentralWidget(obszar);
         glowne->resize(1100, 800);
-        fk = new FKonfiguracja(model, *lacze, dialogi, katalog.path());
+        fk = new FKonfiguracja(model, *silnik, dialogi, katalog.path());
         fk->ustawRozmiarEkranu([this] { return ekran; });
         obszar->addSubWindow(fk);
         fk->setGeometry(TwProstokat(1050, 1620, 10110, 7785));
@@ -59,7 +64,6 @@ protected:
         inne->show();
         fk->show();
         obszar->setActiveSubWindow(fk);
-        porty->CzasPytania.start();
     }
 
     void TearDown() override { glowne.reset(); }
@@ -160,8 +164,7 @@ protected:
     ZegarTestowy zegar;
     DialogiTestowe dialogi;
     Konfiguracja model;
-    std::unique_ptr<PortyZegary> porty;
-    std::unique_ptr<Lacze> lacze;
+    std::unique_ptr<Silnik> silnik;
     std::unique_ptr<QMainWindow> glowne;
     QMdiArea* obszar = nullptr;
     QMdiSubWindow* inne = nullptr;
@@ -1175,7 +1178,6 @@ TEST_F(UstawieniaZPlikuTest, FactorySettingsTwiceAreLikeOnce) {
     EXPECT_EQ(fk->MapaStref->TNrGr->text(), QStringLiteral("1"));
     EXPECT_TRUE(fk->MapaStref->NrSt[20]->isChecked());
     EXPECT_EQ(etykietyModulow(), (QStringList{QStringLiteral(" 4"), QStringLiteral(" 9")}));
-    EXPECT_TRUE(porty->CzasPytania.isActive());
     const QMap<QString, QString> razem = stanEdytora();
     klik(fk->ComUstFabryczne);
     EXPECT_EQ(stanEdytora(), razem);
@@ -1216,7 +1218,6 @@ TEST_F(UstawieniaZPlikuTest, MissingOrDamagedFactoryFileIsReportedAndChangesNoth
                   QStringList{QStringLiteral("Nie można odczytać ustawień fabrycznych.")});
         EXPECT_EQ(model.ParametryOgolne, parametry);
         EXPECT_EQ(stanEdytora(), przed);
-        EXPECT_TRUE(porty->CzasPytania.isActive());
     }
 }
 
@@ -1236,7 +1237,6 @@ TEST_F(UstawieniaZPlikuTest, OtherSettingsFileWithAnotherZoneCount) {
     EXPECT_EQ(fk->MapaStref->TNrGr->text(), QStringLiteral("1"));
     for (int i = 0; i <= 20; ++i)
         EXPECT_TRUE(fk->MapaStref->NrSt[i]->isChecked()) << i;
-    EXPECT_TRUE(porty->CzasPytania.isActive());
 }
 
 TEST_F(UstawieniaZPlikuTest, CancelledOpenDialogChangesNothing) {
@@ -1248,7 +1248,6 @@ TEST_F(UstawieniaZPlikuTest, CancelledOpenDialogChangesNothing) {
     EXPECT_EQ(dialogi.dialogiPlikow.size(), 1);
     EXPECT_EQ(stanEdytora(), przed);
     EXPECT_EQ(model.ParametryOgolne, parametry);
-    EXPECT_TRUE(porty->CzasPytania.isActive());
     EXPECT_FALSE(fk->Ogolne->UpDownPola->isVisible());
 }
 

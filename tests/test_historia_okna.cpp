@@ -8,6 +8,9 @@
 #include "editor/PoleLiczbowe.h"
 #include "history/Historia.h"
 #include "link/PortPamieciowy.h"
+#include "link/Ramki.h"
+#include "link/Silnik.h"
+#include "link/Zegar.h"
 #include "model/Kodowanie.h"
 #include "model/Przeliczenia.h"
 #include "model/Teksty.h"
@@ -18,11 +21,14 @@
 #include "shell/KWR.h"
 #include "shell/Start.h"
 #include "shell/Sterowanie.h"
+#include "wspolne/Bramka.h"
+#include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/RozmowcyPamieciowi.h"
 #include "wspolne/SrodowiskoTestowe.h"
 #include "wspolne/Zrzut.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -32,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -53,19 +60,25 @@ class HistoriaOknaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(katalog.isValid());
-        a = std::make_unique<Aplikacja>(
-            SrodowiskoTestowe(katalog.path(), "\"1\"\r\n", dialogi, zegar, [this] {
-                auto p = std::make_unique<PortPamieciowy>();
-                port = p.get();
-                centrala = std::make_unique<CentralaPamieciowa>(*p);
-                // Out of its download mode at start-up, so that it is identified.
-                centrala->trybPobierania = false;
-                p->naZapis = [this](const QByteArray& d) { centrala->dane(d); };
-                return p;
-            }));
+        petlePrzed = PetleWWatkuGlownym();
+        Srodowisko s = SrodowiskoTestowe(katalog.path(), "\"1\"\r\n", dialogi, zegar, [this] {
+            // On the engine's thread, which owns the port and the central's answers.
+            auto p = std::make_unique<PortPamieciowy>();
+            port = p.get();
+            centrala = std::make_unique<CentralaPamieciowa>(*p);
+            // Out of its download mode at start-up, so that it is identified.
+            centrala->trybPobierania = false;
+            p->naZapis = [this](const QByteArray& d) { centrala->dane(d); };
+            return p;
+        });
+        // The test polls when it chooses.
+        s.pytanieCoSekunde = false;
+        a = std::make_unique<Aplikacja>(std::move(s));
         a->Main();
+        ASSERT_TRUE(CzekajNaSilnik(*a->silnik()));
+        ASSERT_TRUE(a->uruchomiona());
         e = a->fKonfiguracja();
-        ASSERT_EQ(a->lacze()->S.NumerCentraliTekst, QStringLiteral("0127"));
+        ASSERT_EQ(a->silnik()->stan().numerCentrali, QStringLiteral("0127"));
         centrala->trybPobierania = true;
         a->model.ParametryOgolne[8] = 10;
         a->model.ParametryOgolne[6] = 61; // 2 min 0 s
@@ -76,8 +89,25 @@ protected:
         tyknij();
     }
 
+    void TearDown() override {
+        // Nothing of a conversation waited on the windows' thread.
+        EXPECT_EQ(PetleWWatkuGlownym(), petlePrzed);
+    }
+
+    // What the poll timer does each second.
     void tyknij() {
-        QMetaObject::invokeMethod(&a->portyZegary()->CzasPytania, "timeout", Qt::DirectConnection);
+        a->silnik()->pytajTeraz();
+        czekaj();
+    }
+    void czekaj() { ASSERT_TRUE(CzekajNaSilnik(*a->silnik())); }
+    // A click that starts a transfer queues it; the test looks once it has run.
+    void kliknij(QAbstractButton* przycisk) {
+        QTest::mouseClick(przycisk, Qt::LeftButton);
+        czekaj();
+    }
+    void wywolaj(QAction* polecenie) {
+        polecenie->trigger();
+        czekaj();
     }
 
     QList<WpisDziennika> dziennik() const { return CzytajDziennik(a->sciezkaDziennika()); }
@@ -98,22 +128,24 @@ protected:
     std::unique_ptr<CentralaPamieciowa> centrala;
     std::unique_ptr<Aplikacja> a;
     FKonfiguracja* e = nullptr;
+    int petlePrzed = 0;
 };
 
 // Each transfer leaves its entry, newest first; those that succeed leave a snapshot in the
 // history of the central, in the normal file formats.
 TEST_F(HistoriaOknaTest, EveryTransferIsJournalledAndTheSuccessfulOnesKept) {
     ASSERT_TRUE(e->ComWysKonfig->isEnabled());
-    QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+    kliknij(e->ComWysKonfig);
     centrala->zrzut = ZrzutZModelu(a->model);
     tyknij();
-    QTest::mouseClick(e->ComOdczKonfig, Qt::LeftButton);
+    kliknij(e->ComOdczKonfig);
     tyknij();
     a->sterowanie()->NadajNazwy();
+    czekaj();
     // The central falls silent: a failed download is journalled, with no snapshot.
     tyknij();
     centrala->milczy = true;
-    QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+    kliknij(e->ComWysKonfig);
 
     const QList<WpisDziennika> wpisy = dziennik();
     ASSERT_EQ(wpisy.size(), 4);
@@ -163,7 +195,7 @@ TEST_F(HistoriaOknaTest, ComparingWithTheCentralTouchesNothingAndListsTheDiffere
     const QByteArray przed =
         ZawartoscPlikuUstawien(a->model, StopkaUstawien()) + ZawartoscPlikuNazw(a->model);
     ASSERT_TRUE(a->kwr()->MenuPorownajZCentrala->isEnabled());
-    a->kwr()->MenuPorownajZCentrala->trigger();
+    wywolaj(a->kwr()->MenuPorownajZCentrala);
 
     EXPECT_EQ(ZawartoscPlikuUstawien(a->model, StopkaUstawien()) + ZawartoscPlikuNazw(a->model),
               przed);
@@ -188,7 +220,6 @@ TEST_F(HistoriaOknaTest, ComparingWithTheCentralTouchesNothingAndListsTheDiffere
     // As after a read-back, the next poll decides about the transfer buttons.
     EXPECT_FALSE(e->ComOdczKonfig->isEnabled());
     EXPECT_FALSE(a->kwr()->MenuPorownajZCentrala->isEnabled());
-    EXPECT_TRUE(a->portyZegary()->CzasPytania.isActive());
     ASSERT_FALSE(dziennik().isEmpty());
     EXPECT_EQ(dziennik().first().rodzaj, RodzajOperacji::PorownanieZCentrala);
     EXPECT_EQ(dziennik().first().wynik,
@@ -216,17 +247,23 @@ TEST_F(HistoriaOknaTest, ComparingWithTheCentralTouchesNothingAndListsTheDiffere
 TEST_F(HistoriaOknaTest, AComparisonHoldsTheNamesGridsAndNamesAnIncompleteRead) {
     KwrNazwy* n = a->kwrNazwy();
     ASSERT_TRUE(n->GridNazwyStref->isEnabled());
-    QList<bool> siatkaWOdczycie;
-    centrala->poRamce = [&](const QByteArray& ramka) {
-        if (quint8(ramka[1]) == 64)
-            siatkaWOdczycie << n->GridNazwyStref->isEnabled() << n->GridNazwGrup->isEnabled()
-                            << n->GridAlarmow->isEnabled();
-    };
     QByteArray zrzut = ZrzutZModelu(a->model, {true, false});
     const qsizetype koniec = zrzut.lastIndexOf(QByteArray("\xff\x38", 2));
     ASSERT_GT(koniec, 0);
     centrala->zrzut = zrzut.left(koniec) + QByteArray(zrzut.size() - koniec, char(0));
+    // The read request stops at a gate on the engine's thread while the test looks at the grids.
+    Bramka bramka;
+    centrala->poRamce = [&](const QByteArray& ramka) {
+        if (quint8(ramka[1]) == RozkazOdczytKonfiguracji)
+            bramka.stoj();
+    };
     a->kwr()->MenuPorownajZCentrala->trigger();
+    ASSERT_TRUE(bramka.czekajNaPostoj());
+    const QList<bool> siatkaWOdczycie = {n->GridNazwyStref->isEnabled(),
+                                         n->GridNazwGrup->isEnabled(), n->GridAlarmow->isEnabled()};
+    bramka.pusc();
+    czekaj();
+    centrala->poRamce = nullptr;
 
     EXPECT_EQ(siatkaWOdczycie, (QList<bool>{false, false, false}));
     EXPECT_TRUE(n->GridNazwyStref->isEnabled());
@@ -260,7 +297,7 @@ TEST_F(HistoriaOknaTest, WhatIsNeverSentIsListedApart) {
     wCentrali.NazwyStref[4].NazwaStrefy = UstawDlugosc(QStringLiteral("Wejście od podwó"), 40);
     a->model.NazwyStref[4].NazwyLinii[1] = UstawDlugosc(QStringLiteral("Czujka"), 40);
     centrala->zrzut = ZrzutZModelu(wCentrali, {true, false});
-    a->kwr()->MenuPorownajZCentrala->trigger();
+    wywolaj(a->kwr()->MenuPorownajZCentrala);
 
     auto* okno = a->kwr()->findChild<OknoPorownania*>();
     ASSERT_NE(okno, nullptr);
@@ -283,6 +320,7 @@ TEST_F(HistoriaOknaTest, ALineFaultEndsAComparisonLikeARead) {
     const QByteArray przed = ZawartoscPlikuUstawien(a->model, StopkaUstawien());
     centrala->zrzut = ZrzutZModelu(a->model).left(3000);
     a->sterowanie()->PorownajZCentrala();
+    czekaj();
     EXPECT_TRUE(e->LTyt->text().startsWith(QStringLiteral("Błąd w odczycie.(6765 lub 6905)")))
         << e->LTyt->text().toStdString();
     EXPECT_EQ(ZawartoscPlikuUstawien(a->model, StopkaUstawien()), przed);
@@ -295,7 +333,7 @@ TEST_F(HistoriaOknaTest, ALineFaultEndsAComparisonLikeARead) {
 // The journal window: newest first, the last outcome readable after the poll has rewritten the
 // status line; a snapshot opens into the editor or is set against it.
 TEST_F(HistoriaOknaTest, TheJournalWindowOpensAndComparesSnapshots) {
-    QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+    kliknij(e->ComWysKonfig);
     tyknij();
     ASSERT_EQ(e->LTyt->text(),
               QStringLiteral("Centrala nr 0127 jest gotowa do zmian konfiguracji"));
@@ -459,12 +497,12 @@ TEST_F(HistoriaOknaTest, AFileComparisonSaysWhatWasNotCompared) {
 // A journal that cannot be written is told of once, and the transfers go on.
 TEST_F(HistoriaOknaTest, AJournalThatCannotBeWrittenIsToldOnceAndStopsNothing) {
     ASSERT_TRUE(QDir().mkpath(a->sciezkaDziennika())); // a folder where the file should be
-    QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+    kliknij(e->ComWysKonfig);
     EXPECT_EQ(e->LTyt->text(), QStringLiteral("Nadawanie zostało pomyślnie zakończone"));
     ASSERT_EQ(dialogi.komunikaty.size(), 1);
     EXPECT_TRUE(dialogi.komunikaty[0].startsWith(QStringLiteral("Nie można zapisać dziennika")));
     tyknij();
-    QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+    kliknij(e->ComWysKonfig);
     EXPECT_EQ(e->LTyt->text(), QStringLiteral("Nadawanie zostało pomyślnie zakończone"));
     EXPECT_EQ(dialogi.komunikaty.size(), 1);
 }
@@ -524,7 +562,7 @@ TEST_F(HistoriaOknaTest, ALongJournalOpensOnItsNewestPageAndLoadsOlderOnScrollin
 
     // A transfer while the window is open: its entry comes on top, read alone.
     const qint64 bajty = okno->czytnik().przeczytaneBajty();
-    QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+    kliknij(e->ComWysKonfig);
     ASSERT_EQ(okno->Lista->rowCount(), 2 * Strona + 1);
     EXPECT_EQ(okno->Lista->item(0, 2)->text(), QStringLiteral("Nadawanie konfiguracji"));
     EXPECT_EQ(wynik(okno, 1), QStringLiteral("Wpis 99999"));
@@ -546,28 +584,33 @@ TEST_F(HistoriaOknaTest, ASnapshotKeepsTheModelAsTheTransferBegan) {
     const QString przed = QStringLiteral("Łódź – wejście");
     const struct {
         const char* opis;
-        int trybZmiany; // the change comes with the first frame of this mode
+        quint8 ramkaZmiany; // the change comes with the first frame of this command
         std::function<void()> nadaj;
     } przypadki[] = {
-        {"nadawanie konfiguracji", TrybKonfiguracja,
+        // The download's first frame.
+        {"nadawanie konfiguracji", RozkazParametry,
          [this] { QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton); }},
-        {"nadawanie nazw", TrybNumeryZastepcze, [this] { a->sterowanie()->NadajNazwy(); }},
+        // The names are out; the substitute numbers come last.
+        {"nadawanie nazw", RozkazNumeryZastepcze, [this] { a->sterowanie()->NadajNazwy(); }},
     };
-    const auto naCentrale = port->naZapis;
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.opis);
         a->model.NazwyStref[3].NazwaStrefy = UstawDlugosc(przed, 40);
-        bool zmieniony = false;
-        port->naZapis = [&](const QByteArray& d) {
-            naCentrale(d);
-            if (!zmieniony && a->lacze()->S.TrybNadawania == p.trybZmiany) {
-                zmieniony = true;
-                a->model.NazwyStref[3].NazwaStrefy = UstawDlugosc(QStringLiteral("Magazyn"), 40);
-            }
+        // The transfer stands at its frame on the engine's thread while the editor is changed.
+        Bramka bramka;
+        std::atomic<bool> zatrzymana{false};
+        centrala->poRamce = [&](const QByteArray& r) {
+            if (quint8(r[1]) == p.ramkaZmiany && !zatrzymana.exchange(true))
+                bramka.stoj();
         };
         p.nadaj();
-        port->naZapis = naCentrale;
-        ASSERT_TRUE(zmieniony);
+        const bool stanela = bramka.czekajNaPostoj();
+        if (stanela)
+            a->model.NazwyStref[3].NazwaStrefy = UstawDlugosc(QStringLiteral("Magazyn"), 40);
+        bramka.pusc();
+        czekaj();
+        centrala->poRamce = nullptr;
+        ASSERT_TRUE(stanela);
         const QList<WpisDziennika> wpisy = dziennik();
         ASSERT_FALSE(wpisy.isEmpty());
         ASSERT_FALSE(wpisy.first().migawka.isEmpty()) << wpisy.first().wynik.toStdString();
@@ -587,7 +630,7 @@ TEST_F(HistoriaOknaTest, AHistoryThatCannotBeWrittenIsToldOnce) {
     plik.close();
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+        kliknij(e->ComWysKonfig);
         EXPECT_EQ(e->LTyt->text(), QStringLiteral("Nadawanie zostało pomyślnie zakończone"));
         ASSERT_EQ(dialogi.komunikaty.size(), 1);
         EXPECT_TRUE(dialogi.komunikaty[0].startsWith(QStringLiteral("Nie można zapisać historii")))
@@ -602,6 +645,7 @@ TEST_F(HistoriaOknaTest, AHistoryThatCannotBeWrittenIsToldOnce) {
 // comparison with a file, the snapshot's entry still selected) and opened, names and all.
 TEST_F(HistoriaOknaTest, ANamesSnapshotIsComparedJournalledAndOpenedWithItsNames) {
     a->sterowanie()->NadajNazwy();
+    czekaj();
     ASSERT_FALSE(dziennik().isEmpty());
     const QString migawka = dziennik().first().migawka;
     ASSERT_FALSE(migawka.isEmpty());

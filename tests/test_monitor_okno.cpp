@@ -1,15 +1,23 @@
-// "Podgląd łącza" driven through its widgets: it listens only while open and not paused, follows
-// the line in batches, hides the polls on request, clears, and saves what it shows as UTF-8 text.
+// "Podgląd łącza" driven through its widgets, on the engine's line: it listens only while open
+// and not paused, follows the line in batches, hides the polls on request, clears, and saves what
+// it shows as UTF-8 text.
 #include "link/Lacze.h"
+#include "link/PodsluchLacza.h"
 #include "link/PortPamieciowy.h"
+#include "link/Silnik.h"
+#include "link/Zegar.h"
 #include "monitor/OknoMonitora.h"
+#include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,33 +29,93 @@ QByteArray hex(const char* tekst) {
     return QByteArray::fromHex(QByteArray(tekst));
 }
 
+// Until the engine's thread has handled what was posted to it so far: the window's listener is
+// set there as an event of its own, beside the queue of conversations, and a conversation queued
+// later may be taken before it. A mark posted on that thread from a conversation comes after it.
+void CzekajNaWatekSilnika(Silnik& silnik) {
+    auto znak = std::make_shared<QSemaphore>();
+    silnik.zlec(Rozmowa::Brak, [znak](KontekstRozmowy&) {
+        auto* znacznik = new QObject; // of the engine's thread
+        QMetaObject::invokeMethod(
+            znacznik,
+            [znacznik, znak] {
+                znak->release();
+                znacznik->deleteLater();
+            },
+            Qt::QueuedConnection);
+    });
+    QDeadlineTimer termin(20000);
+    while (!znak->tryAcquire()) {
+        ASSERT_FALSE(termin.hasExpired()) << "the engine's thread did not get to the mark";
+        ObsluzZdarzenia(2);
+    }
+    ASSERT_TRUE(CzekajNaSilnik(silnik));
+}
+
 struct OknoMonitoraTest : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(katalog.isValid());
-        port = new PortPamieciowy;
-        porty = std::make_unique<PortyZegary>(std::unique_ptr<PortSzeregowy>(port));
-        lacze = std::make_unique<Lacze>(*porty, zegar, dialogi, katalog.path());
-        ASSERT_TRUE(port->otworz(QStringLiteral("pamiec"), UstawieniaCentrali()));
-        // A central in download mode that takes every frame.
-        port->naZapis = [this](const QByteArray& z) {
-            if (z == hex("FF220022"))
-                port->nadaj(hex("FF22FF40"));
+        petlePrzed = PetleWWatkuGlownym();
+        Silnik::Zaleznosci zs;
+        zs.katalogProgramu = katalog.path();
+        zs.zegar = &zegar;
+        zs.dialogi = &dialogi;
+        // Made on the engine's thread, which alone touches it from then on.
+        zs.nowyPort = [this] {
+            auto p = std::make_unique<PortPamieciowy>();
+            port = p.get();
+            // A central in download mode that takes every frame.
+            p->naZapis = [this](const QByteArray& z) {
+                if (z == hex("FF220022"))
+                    port->nadaj(hex("FF22FF40"));
+            };
+            return p;
         };
+        silnik = std::make_unique<Silnik>(std::move(zs));
+        bool otwarty = false;
+        silnik->zlec(Rozmowa::Brak, [&otwarty](KontekstRozmowy& k) {
+            otwarty = k.lacze.port().otworz(QStringLiteral("pamiec"), UstawieniaCentrali());
+        });
+        ASSERT_TRUE(CzekajNaSilnik(*silnik));
+        ASSERT_TRUE(otwarty);
         ZaleznosciOknaMonitora z;
-        z.lacze = lacze.get();
+        z.silnik = silnik.get();
         z.dialogi = &dialogi;
         z.katalog = katalog.path();
         okno = std::make_unique<OknoMonitora>(std::move(z));
     }
+    void TearDown() override {
+        // The window hears the line without any wait of the link on its thread.
+        EXPECT_EQ(PetleWWatkuGlownym(), petlePrzed);
+    }
 
-    // One poll and its answer, then the output definitions, acknowledged with a wrong code.
+    // One poll and its answer, then the output definitions, acknowledged with a wrong code: a
+    // conversation on the engine's thread, run to its end.
     void ruchNaLinii() {
-        lacze->WyslijRozkaz(34);
-        lacze->Odbierz(4);
-        const quint8 wyjscia[] = {1, 2, 3, 4};
-        port->nadaj(hex("FF34"));
-        lacze->WyslijBlok(51, wyjscia, 4);
-        lacze->Odbierz(2);
+        silnik->zlec(Rozmowa::Brak, [this](KontekstRozmowy& k) {
+            Lacze& lacze = k.lacze;
+            lacze.WyslijRozkaz(34);
+            lacze.Odbierz(4);
+            const quint8 wyjscia[] = {1, 2, 3, 4};
+            port->nadaj(hex("FF34"));
+            lacze.WyslijBlok(51, wyjscia, 4);
+            lacze.Odbierz(2);
+        });
+        ASSERT_TRUE(CzekajNaSilnik(*silnik));
+    }
+
+    // The listener the link calls now, as its own thread sees it.
+    PodsluchLacza* podsluch() {
+        CzekajNaWatekSilnika(*silnik);
+        PodsluchLacza* p = nullptr;
+        silnik->zlec(Rozmowa::Brak, [&p](KontekstRozmowy& k) { p = k.lacze.podsluch(); });
+        EXPECT_TRUE(CzekajNaSilnik(*silnik));
+        return p;
+    }
+    // The window's own listener, handing the bytes over to the window's thread.
+    bool sluchaOkno() {
+        PodsluchLacza* p = podsluch();
+        return p && dynamic_cast<PodsluchWWatku*>(p);
     }
 
     int wiersze() const { return okno->Ramki->model()->rowCount(); }
@@ -55,10 +123,10 @@ struct OknoMonitoraTest : ::testing::Test {
     QTemporaryDir katalog;
     ZegarTestowy zegar;
     DialogiTestowe dialogi;
-    PortPamieciowy* port = nullptr;
-    std::unique_ptr<PortyZegary> porty;
-    std::unique_ptr<Lacze> lacze;
-    std::unique_ptr<OknoMonitora> okno;
+    PortPamieciowy* port = nullptr; // the engine's
+    std::unique_ptr<Silnik> silnik;
+    std::unique_ptr<OknoMonitora> okno; // goes before the engine
+    int petlePrzed = 0;
 };
 
 const QStringList Tekst = {
@@ -73,15 +141,20 @@ const QStringList Tekst = {
 
 TEST_F(OknoMonitoraTest, ListensOnlyWhileOpenAndFollowsTheLineInBatches) {
     ruchNaLinii();
-    EXPECT_EQ(lacze->podsluch(), nullptr);
+    EXPECT_EQ(podsluch(), nullptr);
     okno->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(okno.get()));
-    EXPECT_EQ(lacze->podsluch(), &okno->monitor());
+    EXPECT_TRUE(sluchaOkno());
+    // What went over the line before the window opened is not in it.
+    okno->odswiez();
     EXPECT_EQ(wiersze(), 0);
+    QSignalSpy wstawienia(okno->Ramki->model(), &QAbstractItemModel::rowsInserted);
     ruchNaLinii();
-    // Not per byte: the rows come with the next tick of the window's timer.
-    EXPECT_EQ(wiersze(), 0);
+    // Every byte has reached the window's thread once the conversation is over.
+    EXPECT_EQ(okno->monitor().ramki().rozmiar(), 4);
+    // Not per byte, nor per frame: the rows come with the ticks of the window's timer.
     QTRY_COMPARE_WITH_TIMEOUT(wiersze(), 4, 2000);
+    EXPECT_LT(wstawienia.count(), 4);
     EXPECT_EQ(okno->wiersze(), Tekst);
     EXPECT_EQ(okno->Licznik->text(), QStringLiteral("Ramek: 4"));
     EXPECT_EQ(okno->Licznik->accessibleName(), okno->Licznik->text());
@@ -103,25 +176,30 @@ TEST_F(OknoMonitoraTest, ListensOnlyWhileOpenAndFollowsTheLineInBatches) {
 
     QTest::mouseClick(okno->Zamknij, Qt::LeftButton);
     EXPECT_FALSE(okno->isVisible());
-    EXPECT_EQ(lacze->podsluch(), nullptr);
+    EXPECT_EQ(podsluch(), nullptr);
+    // Closed, it hears nothing more.
+    const qint64 ramek = okno->monitor().ramki().dodane();
+    ruchNaLinii();
+    EXPECT_EQ(okno->monitor().ramki().dodane(), ramek);
 }
 
 TEST_F(OknoMonitoraTest, PauseFilterClearAndSaveThroughItsControls) {
     okno->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(okno.get()));
+    CzekajNaWatekSilnika(*silnik);
     ruchNaLinii();
     okno->odswiez();
     ASSERT_EQ(wiersze(), 4);
 
     // Paused: the line is not listened to.
     QTest::mouseClick(okno->Wstrzymaj, Qt::LeftButton);
-    EXPECT_EQ(lacze->podsluch(), nullptr);
+    EXPECT_EQ(podsluch(), nullptr);
     ruchNaLinii();
     okno->odswiez();
     EXPECT_EQ(wiersze(), 4);
     EXPECT_EQ(okno->Licznik->text(), QStringLiteral("Ramek: 4 – wstrzymano"));
     QTest::mouseClick(okno->Wstrzymaj, Qt::LeftButton);
-    EXPECT_EQ(lacze->podsluch(), &okno->monitor());
+    EXPECT_TRUE(sluchaOkno());
 
     // The polls hidden, and shown again.
     QTest::mouseClick(okno->UkryjPytania, Qt::LeftButton);

@@ -1,28 +1,24 @@
 // A download over a real pseudo-terminal to the central's emulator, watched by the line monitor:
 // every frame the central got is a frame of the monitor, byte for byte and in order, each with its
-// command, block and right checksum, and each acknowledgement after it.
+// command, block and right checksum, and each acknowledgement after it. The monitor listens on the
+// link itself, or, as the window does, on the engine's line from the engine's own thread.
+#include "link/PortQt.h"
 #include "link/Ramki.h"
+#include "link/Silnik.h"
+#include "link/Zegar.h"
 #include "monitor/MonitorLacza.h"
 #include "transfer/NadajDoCentrali.h"
+#include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/StanowiskoPty.h"
 
+#include <QObject>
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(MonitorPty, ADownloadShowsUpFrameByFrame) {
-    StanowiskoPty s;
-    ASSERT_TRUE(s.centrala.dziala());
-    ASSERT_TRUE(s.lacze.port().otworz(s.centrala.sciezkaUrzadzenia(), UstawieniaCentrali()));
-    MonitorLacza monitor;
-    monitor.podlacz(&s.lacze);
-    Konfiguracja k;
-    for (int z = 1; z <= 256; ++z)
-        k.Strefy[z].DefinicjaLinii = quint8(z);
-    ASSERT_TRUE(NadajKonfiguracje(s.lacze, k).pomyslnie);
-    monitor.podlacz(nullptr);
-
-    ASSERT_EQ(s.centrala.ramki.size(), 51);
+// What the central must have got and the monitor must show, frame by frame.
+void SprawdzRamki(const EmulatorCentrali& centrala, const MonitorLacza& monitor) {
+    ASSERT_EQ(centrala.ramki.size(), 51);
     const PierscienRamek& r = monitor.ramki();
     ASSERT_EQ(r.rozmiar(), 2 * 51);
     // The order of the download: parameters, outputs, modules, 16 line blocks, 32 group blocks.
@@ -37,10 +33,10 @@ TEST(MonitorPty, ADownloadShowsUpFrameByFrame) {
         const RamkaLacza& ramka = r[2 * i];
         const RamkaLacza& odpowiedz = r[2 * i + 1];
         EXPECT_EQ(ramka.kierunek, KierunekRamki::Wyslana);
-        EXPECT_EQ(ramka.bajty, s.centrala.ramki[i]);
+        EXPECT_EQ(ramka.bajty, centrala.ramki[i]);
         EXPECT_EQ(ramka.rozkaz, rozkazy[i]);
         EXPECT_EQ(ramka.numer, numery[i]);
-        EXPECT_EQ(ramka.suma, quint8(s.centrala.ramki[i].back()));
+        EXPECT_EQ(ramka.suma, quint8(centrala.ramki[i].back()));
         EXPECT_TRUE(ramka.sumaDobra);
         EXPECT_FALSE(ramka.blad) << ramka.znaczenie.toStdString();
         EXPECT_EQ(odpowiedz.kierunek, KierunekRamki::Odebrana);
@@ -48,6 +44,53 @@ TEST(MonitorPty, ADownloadShowsUpFrameByFrame) {
         EXPECT_GE(odpowiedz.ms, ramka.ms);
     }
     EXPECT_EQ(r[0].ms, 0);
+}
+
+Konfiguracja DoNadania() {
+    Konfiguracja k;
+    for (int z = 1; z <= 256; ++z)
+        k.Strefy[z].DefinicjaLinii = quint8(z);
+    return k;
+}
+
+TEST(MonitorPty, ADownloadShowsUpFrameByFrame) {
+    StanowiskoPty s;
+    ASSERT_TRUE(s.centrala.dziala());
+    ASSERT_TRUE(s.lacze.port().otworz(s.centrala.sciezkaUrzadzenia(), UstawieniaCentrali()));
+    MonitorLacza monitor;
+    monitor.podlacz(&s.lacze);
+    ASSERT_TRUE(NadajKonfiguracje(s.lacze, DoNadania()).pomyslnie);
+    monitor.podlacz(nullptr);
+    SprawdzRamki(s.centrala, monitor);
+}
+
+// The download runs on the engine's thread; every byte reaches the monitor on this one, in order,
+// and nothing of the link waits here meanwhile.
+TEST(MonitorPty, ADownloadOnTheEnginesLineShowsUpFrameByFrame) {
+    StanowiskoPty s;
+    ASSERT_TRUE(s.centrala.dziala());
+    const int petle = PetleWWatkuGlownym();
+    Silnik::Zaleznosci z;
+    z.katalogProgramu = s.katalog.path();
+    z.zegar = &s.zegar;
+    z.dialogi = &s.dialogi;
+    z.nowyPort = [] { return std::make_unique<PortQt>(); };
+    Silnik silnik(std::move(z));
+    MonitorLacza monitor;
+    QObject kontekst; // where the bytes are handed over
+    monitor.podlaczSilnik(&silnik, &kontekst);
+    const QString urzadzenie = s.centrala.sciezkaUrzadzenia();
+    auto pomyslnie = std::make_shared<std::atomic<bool>>(false);
+    silnik.zlec(Rozmowa::Konfiguracja, [urzadzenie, pomyslnie](KontekstRozmowy& k) {
+        if (!k.lacze.port().otworz(urzadzenie, UstawieniaCentrali()))
+            return;
+        *pomyslnie = NadajKonfiguracje(k.lacze, DoNadania()).pomyslnie;
+    });
+    ASSERT_TRUE(CzekajNaSilnik(silnik));
+    EXPECT_TRUE(*pomyslnie);
+    monitor.podlaczSilnik(nullptr, nullptr);
+    SprawdzRamki(s.centrala, monitor);
+    EXPECT_EQ(PetleWWatkuGlownym(), petle);
 }
 
 } // namespace

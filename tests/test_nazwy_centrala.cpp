@@ -561,8 +561,11 @@ TEST_F(NazwyDoCentrali, PortThatFailsEndsTheRunWithItsCaption) {
         EXPECT_EQ(k.NazwyStref[z].ZmianaStrefy, z > 9) << z;
     EXPECT_EQ(widok.podpisy.last(), QStringLiteral("Nadawanie zostało zakończone"));
     EXPECT_EQ(widok.odswiezen, 1);
+    // The frame that went out whole before the line failed is one the central did not answer.
+    EXPECT_EQ(w.przebieg.nazwBezOdpowiedzi, 1);
     EXPECT_EQ(dialogi.komunikaty,
-              QStringList{QStringLiteral("Nadawanie przerwane - port szeregowy nie działa.") +
+              QStringList{QStringLiteral("Centrala nie potwierdziła 1 nazwy.\n"
+                                         "Nadawanie przerwane - port szeregowy nie działa.") +
                           NadajNazwyPonownie});
     EXPECT_EQ(lacze.S.TrybNadawania, TrybBezczynny);
     EXPECT_TRUE(lacze.CzasPytania().isActive());

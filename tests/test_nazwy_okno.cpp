@@ -1,9 +1,12 @@
 // The names transfers driven as the user drives them, in the whole configurator: "&KWR" and its
 // stop button, the terminal options panel with "&START", the button colours, the captions, and
 // the poll kept away while names go out. An in-memory line carries the central and the terminal,
-// the clock never really waits, the dialogs answer from a script; headless.
+// the clock never really waits, the dialogs answer from a script; headless. The transfers run on
+// the engine's thread: a gate stops one at a chosen frame while the test looks at the window.
 #include "link/PortPamieciowy.h"
 #include "link/Ramki.h"
+#include "link/Silnik.h"
+#include "link/Zegar.h"
 #include "model/Teksty.h"
 #include "names/KwrNazwy.h"
 #include "names/SiatkiNazw.h"
@@ -12,6 +15,8 @@
 #include "shell/Sterowanie.h"
 #include "shell/Twipy.h"
 #include "terminal/OpcjeTerminala.h"
+#include "wspolne/Bramka.h"
+#include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/PortTestowy.h"
 #include "wspolne/RozmowcyPamieciowi.h"
@@ -30,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,11 +49,33 @@ QColor kolorPrzycisku(const QPushButton* p) {
     return p->palette().color(QPalette::Button);
 }
 
+// The gate at which a transfer stands while the test looks at the window, opened for good when the
+// test ends: a check that failed while a transfer stood there does not keep the engine from ending.
+class BramaTestu {
+public:
+    void stoj() {
+        if (!otwarta_)
+            bramka_.stoj();
+    }
+    bool czekajNaPostoj() { return bramka_.czekajNaPostoj(); }
+    void pusc() { bramka_.pusc(); }
+    void otworz() {
+        otwarta_ = true;
+        bramka_.pusc();
+    }
+
+private:
+    Bramka bramka_;
+    std::atomic<bool> otwarta_{false};
+};
+
 class NazwyWOknie : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(katalog.isValid());
+        petlePrzed = PetleWWatkuGlownym();
         Srodowisko s = SrodowiskoTestowe(katalog.path(), "\"3\"\r\n", dialogi, zegar, [this] {
+            // On the engine's thread, which owns the port and hears the far ends' answers.
             auto p = std::make_unique<PortTestowy>();
             port = p.get();
             centrala = std::make_unique<CentralaPamieciowa>(*p);
@@ -58,10 +86,12 @@ protected:
             return p;
         });
         s.zakonczProces = [this] { ++zakonczenia; };
+        // No real second may bring a poll into a count: the test polls when it chooses.
+        s.pytanieCoSekunde = false;
         aplikacja = std::make_unique<Aplikacja>(s);
         aplikacja->Main();
-        // The timer's state is what counts here; no real second may bring a poll into a count.
-        czasPytania().setInterval(3600 * 1000);
+        ASSERT_TRUE(CzekajNaSilnik(*aplikacja->silnik()));
+        ASSERT_TRUE(aplikacja->uruchomiona());
         centrala->trybPobierania = true;
         centrala->ramki.clear();
         centrala->ramkiNazw.clear();
@@ -88,9 +118,22 @@ protected:
         ASSERT_TRUE(okno()->isVisible());
     }
 
+    void TearDown() override {
+        // A check that failed at the gate leaves no conversation standing there.
+        brama.otworz();
+        // Nothing of a conversation waited on the windows' thread.
+        EXPECT_EQ(PetleWWatkuGlownym(), petlePrzed);
+    }
+
     KwrNazwy* okno() const { return aplikacja->kwrNazwy(); }
     PanelOpcjiTerminala* panel() const { return okno()->OpcjeTerminala; }
-    QTimer& czasPytania() const { return aplikacja->portyZegary()->CzasPytania; }
+    Silnik& silnik() const { return *aplikacja->silnik(); }
+    void czekaj() { ASSERT_TRUE(CzekajNaSilnik(silnik())); }
+    // What the poll timer does each second.
+    void tyknij() {
+        silnik().pytajTeraz();
+        czekaj();
+    }
     Konfiguracja& model() const { return aplikacja->model; }
     quint32 kolorKomorki(Siatka s, int w, int k) const {
         return okno()->siatki().komorka(s, w, k)->background().color().rgb() & 0xFFFFFF;
@@ -103,6 +146,11 @@ protected:
         return wynik;
     }
     void klik(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // A click that starts a transfer queues it; the test looks once it has run.
+    void klikICzekaj(QAbstractButton* b) {
+        klik(b);
+        czekaj();
+    }
 
     QTemporaryDir katalog;
     DialogiTestowe dialogi;
@@ -110,8 +158,12 @@ protected:
     PortTestowy* port = nullptr;
     std::unique_ptr<CentralaPamieciowa> centrala;
     std::unique_ptr<TerminalPamieciowy> terminal;
+    // Outlives the program: a conversation still standing at it goes on when the test ends.
+    BramaTestu brama;
+    int kodPoprzedniejRamki = -1; // on the engine's thread
     std::unique_ptr<Aplikacja> aplikacja;
     int zakonczenia = 0;
+    int petlePrzed = 0;
 };
 
 // ---- The options panel -----------------------------------------------------------------------
@@ -195,33 +247,60 @@ TEST_F(NazwyWOknie, TrmShowsThePanelOverTheGridsAndZamknijHidesIt) {
 
 // ---- "&KWR" ----------------------------------------------------------------------------------
 
+// The run stands at the first frame of each kind (group, alarm-type and zone names, substitute
+// numbers) and at its last frame: each time the button is red, the files' buttons are off and the
+// caption and the bar are the run's. A poll asked for meanwhile waits until the run is over.
 TEST_F(NazwyWOknie, KwrSendsEverythingWithItsButtonRedAndThePollOff) {
-    int ramekPrzyCzasie = 0, ramekPrzyBialym = 0, ramekZPlikami = 0;
-    QStringList podpisy;
-    int maksimum = -1;
-    centrala->poRamce = [&](const QByteArray& r) {
-        ramekPrzyCzasie += czasPytania().isActive();
-        ramekPrzyBialym += kolorPrzycisku(okno()->NadajStrefy) != QColor(Qt::red);
-        ramekZPlikami += okno()->Odczyt->isEnabled() || okno()->Zapisz->isEnabled();
-        if (quint8(r[1]) == RozkazPytanie)
-            return;
-        if (!podpisy.contains(okno()->windowTitle()))
-            podpisy << okno()->windowTitle();
-        maksimum = okno()->G1->maximum();
+    struct Postoj {
+        int kod;
+        bool czerwony;
+        bool plikiWlaczone;
+        QString podpis;
+        int maksimum;
     };
-    ASSERT_TRUE(czasPytania().isActive());
+    // On the engine's thread.
+    centrala->poRamce = [this](const QByteArray& r) {
+        const int kod = quint8(r[1]);
+        if (kod == RozkazPytanie)
+            return;
+        const bool pierwszaTegoRodzaju = kod != kodPoprzedniejRamki;
+        kodPoprzedniejRamki = kod;
+        if (pierwszaTegoRodzaju || centrala->ramkiNazw.size() == 290)
+            brama.stoj();
+    };
     klik(okno()->NadajStrefy);
+    QList<Postoj> postoje;
+    while (postoje.size() < 5 && brama.czekajNaPostoj()) {
+        postoje << Postoj{quint8(centrala->ramki.last()[1]),
+                          kolorPrzycisku(okno()->NadajStrefy) == QColor(Qt::red),
+                          okno()->Odczyt->isEnabled() || okno()->Zapisz->isEnabled(),
+                          okno()->windowTitle(), okno()->G1->maximum()};
+        if (postoje.size() == 1)
+            silnik().pytajTeraz();
+        brama.pusc();
+    }
+    czekaj();
+    ASSERT_EQ(postoje.size(), 5);
+    const QList<int> kody = {RozkazNazwaGrupy, RozkazNazwaAlarmu, RozkazNazwaStrefy,
+                             RozkazNumeryZastepcze, RozkazNumeryZastepcze};
+    for (int i = 0; i < postoje.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(postoje[i].kod, kody[i]);
+        EXPECT_TRUE(postoje[i].czerwony);
+        EXPECT_FALSE(postoje[i].plikiWlaczone);
+        EXPECT_EQ(postoje[i].podpis, QStringLiteral("Trwa nadawanie. Proszę czekać."));
+        EXPECT_EQ(postoje[i].maksimum, 275);
+    }
     EXPECT_EQ(centrala->ramkiNazw.size(), 291);
-    EXPECT_EQ(ramekPrzyCzasie, 0);
-    EXPECT_EQ(ramekPrzyBialym, 0);
-    EXPECT_EQ(ramekZPlikami, 0);
-    EXPECT_EQ(maksimum, 275);
-    EXPECT_EQ(podpisy, QStringList{QStringLiteral("Trwa nadawanie. Proszę czekać.")});
+    // The run's own poll first, the one asked for meanwhile only after its last frame.
+    const QList<QByteArray> pytania = ramkiRozkazu(RozkazPytanie);
+    ASSERT_EQ(pytania.size(), 2);
+    EXPECT_EQ(quint8(centrala->ramki.first()[1]), RozkazPytanie);
+    EXPECT_EQ(quint8(centrala->ramki.last()[1]), RozkazPytanie);
     EXPECT_EQ(okno()->windowTitle(), QStringLiteral("Nadawanie zostało zakończone"));
     EXPECT_EQ(kolorPrzycisku(okno()->NadajStrefy), QColor(Qt::white));
     EXPECT_TRUE(okno()->Odczyt->isEnabled());
     EXPECT_TRUE(okno()->Zapisz->isEnabled());
-    EXPECT_TRUE(czasPytania().isActive());
     EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
     // The grids show what was sent.
     EXPECT_FALSE(model().NazwyStref[1].ZmianaStrefy);
@@ -232,26 +311,29 @@ TEST_F(NazwyWOknie, KwrSendsEverythingWithItsButtonRedAndThePollOff) {
     EXPECT_EQ(kolorKomorki(Siatka::Strefy, 1144, 2), 0x00FF00u);
     // The next poll runs as before.
     centrala->ramki.clear();
-    aplikacja->sterowanie()->Pytaj();
+    tyknij();
     EXPECT_EQ(ramkiRozkazu(RozkazPytanie).size(), 1);
 }
 
 TEST_F(NazwyWOknie, SecondClickIsRefusedAndTheStopButtonEndsTheNames) {
     klik(okno()->NadajDoTerminala); // the options are open: "&START" can be clicked too
-    centrala->poRamce = [&](const QByteArray& r) {
-        if (quint8(r[1]) != 48)
-            return;
-        if (quint8(r[3]) == 10) {
-            QTimer::singleShot(0, [this] {
-                klik(okno()->NadajStrefy);
-                klik(panel()->StartNadawania);
-            });
-        }
-        if (quint8(r[3]) == 20)
-            QTimer::singleShot(0,
-                               [this] { QTest::mouseClick(okno()->Zatrrzymaj, Qt::LeftButton); });
+    centrala->poRamce = [this](const QByteArray& r) {
+        if (quint8(r[1]) == RozkazNazwaStrefy && (quint8(r[3]) == 10 || quint8(r[3]) == 20))
+            brama.stoj();
     };
     klik(okno()->NadajStrefy);
+    // At zone index 10 a second "&KWR" and "&START" are off: their clicks start nothing.
+    ASSERT_TRUE(brama.czekajNaPostoj());
+    EXPECT_FALSE(okno()->NadajStrefy->isEnabled());
+    EXPECT_FALSE(panel()->StartNadawania->isEnabled());
+    klik(okno()->NadajStrefy);
+    klik(panel()->StartNadawania);
+    brama.pusc();
+    // At zone index 20 the stop button.
+    ASSERT_TRUE(brama.czekajNaPostoj());
+    QTest::mouseClick(okno()->Zatrrzymaj, Qt::LeftButton);
+    brama.pusc();
+    czekaj();
     // One run only: the names up to zone index 20, then the numbers.
     EXPECT_EQ(ramkiRozkazu(49).size(), 16);
     EXPECT_EQ(ramkiRozkazu(57).size(), 5);
@@ -270,7 +352,7 @@ TEST_F(NazwyWOknie, SecondClickIsRefusedAndTheStopButtonEndsTheNames) {
     // A later click starts a new run.
     centrala->ramkiNazw.clear();
     centrala->poRamce = nullptr;
-    klik(okno()->NadajStrefy);
+    klikICzekaj(okno()->NadajStrefy);
     EXPECT_EQ(centrala->ramkiNazw.size(), 291);
 }
 
@@ -283,7 +365,7 @@ TEST_F(NazwyWOknie, CentralOutOfDownloadModeGetsTheMessageBoxAsTable) {
         dialogi.przyciski.clear();
         dialogi.odpowiedziKomunikatow.enqueue(odpowiedz);
         okno()->setWindowTitle(QStringLiteral(" "));
-        klik(okno()->NadajStrefy);
+        klikICzekaj(okno()->NadajStrefy);
         EXPECT_EQ(dialogi.komunikaty,
                   QStringList{QStringLiteral("Centrala nie jest w opcji Downloadigu\r\n"
                                              "               lub jest jej brak")});
@@ -292,21 +374,19 @@ TEST_F(NazwyWOknie, CentralOutOfDownloadModeGetsTheMessageBoxAsTable) {
         EXPECT_EQ(okno()->windowTitle(), QStringLiteral(" "));
         EXPECT_EQ(kolorPrzycisku(okno()->NadajStrefy), QColor(Qt::white));
         EXPECT_TRUE(model().Grupy[1].ZmianaGrupy);
-        EXPECT_TRUE(czasPytania().isActive());
+        EXPECT_TRUE(okno()->NadajStrefy->isEnabled());
     }
 }
 
 TEST_F(NazwyWOknie, KwrRightAfterAReadSendsTheNames) {
     // "&Odczyt" ends on the dump's closing silent second; the click that follows, before any
     // poll, must still send.
-    centrala->poRamce = [&](const QByteArray& r) {
-        if (quint8(r[1]) == RozkazOdczytKonfiguracji)
-            port->nadaj(ZrzutZModelu(model()));
-    };
+    centrala->zrzut = ZrzutZModelu(model());
+    tyknij(); // the engine has seen the download mode
     aplikacja->sterowanie()->OdczytajKonfiguracje();
-    centrala->poRamce = nullptr;
+    czekaj();
     ASSERT_EQ(ramkiRozkazu(RozkazOdczytKonfiguracji).size(), 1);
-    klik(okno()->NadajStrefy);
+    klikICzekaj(okno()->NadajStrefy);
     EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
     EXPECT_EQ(centrala->ramkiNazw.size(), 291);
     EXPECT_EQ(okno()->windowTitle(), QStringLiteral("Nadawanie zostało zakończone"));
@@ -314,34 +394,37 @@ TEST_F(NazwyWOknie, KwrRightAfterAReadSendsTheNames) {
 }
 
 TEST_F(NazwyWOknie, SilentLineBeforeTheClickLeavesTheButtonRed) {
-    aplikacja->lacze()->S.Odebrane = ZnacznikBledu;
+    // The last receive, a poll's, found the line silent.
+    centrala->milczy = true;
+    tyknij();
+    centrala->milczy = false;
+    dialogi.komunikaty.clear();
     const int zapisow = int(port->zapisy.size());
-    klik(okno()->NadajStrefy);
+    klikICzekaj(okno()->NadajStrefy);
     EXPECT_EQ(port->zapisy.size(), zapisow);
     EXPECT_EQ(kolorPrzycisku(okno()->NadajStrefy), QColor(Qt::red));
     // The user is told why nothing happened.
     EXPECT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Brak łączności z centralą.\r\n"
                                                              "Nazwy nie zostały wysłane.")});
-    EXPECT_TRUE(czasPytania().isActive());
     // The next poll finds the central; the next click starts over.
-    aplikacja->sterowanie()->Pytaj();
-    klik(okno()->NadajStrefy);
+    tyknij();
+    klikICzekaj(okno()->NadajStrefy);
     EXPECT_EQ(centrala->ramkiNazw.size(), 291);
     EXPECT_EQ(kolorPrzycisku(okno()->NadajStrefy), QColor(Qt::white));
 }
 
 // ---- "&START" --------------------------------------------------------------------------------
 
+// The run stands at every frame to the terminal: each time the button is red, the options are put
+// away and the caption names what goes out. A poll asked for meanwhile reaches the central only
+// once the line is back on it.
 TEST_F(NazwyWOknie, StartSendsToTheTerminalAndGivesTheLineBack) {
-    int ramekPrzyCzasie = 0, ramekPrzyBialym = 0, ramekZPanelem = 0;
-    QStringList podpisy;
-    terminal->poRamce = [&](const QByteArray&) {
-        ramekPrzyCzasie += czasPytania().isActive();
-        ramekPrzyBialym += kolorPrzycisku(okno()->NadajDoTerminala) != QColor(Qt::red);
-        ramekZPanelem += panel()->isVisible();
-        if (!podpisy.contains(okno()->windowTitle()))
-            podpisy << okno()->windowTitle();
+    struct Postoj {
+        bool czerwony;
+        bool panelWidoczny;
+        QString podpis;
     };
+    terminal->poRamce = [this](const QByteArray&) { brama.stoj(); };
     klik(okno()->NadajDoTerminala);
     klik(panel()->CoWyslac[3]);
     klik(panel()->CoWyslac[4]);
@@ -351,12 +434,27 @@ TEST_F(NazwyWOknie, StartSendsToTheTerminalAndGivesTheLineBack) {
     model().Grupy[3].ZmianaGrupy = false;
     const int otwarc = int(port->otwarcia.size());
     klik(panel()->StartNadawania);
+    QList<Postoj> postoje;
+    while (postoje.size() < 16 + 5 && brama.czekajNaPostoj()) {
+        postoje << Postoj{kolorPrzycisku(okno()->NadajDoTerminala) == QColor(Qt::red),
+                          panel()->isVisible(), okno()->windowTitle()};
+        if (postoje.size() == 1)
+            silnik().pytajTeraz();
+        brama.pusc();
+    }
+    czekaj();
+    terminal->poRamce = nullptr;
 
     ASSERT_EQ(terminal->ramki.size(), 16 + 5);
+    ASSERT_EQ(postoje.size(), 16 + 5);
     EXPECT_EQ(terminal->ramki[2].mid(1, 5), QByteArray("30003"));
-    EXPECT_EQ(ramekPrzyCzasie, 0);
-    EXPECT_EQ(ramekPrzyBialym, 0);
-    EXPECT_EQ(ramekZPanelem, 0);
+    QStringList podpisy;
+    for (const Postoj& p : postoje) {
+        EXPECT_TRUE(p.czerwony);
+        EXPECT_FALSE(p.panelWidoczny);
+        if (!podpisy.contains(p.podpis))
+            podpisy << p.podpis;
+    }
     EXPECT_EQ(podpisy, (QStringList{QStringLiteral("NADAWANIE NAZW GRUP DO TERMINALA"),
                                     QStringLiteral("NADAWANIE NAZW ALARMÓW DO TERMINALA")}));
     ASSERT_EQ(port->otwarcia.size(), otwarc + 2);
@@ -366,8 +464,10 @@ TEST_F(NazwyWOknie, StartSendsToTheTerminalAndGivesTheLineBack) {
     EXPECT_EQ(port->otwarcia.last().first, Centrala);
     EXPECT_EQ(port->otwarcia.last().second.predkosc, 2400);
     EXPECT_TRUE(port->otwarcia.last().second.parzystoscParzysta);
-    EXPECT_TRUE(port->otwarty());
-    EXPECT_TRUE(centrala->ramki.isEmpty());
+    EXPECT_EQ(silnik().stan().urzadzenie, Centrala);
+    // The central heard nothing but the poll, after the run.
+    ASSERT_EQ(centrala->ramki.size(), 1);
+    EXPECT_EQ(quint8(centrala->ramki[0][1]), RozkazPytanie);
     for (int g = 1; g <= 16; ++g)
         EXPECT_FALSE(model().Grupy[g].ZmianaGrupy) << g;
     EXPECT_EQ(kolorKomorki(Siatka::Grupy, 5, 1), 0xC0C0C0u);
@@ -375,7 +475,6 @@ TEST_F(NazwyWOknie, StartSendsToTheTerminalAndGivesTheLineBack) {
     EXPECT_EQ(kolorKomorki(Siatka::Strefy, 1, 2), 0x00FF00u);
     EXPECT_EQ(kolorPrzycisku(okno()->NadajDoTerminala), QColor(Qt::white));
     EXPECT_FALSE(panel()->isVisible());
-    EXPECT_TRUE(czasPytania().isActive());
     // The choices stay for the next transfer.
     klik(okno()->NadajDoTerminala);
     EXPECT_TRUE(panel()->CoWyslac[3]->isChecked());
@@ -389,7 +488,7 @@ TEST_F(NazwyWOknie, TerminalPortThatCannotBeOpenedDoesNotEndTheConfigurator) {
     port->niedostepne = {Com1};
     klik(okno()->NadajDoTerminala);
     klik(panel()->CoWyslac[1]);
-    klik(panel()->StartNadawania);
+    klikICzekaj(panel()->StartNadawania);
     EXPECT_EQ(dialogi.komunikaty,
               QStringList{QStringLiteral("Nie można otworzyć portu COM1 (/dev/ttyS0).\n"
                                          "Nic nie zostało wysłane.")});
@@ -397,11 +496,11 @@ TEST_F(NazwyWOknie, TerminalPortThatCannotBeOpenedDoesNotEndTheConfigurator) {
     EXPECT_EQ(zakonczenia, 0);
     EXPECT_TRUE(okno()->isVisible());
     EXPECT_EQ(port->otwarcia.last().first, Centrala);
-    EXPECT_TRUE(port->otwarty());
+    EXPECT_EQ(silnik().stan().urzadzenie, Centrala);
     EXPECT_TRUE(model().NazwyStref[1].ZmianaStrefy);
     EXPECT_EQ(kolorPrzycisku(okno()->NadajDoTerminala), QColor(Qt::white));
     // The central's line works: a names run goes through.
-    klik(okno()->NadajStrefy);
+    klikICzekaj(okno()->NadajStrefy);
     EXPECT_EQ(centrala->ramkiNazw.size(), 291);
 }
 

@@ -1,7 +1,8 @@
 // The names window driven as the user drives it: clicks on the grids, keys in the edit box, the
 // file buttons answered by scripted dialogs, headless.
-#include "link/Lacze.h"
 #include "link/PortPamieciowy.h"
+#include "link/Silnik.h"
+#include "link/Zegar.h"
 #include "model/Teksty.h"
 #include "names/EdytorNazw.h"
 #include "names/KwrNazwy.h"
@@ -9,6 +10,7 @@
 #include "names/SiatkiNazw.h"
 #include "shell/Twipy.h"
 #include "terminal/OpcjeTerminala.h"
+#include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 
 #include <QApplication>
@@ -28,7 +30,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <signal.h>
 #include <sys/resource.h>
@@ -76,41 +80,51 @@ Konfiguracja wzorzec() {
     return k;
 }
 
-// The scripted dialogs, also noting whether the poll timer ran while a file dialog was open.
-class DialogiZCzasem : public DialogiTestowe {
-  public:
-    bool PlikDoZapisu(const OpisDialoguPliku& opis, QString& sciezka) override {
-        czasPodczasDialogu << (czas && czas->isActive());
-        return DialogiTestowe::PlikDoZapisu(opis, sciezka);
-    }
-    bool PlikDoOdczytu(const OpisDialoguPliku& opis, QString& sciezka) override {
-        czasPodczasDialogu << (czas && czas->isActive());
-        return DialogiTestowe::PlikDoOdczytu(opis, sciezka);
-    }
-    QTimer* czas = nullptr;
-    QList<bool> czasPodczasDialogu;
-};
-
 class OknoNazw : public ::testing::Test {
   protected:
-    OknoNazw()
-        : porty(std::make_unique<PortPamieciowy>()), lacze(porty, zegar, dialogi, katalog.path()) {}
+    OknoNazw() : silnik(zaleznosci()) {}
 
     void SetUp() override {
         ASSERT_TRUE(katalog.isValid());
+        petlePrzed = PetleWWatkuGlownym();
         QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
         model = wzorzec();
         obszar = new QMdiArea;
         glowne.setCentralWidget(obszar);
         glowne.resize(1024, 700);
-        okno = new KwrNazwy(model, lacze, dialogi, katalog.path());
+        okno = new KwrNazwy(model, silnik, dialogi, katalog.path());
         obszar->addSubWindow(okno);
         okno->setGeometry(TwProstokat(0, 100, 10000, 8000));
         glowne.show();
         okno->show();
         glowne.activateWindow();
-        dialogi.czas = &lacze.CzasPytania();
         okno->WypelnijSiatkiZModelu();
+    }
+    void TearDown() override {
+        // The window never waits for the line on its own thread.
+        EXPECT_EQ(PetleWWatkuGlownym(), petlePrzed);
+    }
+
+    // The engine's line: an in-memory port nobody answers, made on the engine's thread.
+    Silnik::Zaleznosci zaleznosci() {
+        Silnik::Zaleznosci z;
+        z.katalogProgramu = katalog.path();
+        z.zegar = &zegar;
+        z.dialogi = &dialogi;
+        z.nowyPort = [this] {
+            auto p = std::make_unique<PortPamieciowy>();
+            port = p.get();
+            return p;
+        };
+        return z;
+    }
+    // What the window has written to the line so far, read on the engine's thread.
+    QByteArray zapisaneNaLinii() {
+        auto zapisane = std::make_shared<QByteArray>();
+        silnik.zlec(Rozmowa::Brak,
+                    [this, zapisane](KontekstRozmowy&) { *zapisane = port->zapisane; });
+        EXPECT_TRUE(CzekajNaSilnik(silnik));
+        return *zapisane;
     }
 
     QTableWidget* siatka(Siatka s) const { return okno->siatki().siatka(s); }
@@ -171,11 +185,12 @@ class OknoNazw : public ::testing::Test {
     QString plik(const QString& nazwaPliku) const { return katalog.filePath(nazwaPliku); }
 
     QTemporaryDir katalog;
-    PortyZegary porty;
     ZegarTestowy zegar;
-    DialogiZCzasem dialogi;
+    DialogiTestowe dialogi;
     Konfiguracja model;
-    Lacze lacze;
+    PortPamieciowy* port = nullptr; // the engine's
+    Silnik silnik;
+    int petlePrzed = 0;
     QMainWindow glowne;
     QMdiArea* obszar = nullptr;
     KwrNazwy* okno = nullptr;
@@ -895,18 +910,24 @@ TEST_F(OknoNazw, WyjdzChowaOknoAleNieGlowne) {
 }
 
 TEST_F(OknoNazw, ZatrzymajUstawiaPrzerwij) {
-    lacze.S.Przerwij = false;
+    // The flag belongs to the link, on the engine's thread: it is set and read there.
+    silnik.zlec(Rozmowa::Brak, [](KontekstRozmowy& k) { k.lacze.S.Przerwij = false; });
+    ASSERT_TRUE(CzekajNaSilnik(silnik));
     QTest::mouseClick(okno->Zatrrzymaj, Qt::LeftButton);
-    EXPECT_TRUE(lacze.S.Przerwij);
+    auto przerwij = std::make_shared<std::atomic<bool>>(false);
+    silnik.zlec(Rozmowa::Brak,
+                [przerwij](KontekstRozmowy& k) { *przerwij = k.lacze.S.Przerwij.load(); });
+    ASSERT_TRUE(CzekajNaSilnik(silnik));
+    EXPECT_TRUE(*przerwij);
 }
 
 TEST_F(OknoNazw, TrmTylkoPokazujeOpcjeTerminala) {
     // The transfers themselves are wired by the configurator's shell (test_nazwy_okno).
-    const QByteArray przed = static_cast<PortPamieciowy&>(porty.Comm2()).zapisane;
+    const QByteArray przed = zapisaneNaLinii();
     EXPECT_FALSE(okno->OpcjeTerminala->isVisible());
     QTest::mouseClick(okno->NadajDoTerminala, Qt::LeftButton);
     EXPECT_TRUE(okno->OpcjeTerminala->isVisible());
-    EXPECT_EQ(static_cast<PortPamieciowy&>(porty.Comm2()).zapisane, przed);
+    EXPECT_EQ(zapisaneNaLinii(), przed);
     EXPECT_TRUE(dialogi.zdarzenia.isEmpty());
 }
 
@@ -970,7 +991,6 @@ TEST_F(PlikiNazw, ZapisanyPlikWracaPrzezOkno) {
     model.NumeryZastepcze[9] = -300;
     const Konfiguracja zapisany = model;
 
-    lacze.CzasPytania().start();
     klik(Siatka::Strefy, 1, 2);
     zastap(QStringLiteral("niedokonczona"));
     const QString sciezka = plik(QStringLiteral("nazwy.naz"));
@@ -982,8 +1002,6 @@ TEST_F(PlikiNazw, ZapisanyPlikWracaPrzezOkno) {
     EXPECT_EQ(opis.katalog, katalog.path() + QStringLiteral("/konfiguracja"));
     EXPECT_EQ(opis.filtr, QStringLiteral("Zmiana nazw stref i grup (*.naz)|*.naz"));
     EXPECT_EQ(opis.nazwa, QStringLiteral("nazwystref.naz"));
-    EXPECT_EQ(dialogi.czasPodczasDialogu, QList<bool>{false});
-    EXPECT_TRUE(lacze.CzasPytania().isActive());
     EXPECT_TRUE(dialogi.komunikaty.isEmpty());
     EXPECT_EQ(model.ZnacznikiZmian, ZnacznikiZmianModelu(zapisany));
     EXPECT_EQ(model.PlikNazw, sciezka);
@@ -992,7 +1010,6 @@ TEST_F(PlikiNazw, ZapisanyPlikWracaPrzezOkno) {
     for (int z = 1; z <= 255; ++z)
         model.NazwyStref[z].ZmianaLinii[3] = true;
     okno->WypelnijSiatkiZModelu();
-    lacze.CzasPytania().stop();
     odczytaj(sciezka);
     ASSERT_EQ(dialogi.dialogiPlikow.size(), 2);
     EXPECT_EQ(dialogi.dialogiPlikow.last().katalog,
@@ -1000,7 +1017,6 @@ TEST_F(PlikiNazw, ZapisanyPlikWracaPrzezOkno) {
     EXPECT_EQ(dialogi.dialogiPlikow.last().filtr,
               QStringLiteral("Odczyt nazw stref i grup (*.naz)|*.naz"));
     EXPECT_TRUE(dialogi.dialogiPlikow.last().nazwa.isEmpty());
-    EXPECT_FALSE(lacze.CzasPytania().isActive()); // reading leaves the timer alone
     porownaj(model, zapisany);
     EXPECT_EQ(model.PlikNazw, sciezka);
 
@@ -1021,16 +1037,14 @@ TEST_F(PlikiNazw, ZapisanyPlikWracaPrzezOkno) {
 }
 
 TEST_F(PlikiNazw, AnulowaneDialogiNicNieRobia) {
-    lacze.CzasPytania().start();
     QTest::mouseClick(okno->Zapisz, Qt::LeftButton);
-    EXPECT_EQ(dialogi.czasPodczasDialogu, QList<bool>{false});
-    EXPECT_TRUE(lacze.CzasPytania().isActive());
+    EXPECT_EQ(dialogi.dialogiPlikow.size(), 1);
     // The button drops an unfinished name even when the dialog is cancelled.
     klik(Siatka::Grupy, 3, 1);
     zastap(QStringLiteral("niedokonczona"));
     QTest::mouseClick(okno->Odczyt, Qt::LeftButton);
     EXPECT_FALSE(okno->Nazwa->isVisible());
-    EXPECT_TRUE(lacze.CzasPytania().isActive());
+    EXPECT_EQ(dialogi.dialogiPlikow.size(), 2);
     EXPECT_TRUE(QDir(katalog.path() + QStringLiteral("/konfiguracja")).isEmpty());
     EXPECT_TRUE(okno->GridNazwyStref->isVisible());
     porownaj(model, wzorzec());
@@ -1172,7 +1186,7 @@ TEST_F(PlikiNazw, BrakDomyslnegoPlikuNicNieMowi) {
 // A grid window that had never been filled (start-up with no default names file) shows the
 // model's names after the failed read, not empty cells.
 TEST_F(PlikiNazw, NiewypelnioneSiatkiPokazujaModelPoNieudanymOdczycie) {
-    auto* nowe = new KwrNazwy(model, lacze, dialogi, katalog.path());
+    auto* nowe = new KwrNazwy(model, silnik, dialogi, katalog.path());
     obszar->addSubWindow(nowe);
     nowe->show();
     EXPECT_FALSE(nowe->WczytajPlikNazw(plik(QStringLiteral("brak.naz"))));
@@ -1194,7 +1208,6 @@ TEST_F(PlikiNazw, NieudanyZapisMowiOTymIZostawiaStaryPlik) {
     }
     model.NazwyStref[1].NazwaStrefy = UstawDlugosc(QStringLiteral("Nowa"), 40);
     model.ZnacznikiZmian = QStringLiteral("poprzednie");
-    lacze.CzasPytania().start();
 
     // Files may not grow past a few bytes: the new file cannot be written, whoever runs the test.
     rlimit przed{};
@@ -1217,7 +1230,6 @@ TEST_F(PlikiNazw, NieudanyZapisMowiOTymIZostawiaStaryPlik) {
     EXPECT_EQ(QDir(katalog.path()).entryList(QDir::Files), QStringList{"stary.naz"});
     EXPECT_EQ(model.ZnacznikiZmian, QStringLiteral("poprzednie"));
     EXPECT_TRUE(model.PlikNazw.isEmpty());
-    EXPECT_TRUE(lacze.CzasPytania().isActive());
 }
 
 // ---- A look at the window --------------------------------------------------------------------

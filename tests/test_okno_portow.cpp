@@ -1,6 +1,7 @@
 // The port window: it lists the devices (the emulator's pseudo-terminal among them, by the device
 // map), gives a device a port number, writes the map and the port file in their formats and opens
-// the line anew through the whole configurator, with no restart.
+// the line anew through the whole configurator, with no restart: the engine opens it on its own
+// thread while the window stays live.
 #include "editor/FKonfiguracja.h"
 #include "link/PortPamieciowy.h"
 #include "link/Ramki.h"
@@ -9,6 +10,8 @@
 #include "shell/KWR.h"
 #include "shell/Start.h"
 #include "shell/Sterowanie.h"
+#include "wspolne/Bramka.h"
+#include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/Emulator.h"
 #include "wspolne/SrodowiskoTestowe.h"
@@ -24,6 +27,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -349,9 +353,18 @@ TEST_F(OknoPortowTest, NamesFromOutsideAreShownAsPlainText) {
 }
 
 // The whole configurator: the tools menu opens the window; a new port is used at once, as after
-// start-up (the central identified, the first poll, the timer on).
+// start-up (the central identified, the first poll).
 class OknoPortowAplikacjaTest : public OknoPortowTest {
 protected:
+    void SetUp() override {
+        OknoPortowTest::SetUp();
+        petlePrzed = PetleWWatkuGlownym();
+    }
+    void TearDown() override {
+        // Opening a line anew never waited for the central on the windows' thread.
+        EXPECT_EQ(PetleWWatkuGlownym(), petlePrzed);
+    }
+
     void uruchom() {
         Srodowisko s = SrodowiskoTestowe(katalog.path(), "\"1\"\r\n", dialogi, zegar, [this] {
             auto p = std::make_unique<PortPamieciowy>();
@@ -362,32 +375,52 @@ protected:
         s.portyOknaPortow = [this](ZaleznosciOknaPortow& z) {
             z.portySystemu = zaleznosci().portySystemu;
             z.staleNazwy = zaleznosci().staleNazwy;
+            z.zbadaj = [this](const QString& u) {
+                badania << u;
+                return ZbadajPort(u, SrodowiskoTegoProgramu());
+            };
         };
+        // The test polls when it chooses.
+        s.pytanieCoSekunde = false;
         a = std::make_unique<Aplikacja>(s);
         a->Main();
+        czekaj();
+        ASSERT_TRUE(a->uruchomiona());
     }
+    void czekaj() { ASSERT_TRUE(CzekajNaSilnik(*a->silnik())); }
 
+    // On the engine's thread.
     void odpowiedz(const QByteArray& ramka) {
         if (port->ostatnieUrzadzenie != adapter)
             return; // only the adapter has a central behind it
+        const quint8 kod = ramka.size() > 1 ? quint8(ramka[1]) : 0;
+        if (naRamke)
+            naRamke(kod);
         if (ramka == RamkaRozkazu(RozkazPytanie, 0))
-            port->nadaj(QByteArray() + char(255) + char(34) + char(255) + char(32));
+            port->nadaj(QByteArray() + char(255) + char(34) + char(255) +
+                        char(pobieranie ? 64 : 32));
         else if (ramka == RamkaRozkazu(RozkazNumerCentrali, 0))
             port->nadaj(QByteArray("\xff"
                                    "0321"
                                    "\x24\x00",
                                    7));
+        else if (ramka.startsWith(char(255)) && kod >= RozkazParametry && kod <= RozkazGrupy)
+            port->nadaj(QByteArray() + char(255) + char(kod)); // a download frame taken
     }
 
     ZegarTestowy zegar;
     PortPamieciowy* port = nullptr;
     std::unique_ptr<Aplikacja> a;
+    std::atomic<bool> pobieranie{false};
+    std::function<void(quint8)> naRamke; // on the engine's thread
+    int petlePrzed = 0;
+    QStringList badania; // devices the window opened to look at them
 };
 
 TEST_F(OknoPortowAplikacjaTest, ANewPortIsUsedAtOnce) {
     uruchom();
     ASSERT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Brak urządzenia")});
-    ASSERT_TRUE(a->lacze()->S.BrakPolaczenia);
+    ASSERT_TRUE(a->silnik()->stan().brakPolaczenia);
     QStringList menu;
     for (QAction* akcja : a->kwr()->MenuNarzedzia->actions())
         menu << akcja->text();
@@ -407,25 +440,36 @@ TEST_F(OknoPortowAplikacjaTest, ANewPortIsUsedAtOnce) {
     okno->Numer->setValue(2);
     dialogi.komunikaty.clear();
     QTest::mouseClick(okno->Przypisz, Qt::LeftButton);
+    // The opening is queued in the engine: the files are written at once, the line follows.
+    EXPECT_EQ(tresc(SciezkaPlikuPortu(katalog.path())), QByteArray("\"2\"\r\n"));
+    czekaj();
 
     EXPECT_EQ(port->ostatnieUrzadzenie, adapter);
-    EXPECT_EQ(a->lacze()->S.NumerPortu, 2);
-    EXPECT_FALSE(a->lacze()->S.BrakPolaczenia);
-    EXPECT_EQ(a->lacze()->S.NumerCentraliTekst, QStringLiteral("0321"));
-    EXPECT_TRUE(a->portyZegary()->CzasPytania.isActive());
+    EXPECT_EQ(a->numerPortu(), 2);
+    EXPECT_EQ(a->silnik()->stan().numerPortu, 2);
+    EXPECT_EQ(a->silnik()->stan().urzadzenie, adapter);
+    EXPECT_FALSE(a->silnik()->stan().brakPolaczenia);
+    EXPECT_EQ(a->silnik()->stan().numerCentrali, QStringLiteral("0321"));
+    // The first poll on the new line has run.
+    EXPECT_EQ(a->silnik()->stan().linia, StanLinii::NieGotowa);
     EXPECT_EQ(a->fKonfiguracja()->LTyt->text(),
               QStringLiteral("Centrala nr 0321 nie jest w opcji Downloadingu"));
     EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
     EXPECT_EQ(tresc(SciezkaPlikuPortu(katalog.path())), QByteArray("\"2\"\r\n"));
-    EXPECT_TRUE(okno->Stan->text().startsWith(QStringLiteral("Program ma to urządzenie otwarte")));
-    EXPECT_EQ(okno->PortWUzyciu->text(), QStringLiteral("Program używa portu nr 2: ") + adapter);
+    // Once the line is open the window names it, and does not open it again to look at it
+    // (opening toggles DTR, and that resets some devices).
+    EXPECT_TRUE(badania.isEmpty()) << badania.join('|').toStdString();
+    EXPECT_TRUE(okno->Stan->text().startsWith(QStringLiteral("Program ma to urządzenie otwarte")))
+        << okno->Stan->text().toStdString();
+    EXPECT_EQ(okno->PortWUzyciu->text(), QStringLiteral("Program używa portu nr 2: ") + adapter)
+        << okno->PortWUzyciu->text().toStdString();
 }
 
 // The map changes under a line that is open (as when a number is given another device during a
 // transfer): the window names the device the line really has open.
 TEST_F(OknoPortowAplikacjaTest, TheWindowNamesTheDeviceTheLineHasOpen) {
     uruchom();
-    ASSERT_EQ(port->otwarteUrzadzenie(), QStringLiteral("/dev/ttyS0"));
+    ASSERT_EQ(a->silnik()->stan().urzadzenie, QStringLiteral("/dev/ttyS0"));
     ASSERT_TRUE(PrzypiszUrzadzenie(katalog.path(), 1, adapter));
     a->kwr()->MenuPortSzeregowy->trigger();
     auto* okno = a->kwr()->findChild<OknoPortow*>();
@@ -438,18 +482,46 @@ TEST_F(OknoPortowAplikacjaTest, TheWindowNamesTheDeviceTheLineHasOpen) {
     EXPECT_FALSE(okno->Stan->text().startsWith(QStringLiteral("Program ma to urządzenie")));
 }
 
+// A download stopped at its first frame: the line cannot be moved meanwhile, neither by the
+// window's button nor by a call, and the download ends on the port it began on.
 TEST_F(OknoPortowAplikacjaTest, NoNewPortWhileATransferHoldsTheLine) {
+    ASSERT_TRUE(PrzypiszUrzadzenie(katalog.path(), 1, adapter));
+    pobieranie = true;
     uruchom();
-    ASSERT_TRUE(a->PolaczPonownie(1));
-    bool odmowa = false;
-    // During a download the reconnection is refused.
-    port->naZapis = [&](const QByteArray&) {
-        if (a->sterowanie()->rozmowa() == Sterowanie::Rozmowa::Konfiguracja && !odmowa)
-            odmowa = !a->PolaczPonownie(2);
+    ASSERT_EQ(a->silnik()->stan().linia, StanLinii::Gotowa);
+    a->kwr()->MenuPortSzeregowy->trigger();
+    auto* okno = a->kwr()->findChild<OknoPortow*>();
+    ASSERT_NE(okno, nullptr);
+    kliknijWiersz(okno->ListaUrzadzen, wiersz(okno->ListaUrzadzen, adapter));
+    ASSERT_TRUE(okno->Przypisz->isEnabled());
+
+    Bramka bramka;
+    std::atomic<bool> raz{false};
+    naRamke = [&](quint8 kod) {
+        if (kod == RozkazParametry && !raz.exchange(true))
+            bramka.stoj();
     };
-    a->sterowanie()->NadajKonfiguracje();
-    EXPECT_TRUE(odmowa);
-    EXPECT_EQ(a->lacze()->S.NumerPortu, 1);
+    a->fKonfiguracja()->ComWysKonfig->click();
+    // Queued, not yet begun: the line is held already.
+    EXPECT_FALSE(okno->Przypisz->isEnabled());
+    EXPECT_FALSE(a->PolaczPonownie(2));
+    ASSERT_TRUE(bramka.czekajNaPostoj());
+    EXPECT_EQ(a->sterowanie()->rozmowa(), Rozmowa::Konfiguracja);
+    EXPECT_FALSE(okno->Przypisz->isEnabled());
+    EXPECT_FALSE(a->PolaczPonownie(2));
+    const int otwarc = port->liczbaOtwarc;
+    bramka.pusc();
+    czekaj();
+    naRamke = nullptr;
+    EXPECT_EQ(a->fKonfiguracja()->LTyt->text(),
+              QStringLiteral("Nadawanie zostało pomyślnie zakończone"));
+    EXPECT_EQ(port->liczbaOtwarc, otwarc);
+    EXPECT_EQ(a->numerPortu(), 1);
+    EXPECT_EQ(a->silnik()->stan().numerPortu, 1);
+    EXPECT_EQ(a->silnik()->stan().urzadzenie, adapter);
+    EXPECT_EQ(tresc(SciezkaPlikuPortu(katalog.path())), QByteArray("\"1\"\r\n"));
+    // The download over, the button is back.
+    EXPECT_TRUE(okno->Przypisz->isEnabled());
 }
 
 } // namespace

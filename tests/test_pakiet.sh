@@ -56,6 +56,7 @@ grep -qx qt6-wayland <<<"$(pole Recommends | tr ',|' '\n\n' | sed 's/(.*)//; s/^
 pliki="$(dpkg-deb -c "$pakiet" | awk '{print $6}' | grep -v '/$' | sed 's|^\./||' | sort)"
 oczekiwane="$(sort <<'KONIEC'
 usr/bin/diz256
+usr/lib/diz256/diz256-okna.so
 usr/share/applications/pl.diz256.konfigurator.desktop
 usr/share/diz256/konfiguracja/KonFabr.txt
 usr/share/diz256/konfiguracja/diz-256.kwr
@@ -82,6 +83,15 @@ if dpkg-deb -c "$pakiet" | awk '$1 !~ /^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x)$/ {ex
     blad "nietypowe prawa plików:"
     dpkg-deb -c "$pakiet"
 fi
+
+# The program itself loads no widgets (its command line runs without them); its windows' module
+# does, and it is where the program looks for it.
+dpkg-deb -x "$pakiet" "$praca/rozpakowany"
+if readelf -d "$praca/rozpakowany/usr/bin/diz256" | grep -q 'libQt6Widgets'; then
+    blad "usr/bin/diz256 wczytuje bibliotekę widżetów"
+fi
+readelf -d "$praca/rozpakowany/usr/lib/diz256/diz256-okna.so" | grep -q 'libQt6Widgets' ||
+    blad "moduł okien nie korzysta z biblioteki widżetów"
 
 # The manual page is in Polish and says what the program keeps where.
 strona="$(dpkg-deb --fsys-tarfile "$pakiet" |

@@ -270,7 +270,7 @@ protected:
         model.ZnacznikiZmian = QStringLiteral("poprzednie");
         // The printer takes every line: what fails here is the file alone.
         utworzEdytor()->ustawDrukarke([] { return std::make_unique<DrukarkaBezZarzutu>(); });
-        nazwy = new KwrNazwy(model, lacze, dialogi, katalog.path());
+        nazwy = new KwrNazwy(model, silnik, dialogi, katalog.path());
         okno.resize(1100, 800);
         pokaz({edytor, nazwy});
         edytor->UstawieniaDoEdytora();
@@ -361,7 +361,6 @@ TEST_P(NieudanyZapis, ZostawiaPoprzedniPlikIMowiOTym) {
     }
     const QMap<QString, QByteArray> przed = stanDrzewa(katalog.path());
     const Konfiguracja modelPrzed = model;
-    lacze.CzasPytania().start();
 
     {
         std::optional<LimitRozmiaru> limitRozmiaru;
@@ -389,11 +388,10 @@ TEST_P(NieudanyZapis, ZostawiaPoprzedniPlikIMowiOTym) {
     }
     EXPECT_EQ(po, przed);
 
-    // The model keeps the path of its names file and its change-flag text; the timer runs.
+    // The model keeps the path of its names file and its change-flag text.
     EXPECT_EQ(model.PlikNazw, modelPrzed.PlikNazw);
     EXPECT_EQ(model.ZnacznikiZmian, modelPrzed.ZnacznikiZmian);
     EXPECT_TRUE(model.NazwyStref[3].ZmianaStrefy);
-    EXPECT_TRUE(lacze.CzasPytania().isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -250,10 +250,10 @@ TEST_F(PytanieTest, PortLostWhileWaitingEndsThePoll) {
     EXPECT_LT(zegar.teraz(), 3000);
 }
 
-TEST_F(PytanieTest, EmptyCentralNumberLeavesTwoSpaces) {
+TEST_F(PytanieTest, AnUnknownCentralIsNamedWithoutAGap) {
     odpowiedzi = {QByteArray("\xff\x40", 2)};
     PytajCentrale(lacze);
-    EXPECT_EQ(stany.last(), QStringLiteral("Centrala nr  jest gotowa do zmian konfiguracji"));
+    EXPECT_EQ(stany.last(), QStringLiteral("Centrala jest gotowa do zmian konfiguracji"));
 }
 
 TEST_F(PytanieTest, AnUnknownCentralIsAskedItsNumberOnceItIsOutOfDownloadMode) {
@@ -276,11 +276,11 @@ TEST_F(PytanieTest, AnUnknownCentralIsAskedItsNumberOnceItIsOutOfDownloadMode) {
          {},
          "",
          false,
-         "Centrala nr  nie jest w opcji Downloadingu"},
+         "Centrala nie jest w opcji Downloadingu"},
         {"in download mode it is not asked", QByteArray("\xff\x40", 2), numer0127, "", true,
-         "Centrala nr  jest gotowa do zmian konfiguracji"},
+         "Centrala jest gotowa do zmian konfiguracji"},
         {"an answer cut short is no answer to ask", QByteArray("\xff", 1), numer0127, "", true,
-         "Centrala nr  nie jest w opcji Downloadingu"},
+         "Centrala nie jest w opcji Downloadingu"},
     };
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);

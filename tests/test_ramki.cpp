@@ -181,7 +181,7 @@ TEST(WyslijBlok, WritesHeaderBytesOneByOneAndTheChecksum) {
     }
 }
 
-TEST(WyslijBlok, OneProgressStepPerPayloadByte) {
+TEST(WyslijBlok, OneProgressStepPerPayloadByteAndTheDisplayToldWhenItChanges) {
     StanowiskoLacza s;
     s.otworzLinie();
     QStringList procenty;
@@ -191,12 +191,13 @@ TEST(WyslijBlok, OneProgressStepPerPayloadByte) {
     s.lacze.WyslijBlok(RozkazParametry, reinterpret_cast<const quint8*>(bajty.constData()), 13);
 
     EXPECT_EQ(s.lacze.S.LicznikPostepu, 13);
-    ASSERT_EQ(procenty.size(), 13);
-    // Counter 1..7 over 8 is 0 per cent, 8..13 is 1 per cent.
-    EXPECT_EQ(procenty.first(), QStringLiteral(" 0%"));
-    EXPECT_EQ(procenty[6], QStringLiteral(" 0%"));
-    EXPECT_EQ(procenty[7], QStringLiteral(" 1%"));
-    EXPECT_EQ(procenty.last(), QStringLiteral(" 1%"));
+    // Counter 1..7 over 8 is 0 per cent, 8..13 is 1 per cent: the display hears each text once.
+    EXPECT_EQ(procenty, (QStringList{QStringLiteral(" 0%"), QStringLiteral(" 1%")}));
+    // Emptied, it hears the same text again.
+    s.lacze.WyczyscProcent();
+    s.lacze.S.LicznikPostepu = 0;
+    s.lacze.WyslijBlok(RozkazParametry, reinterpret_cast<const quint8*>(bajty.constData()), 1);
+    EXPECT_EQ(procenty.last(), QStringLiteral(" 0%"));
 }
 
 TEST(WyslijBlok, DoesNotEmptyTheBuffers) {

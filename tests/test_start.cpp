@@ -1,5 +1,7 @@
 // Start-up in its order, the port prompt, the main window and its menu, and shutdown, with the
 // dialogs answered by the test, an in-memory serial line and a clock that never really waits.
+// The line is the engine's, on its own thread: Main() starts start-up, and the test waits for the
+// engine to finish it before it looks.
 #include "editor/FKonfiguracja.h"
 #include "link/PortPamieciowy.h"
 #include "link/Ramki.h"
@@ -8,6 +10,7 @@
 #include "shell/FStart.h"
 #include "shell/KWR.h"
 #include "shell/Start.h"
+#include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 
 #include <QApplication>
@@ -18,11 +21,13 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMutex>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -30,11 +35,36 @@ namespace {
 
 enum class Centrala { Odpowiada, Milczy, WTrybiePobierania };
 
+// The in-memory line, telling the test whether it is open: the engine owns the port on its own
+// thread and deletes it when it stops.
+class PortStartu : public PortPamieciowy {
+public:
+    explicit PortStartu(std::atomic<bool>& otwarty) : otwartyNaZewnatrz_(otwarty) {}
+    ~PortStartu() override { otwartyNaZewnatrz_ = false; }
+    bool otworz(const QString& urzadzenie, const UstawieniaPortu& ustawienia) override {
+        const bool wynik = PortPamieciowy::otworz(urzadzenie, ustawienia);
+        otwartyNaZewnatrz_ = otwarty();
+        return wynik;
+    }
+    void zamknij() override {
+        PortPamieciowy::zamknij();
+        otwartyNaZewnatrz_ = false;
+    }
+
+private:
+    std::atomic<bool>& otwartyNaZewnatrz_;
+};
+
 class StartTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(katalog.isValid());
         QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
+        petlePrzed = PetleWWatkuGlownym();
+    }
+    void TearDown() override {
+        // Start-up never waited for the central on the windows' thread.
+        EXPECT_EQ(PetleWWatkuGlownym(), petlePrzed);
     }
 
     void zapiszPlikPortu(const QByteArray& tresc) {
@@ -53,25 +83,33 @@ protected:
         s.KatalogProgramu = katalog.path();
         s.dialogi = &dialogi;
         s.zegar = &zegar;
+        // Made on the engine's thread, which owns it from then on.
         s.nowyPort = [this] {
-            auto p = std::make_unique<PortPamieciowy>();
+            auto p = std::make_unique<PortStartu>(portOtwarty);
             port = p.get();
             p->otwieranieUdaSie = portDaSieOtworzyc;
             p->naZapis = [this](const QByteArray& ramka) { odpowiedzCentrali(ramka); };
             return p;
         };
         s.przygotujDrukarke = [this] {
-            zdarzenia << QStringLiteral("drukarka");
+            zdarzenie(QStringLiteral("drukarka"));
             return jestDrukarka;
         };
         s.grajDzwiek = [this](const QString& sciezka) { dzwieki << sciezka; };
-        s.zakonczProces = [this] { ++zakonczenia; };
+        s.zakonczProces = [this] {
+            ++zakonczenia;
+            portOtwartyPrzyKoncu << portOtwarty.load();
+        };
         s.oknoDialogow = [this](QWidget* okno) { wlascicielDialogow = okno; };
+        // Only the polls of start-up itself: the frames are counted.
+        s.pytanieCoSekunde = false;
         return s;
     }
 
+    // On the engine's thread.
     void odpowiedzCentrali(const QByteArray& ramka) {
-        zdarzenia << QStringLiteral("ramka %1").arg(static_cast<quint8>(ramka.size() > 1 ? ramka[1] : 0));
+        const quint8 kod = static_cast<quint8>(ramka.size() > 1 ? ramka[1] : 0);
+        zdarzenie(QStringLiteral("ramka %1").arg(kod));
         if (centrala == Centrala::Milczy)
             return;
         if (ramka == RamkaRozkazu(RozkazPytanie, 0)) {
@@ -82,22 +120,50 @@ protected:
         }
     }
 
+    // What happened, in order: the printer asked for (on this thread), the frames on the line
+    // (on the engine's).
+    void zdarzenie(const QString& co) {
+        QMutexLocker blokada(&mutexZdarzen);
+        zdarzenia << co;
+    }
+    QStringList zdarzeniaDotad() {
+        QMutexLocker blokada(&mutexZdarzen);
+        return zdarzenia;
+    }
+    int ramek(int kod) {
+        return int(zdarzeniaDotad().count(QStringLiteral("ramka %1").arg(kod)));
+    }
+
+    // Start-up to its end: the line opened by the engine, the files, the editor, the first poll.
     std::unique_ptr<Aplikacja> uruchom() {
         auto aplikacja = std::make_unique<Aplikacja>(srodowisko());
         aplikacja->Main();
+        EXPECT_TRUE(CzekajNaSilnik(*aplikacja->silnik()));
+        EXPECT_TRUE(aplikacja->uruchomiona());
         return aplikacja;
+    }
+
+    // Reads what only the engine's thread may touch: f runs there, on the link, in its turn.
+    template <typename F>
+    void naLaczu(Aplikacja& a, F f) {
+        a.silnik()->zlec(Rozmowa::Brak, [&f](KontekstRozmowy& k) { f(k.lacze); });
+        ASSERT_TRUE(CzekajNaSilnik(*a.silnik()));
     }
 
     QTemporaryDir katalog;
     DialogiTestowe dialogi;
     ZegarTestowy zegar;
     PortPamieciowy* port = nullptr;
-    bool portDaSieOtworzyc = true;
+    std::atomic<bool> portOtwarty{false};
+    std::atomic<bool> portDaSieOtworzyc{true};
     bool jestDrukarka = true;
-    Centrala centrala = Centrala::Odpowiada;
+    std::atomic<Centrala> centrala{Centrala::Odpowiada};
+    QMutex mutexZdarzen;
     QStringList zdarzenia, dzwieki;
     int zakonczenia = 0;
+    QList<bool> portOtwartyPrzyKoncu; // whether the port was open when the process ended
     QWidget* wlascicielDialogow = nullptr;
+    int petlePrzed = 0;
 };
 
 TEST_F(StartTest, PortFromTheFileIsOpenedAt2400EvenWithoutAsking) {
@@ -107,9 +173,11 @@ TEST_F(StartTest, PortFromTheFileIsOpenedAt2400EvenWithoutAsking) {
     EXPECT_EQ(port->ostatnieUrzadzenie, QStringLiteral("/dev/ttyS2"));
     EXPECT_EQ(port->ostatnieUstawienia.predkosc, 2400);
     EXPECT_TRUE(port->ostatnieUstawienia.parzystoscParzysta);
-    EXPECT_EQ(a->lacze()->S.NumerPortu, 3);
-    EXPECT_EQ(a->lacze()->S.NumerCentraliTekst, QStringLiteral("0127"));
-    EXPECT_FALSE(a->lacze()->S.BrakPolaczenia);
+    EXPECT_EQ(a->numerPortu(), 3);
+    EXPECT_EQ(a->silnik()->stan().numerPortu, 3);
+    EXPECT_EQ(a->silnik()->stan().urzadzenie, QStringLiteral("/dev/ttyS2"));
+    EXPECT_EQ(a->silnik()->stan().numerCentrali, QStringLiteral("0127"));
+    EXPECT_FALSE(a->silnik()->stan().brakPolaczenia);
     EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
 }
 
@@ -167,7 +235,8 @@ TEST_F(StartTest, PortAnswerThatCannotBeStoredIsToldAndUsed) {
                                          "użyje go tylko teraz.")
                               .arg(plik)});
     EXPECT_EQ(port->ostatnieUrzadzenie, QStringLiteral("/dev/ttyS2"));
-    EXPECT_EQ(a->lacze()->S.NumerPortu, 3);
+    EXPECT_EQ(a->numerPortu(), 3);
+    EXPECT_EQ(a->silnik()->stan().numerPortu, 3);
 }
 
 TEST_F(StartTest, MissingPrinterIsReportedOnceBeforeThePortOpens) {
@@ -197,17 +266,16 @@ TEST_F(StartTest, SilentCentralGivesBrakUrzadzeniaAfterTenPolls) {
     zapiszPlikPortu("\"1\"\r\n");
     centrala = Centrala::Milczy;
     int pytanPrzyKomunikacie = -1;
-    dialogi.naKomunikat = [&](const QString&) {
-        pytanPrzyKomunikacie = int(zdarzenia.count(QStringLiteral("ramka 34")));
-    };
+    dialogi.naKomunikat = [&](const QString&) { pytanPrzyKomunikacie = ramek(RozkazPytanie); };
     auto a = uruchom();
     // Ten attempts of the opening, the message, then the first poll's three tries.
     EXPECT_EQ(pytanPrzyKomunikacie, 10);
-    EXPECT_EQ(zdarzenia.count(QStringLiteral("ramka 34")), 13);
+    EXPECT_EQ(ramek(RozkazPytanie), 13);
     EXPECT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Brak urządzenia")});
-    EXPECT_TRUE(a->lacze()->S.BrakPolaczenia);
+    EXPECT_TRUE(a->silnik()->stan().brakPolaczenia);
+    EXPECT_TRUE(a->silnik()->stan().czasMinal);
+    EXPECT_EQ(a->silnik()->stan().linia, StanLinii::Milczy);
     EXPECT_EQ(a->fKonfiguracja()->LTyt->text(), QStringLiteral("Brak łączności z centralą"));
-    EXPECT_TRUE(a->portyZegary()->CzasPytania.isActive());
     // About thirteen seconds on the line, none of them real.
     EXPECT_GE(zegar.teraz(), 13000);
     EXPECT_LT(zegar.teraz(), 14000);
@@ -222,8 +290,12 @@ TEST_F(StartTest, PortThatCannotBeOpenedIsNotReported) {
     portDaSieOtworzyc = false;
     auto a = uruchom();
     EXPECT_TRUE(dialogi.komunikaty.isEmpty());
-    EXPECT_TRUE(a->lacze()->S.BrakPolaczenia);
-    EXPECT_TRUE(a->lacze()->S.Odebrane.isEmpty());
+    EXPECT_TRUE(a->silnik()->stan().brakPolaczenia);
+    EXPECT_EQ(a->silnik()->stan().linia, StanLinii::BrakLinii);
+    EXPECT_TRUE(a->silnik()->stan().urzadzenie.isEmpty());
+    QByteArray odebrane("?");
+    naLaczu(*a, [&](Lacze& l) { odebrane = l.S.Odebrane; });
+    EXPECT_TRUE(odebrane.isEmpty());
     EXPECT_EQ(zegar.teraz(), 0); // the attempts failed at once
     EXPECT_TRUE(a->fKonfiguracja()->isVisible());
 }
@@ -263,6 +335,7 @@ TEST_F(StartTest, TheCauseOfAPortThatDoesNotOpenIsToldWhenKnown) {
         };
         Aplikacja aplikacja(s);
         aplikacja.Main();
+        ASSERT_TRUE(CzekajNaSilnik(*aplikacja.silnik()));
         EXPECT_EQ(dialogi.komunikaty, p.komunikaty);
         EXPECT_EQ(pytane, p.otwiera ? QStringList() : QStringList{QStringLiteral("/dev/ttyS6")});
     }
@@ -273,8 +346,10 @@ TEST_F(StartTest, CentralInDownloadModeIsReported) {
     centrala = Centrala::WTrybiePobierania;
     auto a = uruchom();
     EXPECT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Centrala jest w opcji Downloadingu")});
-    EXPECT_FALSE(a->lacze()->S.BrakPolaczenia);
-    EXPECT_TRUE(a->lacze()->S.NumerCentraliTekst.isEmpty());
+    // The line works: a names run later need not open it anew.
+    EXPECT_FALSE(a->silnik()->stan().brakPolaczenia);
+    EXPECT_TRUE(a->silnik()->stan().numerCentrali.isEmpty());
+    EXPECT_EQ(a->silnik()->stan().linia, StanLinii::Gotowa);
 }
 
 // Every question of start-up belongs to the splash while the splash is up, so the window manager
@@ -320,6 +395,7 @@ TEST_F(StartTest, StartupDialogsBelongToTheSplashWhileItIsUp) {
         dialogi.naKomunikat = sprawdz;
         dialogi.naPytanie = sprawdz;
         aplikacja->Main();
+        ASSERT_TRUE(CzekajNaSilnik(*aplikacja->silnik()));
         EXPECT_EQ(zlozone, p.dialogi);
         EXPECT_EQ(przedSplashem, p.dialogi) << "a dialog of start-up did not belong to the splash";
         EXPECT_EQ(wlascicielDialogow, aplikacja->kwr());
@@ -378,13 +454,19 @@ TEST_F(StartTest, StartSoundAndSplashComeFirst) {
     auto a = uruchom();
     ASSERT_EQ(dzwieki.size(), 1);
     EXPECT_EQ(dzwieki[0], katalog.path() + QStringLiteral("/muzyka/start.wav"));
-    EXPECT_EQ(zdarzenia.value(0), QStringLiteral("drukarka"));
+    EXPECT_EQ(zdarzeniaDotad().value(0), QStringLiteral("drukarka"));
     EXPECT_EQ(a->StartTekstu, QString(QChar(2)));
     EXPECT_EQ(a->KoniecTekstu, QString(QChar(3)));
-    EXPECT_EQ(a->lacze()->S.LicznikPostepu, 1);
+    int licznikPostepu = 0;
+    bool nastawZegar = true;
+    naLaczu(*a, [&](Lacze& l) {
+        licznikPostepu = l.S.LicznikPostepu;
+        nastawZegar = l.S.NastawZegar;
+    });
+    EXPECT_EQ(licznikPostepu, 1);
     // The first poll found the central out of download mode and set its clock, once.
-    EXPECT_FALSE(a->lacze()->S.NastawZegar);
-    EXPECT_EQ(zdarzenia.count(QStringLiteral("ramka 19")), 1);
+    EXPECT_FALSE(nastawZegar);
+    EXPECT_EQ(ramek(RozkazZegar), 1);
     EXPECT_EQ(a->fKonfiguracja()->LTyt->text(),
               QStringLiteral("Centrala nr 0127 nie jest w opcji Downloadingu"));
     EXPECT_EQ(a->model.PlikNazw, katalog.path() + QStringLiteral("/konfiguracja/diz-256.naz"));
@@ -455,10 +537,12 @@ TEST_F(StartTest, MenuSwitchesBetweenTheEditorAndTheNamesWindow) {
 TEST_F(StartTest, EndingClosesThePortByMenuOrByClosingTheWindow) {
     zapiszPlikPortu("\"1\"\r\n");
     auto a = uruchom();
-    ASSERT_TRUE(port->otwarty());
+    ASSERT_TRUE(portOtwarty);
+    ASSERT_FALSE(a->silnik()->stan().urzadzenie.isEmpty());
     a->kwr()->MenuKoniec->trigger();
-    EXPECT_FALSE(port->otwarty());
+    // The engine has stopped and closed the port before the process ends.
     EXPECT_EQ(zakonczenia, 1);
+    EXPECT_EQ(portOtwartyPrzyKoncu, QList<bool>{false});
     a->kwr()->close();
     EXPECT_EQ(zakonczenia, 2);
     EXPECT_TRUE(a->kwr()->isVisible()); // the process ends; the window never closes by itself

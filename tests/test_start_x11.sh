@@ -100,7 +100,8 @@ pierwsze_okno() {
 start() {
     local wariant="$1" drukarka="$2" folder="$praca/$1" pierwsze
     mkdir -p "$folder"
-    cp "$program" "$folder/"
+    # The program and the module of its windows beside it, as the build lays them out.
+    cp "$program" "$(dirname "$program")/diz256-okna.so" "$folder/"
     for dane in konfiguracja muzyka rysunki; do
         cp -r "$(dirname "$program")/$dane" "$folder/"
     done

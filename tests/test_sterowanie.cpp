@@ -1,5 +1,7 @@
-// The whole configurator on an in-memory line: the poll timer drives the editor's buttons, and
-// "&Nadaj" and "&Odczyt" clicked in the editor run their transfers, one conversation at a time.
+// The whole configurator on an in-memory line: the engine's polls drive the editor's buttons,
+// "&Nadaj" and "&Odczyt" clicked in the editor run their transfers on the engine's thread, one
+// conversation at a time, and the windows stay live meanwhile: a conversation stopped at a gate
+// lets the test look at them and click.
 #include "editor/FKonfiguracja.h"
 #include "editor/PanelOgolny.h"
 #include "editor/PanelePrzelacznikow.h"
@@ -12,6 +14,8 @@
 #include "shell/Start.h"
 #include "shell/Sterowanie.h"
 #include "terminal/OpcjeTerminala.h"
+#include "wspolne/Bramka.h"
+#include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/Emulator.h"
 #include "wspolne/SrodowiskoTestowe.h"
@@ -36,15 +40,34 @@ namespace {
 class SterowanieTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        a = std::make_unique<Aplikacja>(
+        petlePrzed = PetleWWatkuGlownym();
+        Srodowisko s =
             SrodowiskoTestowe(katalog.path(), "\"1\"\r\n", dialogi, zegar, [this] {
                 auto p = std::make_unique<PortPamieciowy>();
                 port = p.get();
-                p->naZapis = [this](const QByteArray& d) { centrala(d); };
+                p->otwieranieUdaSie = otwieranieUdaSie;
+                // On the engine's thread: the central answers each write at once.
+                p->naZapis = [this](const QByteArray& d) {
+                    if (naZapis)
+                        naZapis(d);
+                    else
+                        centrala(d);
+                };
                 return p;
-            }));
+            });
+        // The test polls when it chooses, and reconnects when it chooses (wznowTeraz).
+        s.pytanieCoSekunde = false;
+        s.urzadzenieIstnieje = [](const QString&) { return true; };
+        s.zakonczProces = [this] { ++zakonczen; };
+        a = std::make_unique<Aplikacja>(std::move(s));
         a->Main();
+        ASSERT_TRUE(CzekajNaSilnik(*a->silnik()));
+        ASSERT_TRUE(a->uruchomiona());
         e = a->fKonfiguracja();
+    }
+    void TearDown() override {
+        // Nothing of a conversation may have waited on the windows' thread.
+        EXPECT_EQ(PetleWWatkuGlownym(), petlePrzed);
     }
 
     // The central: frames gathered from the byte stream and answered as its mode says.
@@ -79,10 +102,16 @@ protected:
         }
     }
 
+    // What the poll timer does each second.
     void tyknij() {
-        ASSERT_TRUE(a->portyZegary()->CzasPytania.isActive());
-        // What the timer does each second.
-        QMetaObject::invokeMethod(&a->portyZegary()->CzasPytania, "timeout", Qt::DirectConnection);
+        a->silnik()->pytajTeraz();
+        czekaj();
+    }
+    void czekaj() { ASSERT_TRUE(CzekajNaSilnik(*a->silnik())); }
+    // The cable pulled: on the engine's thread, which owns the port.
+    void zerwij() {
+        a->silnik()->zlec(Rozmowa::Brak, [this](KontekstRozmowy&) { port->zerwij(); });
+        czekaj();
     }
 
     QTemporaryDir katalog;
@@ -93,11 +122,16 @@ protected:
     FKonfiguracja* e = nullptr;
     QByteArray strumien, zrzut;
     QList<quint8> kody;
-    bool pobieranie = false, milczy = false;
-    std::function<void(quint8)> naRamke;
+    std::atomic<bool> pobieranie{false}, milczy{false};
+    std::function<void(quint8)> naRamke; // on the engine's thread
+    std::function<void(const QByteArray&)> naZapis; // instead of the central
+    bool otwieranieUdaSie = true;
+    int zakonczen = 0;
+    int petlePrzed = 0;
 };
 
-TEST_F(SterowanieTest, PollTicksDecideTheTransferButtons) {
+
+TEST_F(SterowanieTest, PollsDecideTheTransferButtons) {
     EXPECT_FALSE(e->ComOdczKonfig->isEnabled());
     pobieranie = true;
     tyknij();
@@ -109,61 +143,67 @@ TEST_F(SterowanieTest, PollTicksDecideTheTransferButtons) {
     ASSERT_NE(stan, nullptr);
     EXPECT_EQ(stan->text(QAccessible::Name), e->LTyt->text());
     EXPECT_EQ(stan->text(QAccessible::Description), QStringLiteral("Stan łącza"));
-    // No answer at all: the buttons keep their state.
+    // No answer at all: nothing can go to the central, and its buttons say so.
     milczy = true;
     tyknij();
-    EXPECT_TRUE(e->ComWysKonfig->isEnabled());
+    EXPECT_FALSE(e->ComWysKonfig->isEnabled());
+    EXPECT_FALSE(e->ComOdczKonfig->isEnabled());
+    EXPECT_FALSE(a->kwr()->MenuPorownajZCentrala->isEnabled());
     EXPECT_EQ(e->LTyt->text(), QStringLiteral("Brak łączności z centralą"));
     EXPECT_EQ(stan->text(QAccessible::Name), QStringLiteral("Brak łączności z centralą"));
     milczy = false;
+    tyknij();
+    EXPECT_TRUE(e->ComWysKonfig->isEnabled());
     pobieranie = false;
     tyknij();
     EXPECT_FALSE(e->ComOdczKonfig->isEnabled());
     EXPECT_FALSE(e->ComWysKonfig->isEnabled());
 }
 
-TEST_F(SterowanieTest, NadajDownloadsWithItsButtonsHeld) {
+TEST_F(SterowanieTest, NadajDownloadsWhatTheClickSawWithItsButtonsHeld) {
     pobieranie = true;
     tyknij();
     kody.clear();
-    QMap<QString, bool> wTrakcie;
+    Bramka bramka;
     naRamke = [&](quint8 kod) {
-        if (kod != RozkazParametry)
-            return;
-        wTrakcie[QStringLiteral("odczyt")] = e->ComOdczKonfig->isEnabled();
-        wTrakcie[QStringLiteral("fabryczne")] = e->ComUstFabryczne->isEnabled();
-        wTrakcie[QStringLiteral("nadaj")] = e->ComWysKonfig->isEnabled();
-        wTrakcie[QStringLiteral("zapisz")] = e->ZapisUstawien->isEnabled();
-        wTrakcie[QStringLiteral("inne")] = e->ComUstInne->isEnabled();
-        wTrakcie[QStringLiteral("wydruk")] = e->ComWydruk->isEnabled();
-        // The panels' controls are off; the panels and their captions stay as they are.
-        wTrakcie[QStringLiteral("panele")] =
-            e->Ogolne->TLiczStref->isEnabled() || e->Kody->KodA[3]->isEnabled();
-        wTrakcie[QStringLiteral("kwr")] = a->kwrNazwy()->NadajStrefy->isEnabled();
-        wTrakcie[QStringLiteral("zegar")] = a->portyZegary()->CzasPytania.isActive();
-        wTrakcie[QStringLiteral("tryb3")] = a->lacze()->S.TrybNadawania == 3;
+        if (kod == RozkazParametry)
+            bramka.stoj();
     };
+    a->model.ParametryOgolne[1] = 17;
     QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+    // The click is seen to be taken at once.
+    EXPECT_FALSE(e->ComWysKonfig->isEnabled());
+    ASSERT_TRUE(bramka.czekajNaPostoj());
+    // The first frame is on the line; the windows are live and say what runs.
+    EXPECT_EQ(e->LTyt->text(), QStringLiteral("Trwa nadawanie konfiguracji do centrali KWR "));
+    EXPECT_FALSE(e->ComOdczKonfig->isEnabled());
+    EXPECT_FALSE(e->ComWysKonfig->isEnabled());
+    EXPECT_FALSE(e->ComUstFabryczne->isEnabled());
+    EXPECT_FALSE(e->ComUstInne->isEnabled());
+    EXPECT_FALSE(e->Ogolne->TLiczStref->isEnabled());
+    EXPECT_FALSE(e->Kody->KodA[3]->isEnabled());
+    EXPECT_FALSE(a->kwrNazwy()->NadajStrefy->isEnabled());
+    // Saving and printing only read the model: they stay on, and the download does not care.
+    EXPECT_TRUE(e->ZapisUstawien->isEnabled());
+    EXPECT_TRUE(e->ComWydruk->isEnabled());
+    // What goes out was fixed by the click.
+    a->model.ParametryOgolne[1] = 99;
+    bramka.pusc();
+    czekaj();
     EXPECT_EQ(kody.size(), 51);
-    EXPECT_FALSE(wTrakcie.value(QStringLiteral("odczyt")));
-    EXPECT_FALSE(wTrakcie.value(QStringLiteral("fabryczne")));
-    EXPECT_FALSE(wTrakcie.value(QStringLiteral("nadaj")));
-    EXPECT_FALSE(wTrakcie.value(QStringLiteral("zapisz")));
-    // Nothing may change the model whose frames are going out, nor start another conversation.
-    EXPECT_FALSE(wTrakcie.value(QStringLiteral("inne")));
-    EXPECT_FALSE(wTrakcie.value(QStringLiteral("wydruk")));
-    EXPECT_FALSE(wTrakcie.value(QStringLiteral("panele")));
-    EXPECT_FALSE(wTrakcie.value(QStringLiteral("kwr")));
-    EXPECT_FALSE(wTrakcie.value(QStringLiteral("zegar")));
-    EXPECT_TRUE(wTrakcie.value(QStringLiteral("tryb3")));
     EXPECT_EQ(e->LTyt->text(), QStringLiteral("Nadawanie zostało pomyślnie zakończone"));
     EXPECT_EQ(e->LProc->text(), QStringLiteral(" 100%"));
+    const QByteArray parametry = port->zapisane.mid(port->zapisane.indexOf("\xff\x32"), 16);
+    EXPECT_EQ(quint8(parametry[3]), 17);
     for (QPushButton* p : {e->ComOdczKonfig, e->ComUstFabryczne, e->ComWysKonfig, e->ZapisUstawien,
                            e->ComUstInne, e->ComWydruk, a->kwrNazwy()->NadajStrefy})
-        EXPECT_TRUE(p->isEnabled());
-    EXPECT_TRUE(e->Ogolne->isEnabled());
-    EXPECT_TRUE(a->portyZegary()->CzasPytania.isActive());
-    EXPECT_EQ(a->lacze()->S.TrybNadawania, 0);
+        EXPECT_TRUE(p->isEnabled()) << p->objectName().toStdString();
+    EXPECT_TRUE(e->Ogolne->TLiczStref->isEnabled());
+    // Journalled, with the snapshot of what was sent.
+    const QList<WpisDziennika> wpisy = CzytajDziennik(a->sciezkaDziennika());
+    ASSERT_EQ(wpisy.size(), 1);
+    EXPECT_EQ(wpisy[0].numerCentrali, QStringLiteral("0042"));
+    EXPECT_FALSE(wpisy[0].migawka.isEmpty());
 }
 
 TEST_F(SterowanieTest, OdczytShowsTheCentralsConfigurationEverywhere) {
@@ -179,6 +219,7 @@ TEST_F(SterowanieTest, OdczytShowsTheCentralsConfigurationEverywhere) {
     pobieranie = true;
     tyknij();
     QTest::mouseClick(e->ComOdczKonfig, Qt::LeftButton);
+    czekaj();
     EXPECT_TRUE(e->LTyt->text().startsWith(QStringLiteral("Odczyt konfiguracji został zakończony ")));
     EXPECT_EQ(a->model.liczbaStref(), 33);
     EXPECT_EQ(e->Ogolne->TLiczStref->text(), QStringLiteral("33"));
@@ -188,37 +229,19 @@ TEST_F(SterowanieTest, OdczytShowsTheCentralsConfigurationEverywhere) {
     // (the grid's first row under its header holds zone records 1 and 2)
     EXPECT_EQ(a->kwrNazwy()->GridNazwGrup->item(0, 1)->text(), QStringLiteral("Parter"));
     EXPECT_TRUE(a->model.NazwyStref[2].ZmianaStrefy);
+    // After a read the buttons wait for the next poll to find the download mode again.
     EXPECT_FALSE(e->ComOdczKonfig->isEnabled());
     EXPECT_FALSE(e->ComWysKonfig->isEnabled());
     for (QPushButton* p : {e->ComUstFabryczne, e->ComWydruk, e->ComUstInne, e->ZapisUstawien})
         EXPECT_TRUE(p->isEnabled());
-    EXPECT_TRUE(a->portyZegary()->CzasPytania.isActive());
+    tyknij();
+    EXPECT_TRUE(e->ComWysKonfig->isEnabled());
 }
 
-TEST_F(SterowanieTest, AClickDuringAPollWaitsForThePollToEnd) {
-    pobieranie = true;
-    tyknij();
-    kody.clear();
-    // The central falls silent: the poll waits three seconds, and the click comes in the middle.
-    milczy = true;
-    zegar.zaplanuj(zegar.teraz() + 1500, [this] {
-        milczy = false;
-        e->ComWysKonfig->click();
-    });
-    tyknij();
-    ASSERT_GE(kody.size(), 2);
-    // The poll's own frames first, then the download's 51, never mixed.
-    int pytan = 0;
-    while (pytan < kody.size() && kody[pytan] == RozkazPytanie)
-        ++pytan;
-    EXPECT_GE(pytan, 2);
-    EXPECT_EQ(kody.size() - pytan, 51);
-    EXPECT_EQ(e->LTyt->text(), QStringLiteral("Nadawanie zostało pomyślnie zakończone"));
-}
-
-// A click during the poll's wait is seen to be taken (the buttons go off), runs after the poll
-// only when the poll found the download mode, and a second click does not replace it.
-TEST_F(SterowanieTest, AClickDuringAPollRunsOnlyIfThePollStillAllowsIt) {
+// A click while a poll waits for its answer is kept behind the poll, and the controls show at
+// once that it was taken. It runs when the poll ends; when the poll no longer finds the download
+// mode it does not run, and the user is told so: a click never vanishes.
+TEST_F(SterowanieTest, AClickDuringAPollRunsAfterItOrIsToldWhyNot) {
     struct Przypadek {
         const char* opis;
         bool porownanie;         // the click is "Porównaj z centralą", not "&Nadaj"
@@ -232,108 +255,109 @@ TEST_F(SterowanieTest, AClickDuringAPollRunsOnlyIfThePollStillAllowsIt) {
         {"a comparison, still in download mode", true, true, 0, 1},
         {"a comparison, left download mode", true, false, 0, 0},
     };
+    zrzut = ZrzutZModelu(a->model);
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);
         pobieranie = true;
-        milczy = false;
         tyknij();
         ASSERT_TRUE(e->ComWysKonfig->isEnabled());
         kody.clear();
-        QMap<QString, bool> wTrakcie;
-        // The central goes silent for the first try; the clicks come inside the poll's wait.
-        milczy = true;
-        zegar.zaplanuj(zegar.teraz() + 500, [&] {
-            if (p.porownanie)
-                a->kwr()->MenuPorownajZCentrala->trigger();
-            else
-                e->ComWysKonfig->click();
-            wTrakcie[QStringLiteral("czeka")] = a->sterowanie()->czekaNaPytanie();
-            wTrakcie[QStringLiteral("nadaj")] = e->ComWysKonfig->isEnabled();
-            wTrakcie[QStringLiteral("odczyt")] = e->ComOdczKonfig->isEnabled();
-            wTrakcie[QStringLiteral("kwr")] = a->kwrNazwy()->NadajStrefy->isEnabled();
-            // A second click finds the buttons off; a call that comes anyway is not kept.
-            QTest::mouseClick(e->ComOdczKonfig, Qt::LeftButton);
-            a->sterowanie()->OdczytajKonfiguracje();
-            milczy = false;
-            pobieranie = p.gotowaPoKliknieciu;
-        });
-        tyknij();
-        EXPECT_TRUE(wTrakcie.value(QStringLiteral("czeka")));
-        EXPECT_FALSE(wTrakcie.value(QStringLiteral("nadaj")));
-        EXPECT_FALSE(wTrakcie.value(QStringLiteral("odczyt")));
-        EXPECT_FALSE(wTrakcie.value(QStringLiteral("kwr")));
-        EXPECT_FALSE(a->sterowanie()->czekaNaPytanie());
-        EXPECT_EQ(kody.count(RozkazParametry), p.ramekNadawania ? 1 : 0);
+        dialogi.komunikaty.clear();
+        Bramka bramka;
+        bool raz = false;
+        naRamke = [&](quint8 kod) {
+            if (kod == RozkazPytanie && !raz) {
+                raz = true;
+                bramka.stoj();
+            }
+        };
+        a->silnik()->pytajTeraz();
+        ASSERT_TRUE(bramka.czekajNaPostoj());
+        // The poll is waiting for its answer: the buttons are on, the click is taken.
+        ASSERT_TRUE(e->ComWysKonfig->isEnabled());
+        if (p.porownanie)
+            a->kwr()->MenuPorownajZCentrala->trigger();
+        else
+            e->ComWysKonfig->click();
+        EXPECT_FALSE(e->ComWysKonfig->isEnabled());
+        EXPECT_FALSE(e->ComOdczKonfig->isEnabled());
+        EXPECT_FALSE(a->kwrNazwy()->NadajStrefy->isEnabled());
+        // A second click finds the buttons off.
+        QTest::mouseClick(e->ComOdczKonfig, Qt::LeftButton);
+        pobieranie = p.gotowaPoKliknieciu;
+        bramka.pusc();
+        czekaj();
+        naRamke = nullptr;
         EXPECT_EQ(kody.count(RozkazOdczytKonfiguracji), p.odczytow);
         int nadawania = 0;
         for (quint8 k : kody)
             nadawania += k >= RozkazParametry && k <= RozkazGrupy;
         EXPECT_EQ(nadawania, p.ramekNadawania);
-        // A "Porównaj z centralą" that is off says why.
-        if (!a->kwr()->MenuPorownajZCentrala->isEnabled())
+        // The poll's own frames first, never mixed with the transfer's.
+        EXPECT_EQ(kody.value(0), RozkazPytanie);
+        if (!p.gotowaPoKliknieciu) {
+            ASSERT_EQ(dialogi.komunikaty.size(), 1);
+            EXPECT_TRUE(dialogi.komunikaty[0].contains(
+                QStringLiteral("centrala nie jest w opcji Downloadingu")));
+            EXPECT_TRUE(dialogi.komunikaty[0].contains(QStringLiteral("Nic nie zostało wysłane")));
             EXPECT_EQ(a->kwr()->MenuPorownajZCentrala->toolTip(),
                       PodpowiedzPorownaniaBezGotowosci);
-        // The buttons show the poll's answer (after a read they wait for the next poll); the
-        // status line says why nothing was sent.
-        EXPECT_EQ(e->ComWysKonfig->isEnabled(), p.gotowaPoKliknieciu && p.odczytow == 0);
+        } else {
+            EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+        }
         EXPECT_TRUE(a->kwrNazwy()->NadajStrefy->isEnabled());
-        if (!p.gotowaPoKliknieciu)
-            EXPECT_EQ(e->LTyt->text(),
-                      QStringLiteral("Centrala nr 0042 nie jest w opcji Downloadingu"));
-        dialogi.komunikaty.clear();
     }
 }
 
-// During a names run and a terminal run no other conversation can be started: the buttons are
-// off, and nothing clicked meanwhile runs after the run.
+// During a names run no other conversation can be started: the buttons are off, and nothing
+// clicked meanwhile runs after the run.
 TEST_F(SterowanieTest, NothingElseStartsWhileNamesGoOut) {
     pobieranie = true;
     tyknij();
     ASSERT_TRUE(e->ComWysKonfig->isEnabled());
     kody.clear();
-    QMap<QString, bool> wTrakcie;
-    bool kliknieto = false;
-    QString podpisDostepny;
+    Bramka bramka;
+    bool raz = false;
     naRamke = [&](quint8 kod) {
-        if (kod != RozkazNazwaStrefy || kliknieto)
-            return;
-        kliknieto = true;
-        // A screen reader hears the window's caption as the run rewrites it.
-        if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(a->kwrNazwy()))
-            podpisDostepny = i->text(QAccessible::Name);
-        wTrakcie[QStringLiteral("nadaj")] = e->ComWysKonfig->isEnabled();
-        wTrakcie[QStringLiteral("odczyt")] = e->ComOdczKonfig->isEnabled();
-        wTrakcie[QStringLiteral("kwr")] = a->kwrNazwy()->NadajStrefy->isEnabled();
-        wTrakcie[QStringLiteral("trm")] = a->kwrNazwy()->NadajDoTerminala->isEnabled();
-        wTrakcie[QStringLiteral("start")] =
-            a->kwrNazwy()->OpcjeTerminala->StartNadawania->isEnabled();
-        QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
-        QTest::mouseClick(e->ComOdczKonfig, Qt::LeftButton);
-        a->sterowanie()->NadajKonfiguracje();
-        a->sterowanie()->NadajDoTerminala();
+        if (kod == RozkazNazwaStrefy && !raz) {
+            raz = true;
+            bramka.stoj();
+        }
     };
     a->kwr()->MenuNazwy->trigger();
     QTest::mouseClick(a->kwrNazwy()->NadajStrefy, Qt::LeftButton);
-    ASSERT_TRUE(kliknieto);
-    EXPECT_EQ(podpisDostepny, QStringLiteral("Trwa nadawanie. Proszę czekać."));
-    for (const char* przycisk : {"nadaj", "odczyt", "kwr", "trm", "start"})
-        EXPECT_FALSE(wTrakcie.value(QLatin1String(przycisk))) << przycisk;
+    ASSERT_TRUE(bramka.czekajNaPostoj());
+    // A screen reader hears the window's caption as the run rewrites it.
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(a->kwrNazwy());
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->text(QAccessible::Name), QStringLiteral("Trwa nadawanie. Proszę czekać."));
+    EXPECT_FALSE(e->ComWysKonfig->isEnabled());
+    EXPECT_FALSE(e->ComOdczKonfig->isEnabled());
+    EXPECT_FALSE(a->kwrNazwy()->NadajStrefy->isEnabled());
+    EXPECT_FALSE(a->kwrNazwy()->NadajDoTerminala->isEnabled());
+    EXPECT_FALSE(a->kwrNazwy()->OpcjeTerminala->StartNadawania->isEnabled());
+    EXPECT_FALSE(a->kwrNazwy()->GridNazwyStref->isEnabled());
+    QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
+    QTest::mouseClick(e->ComOdczKonfig, Qt::LeftButton);
+    bramka.pusc();
+    czekaj();
     EXPECT_EQ(kody.count(RozkazNazwaStrefy), 254);
     EXPECT_EQ(kody.count(RozkazParametry), 0);
     EXPECT_EQ(kody.count(RozkazOdczytKonfiguracji), 0);
-    // Back as they were; the next poll decides again.
+    // Back as they were.
     EXPECT_TRUE(e->ComWysKonfig->isEnabled());
     EXPECT_TRUE(a->kwrNazwy()->NadajStrefy->isEnabled());
     EXPECT_TRUE(a->kwrNazwy()->NadajDoTerminala->isEnabled());
+    EXPECT_TRUE(a->kwrNazwy()->GridNazwyStref->isEnabled());
+    EXPECT_EQ(a->kwrNazwy()->windowTitle(), QStringLiteral("Nadawanie zostało zakończone"));
     naRamke = nullptr;
     kody.clear();
     tyknij();
     EXPECT_EQ(kody, QList<quint8>{RozkazPytanie});
 }
 
-// Nothing replaces or edits the model while its frames go out: a load, a switch, a field step,
-// a module click and the names files are all off, and the central gets the configuration of the
-// click whole.
+// Nothing replaces or edits the model while a download stands half-way, and the central gets
+// the configuration of the click whole.
 TEST_F(SterowanieTest, NothingChangesTheModelDuringADownload) {
     QFile inny(katalog.path() + QStringLiteral("/inne.kwr"));
     ASSERT_TRUE(inny.open(QIODevice::WriteOnly));
@@ -345,30 +369,26 @@ TEST_F(SterowanieTest, NothingChangesTheModelDuringADownload) {
     e->UstawieniaDoEdytora();
     pobieranie = true;
     tyknij();
-    QByteArray parametry;
-    int linii = 0;
-    bool proba = false;
-    port->naZapis = [&](const QByteArray& d) {
-        centrala(d);
-        // Halfway through the line definitions the user tries everything that would change the
-        // model.
-        if (kody.count(RozkazDefinicjeLinii) == 8 && !proba) {
-            proba = true;
-            dialogi.plikiDoOdczytu.enqueue(inny.fileName());
-            QTest::mouseClick(e->ComUstInne, Qt::LeftButton);
-            QTest::mouseClick(e->ComUstFabryczne, Qt::LeftButton);
-            QTest::mouseClick(e->ComWydruk, Qt::LeftButton);
-            QTest::mouseClick(e->Kody->KodA[0], Qt::LeftButton);
-            QTest::mouseClick(e->Ogolne->TLiczStref, Qt::LeftButton);
-            QTest::keyClick(e->Ogolne->TLiczStref, Qt::Key_Up);
-            QTest::mouseClick(a->kwrNazwy()->Odczyt, Qt::LeftButton);
-            linii = kody.count(RozkazDefinicjeLinii);
+    Bramka bramka;
+    bool raz = false;
+    naRamke = [&](quint8 kod) {
+        if (kod == RozkazDefinicjeLinii && !raz && kody.count(RozkazDefinicjeLinii) == 8) {
+            raz = true;
+            bramka.stoj();
         }
     };
     const Konfiguracja przed = a->model;
     QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
-    ASSERT_TRUE(proba);
-    EXPECT_EQ(linii, 8);
+    ASSERT_TRUE(bramka.czekajNaPostoj());
+    dialogi.plikiDoOdczytu.enqueue(inny.fileName());
+    QTest::mouseClick(e->ComUstInne, Qt::LeftButton);
+    QTest::mouseClick(e->ComUstFabryczne, Qt::LeftButton);
+    QTest::mouseClick(e->Kody->KodA[0], Qt::LeftButton);
+    QTest::mouseClick(e->Ogolne->TLiczStref, Qt::LeftButton);
+    QTest::keyClick(e->Ogolne->TLiczStref, Qt::Key_Up);
+    QTest::mouseClick(a->kwrNazwy()->Odczyt, Qt::LeftButton);
+    bramka.pusc();
+    czekaj();
     EXPECT_EQ(e->LTyt->text(), QStringLiteral("Nadawanie zostało pomyślnie zakończone"));
     EXPECT_TRUE(dialogi.dialogiPlikow.isEmpty()) << "a file dialog opened during the download";
     EXPECT_EQ(a->model.ParametryOgolne, przed.ParametryOgolne);
@@ -400,26 +420,22 @@ TEST_F(SterowanieTest, NothingChangesTheModelDuringARead) {
     n->GridNazwyStref->setCurrentCell(0, 2);
     emit n->GridNazwyStref->cellClicked(0, 2);
     ASSERT_TRUE(n->Nazwa->isVisible());
-    QMap<QString, bool> wTrakcie;
-    port->naZapis = [&](const QByteArray& d) {
-        centrala(d);
-        if (kody.value(kody.size() - 1) != RozkazOdczytKonfiguracji)
-            return;
-        // The dump is on its way: the user tries to edit.
-        QTimer::singleShot(0, [&] {
-            wTrakcie[QStringLiteral("nazwa")] = n->Nazwa->isVisible();
-            wTrakcie[QStringLiteral("siatka")] = n->GridNazwyStref->isEnabled();
-            wTrakcie[QStringLiteral("grupy")] = n->GridNazwGrup->isEnabled();
-            wTrakcie[QStringLiteral("panele")] = e->Kody->KodA[3]->isEnabled();
-            wTrakcie[QStringLiteral("kwr")] = n->NadajStrefy->isEnabled();
-            QTest::mouseClick(e->Kody->KodA[3], Qt::LeftButton);
-        });
+    Bramka bramka;
+    naRamke = [&](quint8 kod) {
+        if (kod == RozkazOdczytKonfiguracji)
+            bramka.stoj();
     };
     a->kwr()->MenuKonfiguracja->trigger();
     QTest::mouseClick(e->ComOdczKonfig, Qt::LeftButton);
-    ASSERT_FALSE(wTrakcie.isEmpty());
-    for (const char* co : {"nazwa", "siatka", "grupy", "panele", "kwr"})
-        EXPECT_FALSE(wTrakcie.value(QLatin1String(co))) << co;
+    ASSERT_TRUE(bramka.czekajNaPostoj());
+    EXPECT_FALSE(n->Nazwa->isVisible());
+    EXPECT_FALSE(n->GridNazwyStref->isEnabled());
+    EXPECT_FALSE(n->GridNazwGrup->isEnabled());
+    EXPECT_FALSE(e->Kody->KodA[3]->isEnabled());
+    EXPECT_FALSE(n->NadajStrefy->isEnabled());
+    QTest::mouseClick(e->Kody->KodA[3], Qt::LeftButton);
+    bramka.pusc();
+    czekaj();
     EXPECT_TRUE(
         e->LTyt->text().startsWith(QStringLiteral("Odczyt konfiguracji został zakończony ")));
     EXPECT_EQ(a->model.ParametryOgolne[4], 0x40);
@@ -427,6 +443,170 @@ TEST_F(SterowanieTest, NothingChangesTheModelDuringARead) {
     EXPECT_TRUE(n->GridNazwyStref->isEnabled());
     EXPECT_TRUE(e->Kody->isEnabled());
     EXPECT_TRUE(n->NadajStrefy->isEnabled());
+}
+
+// A modal dialog opened while a poll waits for its answer neither holds the poll up nor changes
+// what a "Nadaj" clicked just before it sends: the dialog runs on the windows' thread, the
+// conversation on the engine's.
+TEST_F(SterowanieTest, ADialogOpenedDuringAPollChangesNothingOfAQueuedDownload) {
+    QFile inny(katalog.path() + QStringLiteral("/inne.kwr"));
+    ASSERT_TRUE(inny.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 817; ++i)
+        inny.write(i == 0 ? "99\r\n" : "7\r\n");
+    inny.close();
+    a->model.ParametryOgolne[1] = 5;
+    pobieranie = true;
+    tyknij();
+    kody.clear();
+    Bramka bramka;
+    bool raz = false;
+    naRamke = [&](quint8 kod) {
+        if (kod == RozkazPytanie && !raz) {
+            raz = true;
+            bramka.stoj();
+        }
+    };
+    a->silnik()->pytajTeraz();
+    ASSERT_TRUE(bramka.czekajNaPostoj());
+    e->ComWysKonfig->click();
+    // "Ustawienia Inne" loads another file into the editor: a change of the model the click did
+    // not see. It is off while the download waits; called anyway, it is not part of it.
+    bool wDialogu = false;
+    dialogi.naDialogPliku = [&](const OpisDialoguPliku&) {
+        wDialogu = true;
+        // The engine is not held up by a dialog: the poll ends and the download runs meanwhile.
+        bramka.pusc();
+        ASSERT_TRUE(CzekajNaSilnik(*a->silnik()));
+    };
+    dialogi.plikiDoOdczytu.enqueue(inny.fileName());
+    e->UstawieniaInne();
+    EXPECT_TRUE(wDialogu);
+    czekaj();
+    EXPECT_EQ(a->model.ParametryOgolne[1], 99);
+    // The central got the model of the click.
+    const int start = int(port->zapisane.indexOf(QByteArray("\xff\x32\x00", 3)));
+    ASSERT_GE(start, 0);
+    EXPECT_EQ(quint8(port->zapisane[start + 3]), 5);
+    EXPECT_EQ(kody.count(RozkazParametry), 1);
+}
+
+// A download that failed before the central acknowledged anything does not say the central took
+// part of it.
+TEST_F(SterowanieTest, AFailureBeforeAnyAcknowledgementSaysNothingWasTaken) {
+    pobieranie = true;
+    tyknij();
+    dialogi.komunikaty.clear();
+    // The central goes silent right after the poll.
+    milczy = true;
+    e->ComWysKonfig->click();
+    czekaj();
+    ASSERT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_FALSE(dialogi.komunikaty[0].contains(QStringLiteral("przyjęła tylko część")));
+    EXPECT_TRUE(dialogi.komunikaty[0].contains(QStringLiteral("nie potwierdziła żadnej ramki")));
+    milczy = false;
+    tyknij();
+    // One acknowledged frame and then silence: part of it is in the central.
+    dialogi.komunikaty.clear();
+    int ramek = 0;
+    naRamke = [&](quint8 kod) {
+        if (kod >= RozkazParametry && kod <= RozkazGrupy && ++ramek == 2)
+            milczy = true;
+    };
+    e->ComWysKonfig->click();
+    czekaj();
+    ASSERT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_TRUE(dialogi.komunikaty[0].contains(QStringLiteral("przyjęła tylko część")));
+}
+
+// The quit question asked during a transfer is about that transfer: answered after it ended,
+// its "Tak" asks again as things stand (here: an unsaved change); and once the transfer ends a
+// new request to quit is not swallowed.
+TEST_F(SterowanieTest, TheQuitQuestionDoesNotOutliveItsTransfer) {
+    pobieranie = true;
+    tyknij();
+    a->ustawieniaWPliku();
+    a->nazwyWPliku();
+    Bramka bramka;
+    bool raz = false;
+    naRamke = [&](quint8 kod) {
+        if (kod == RozkazParametry && !raz) {
+            raz = true;
+            bramka.stoj();
+        }
+    };
+    dialogi.wstrzymajOdpowiedzi = true;
+    e->ComWysKonfig->click();
+    ASSERT_TRUE(bramka.czekajNaPostoj());
+    a->Zakoncz();
+    ASSERT_EQ(dialogi.pytaniaBezCzekania.size(), 1);
+    bramka.pusc();
+    czekaj();
+    // The user changes the model after the download, then says "Tak" to the old question.
+    a->model.ParametryOgolne[2] = a->model.ParametryOgolne[2] ^ 1;
+    ASSERT_TRUE(a->NiezapisaneZmiany());
+    dialogi.odpowiedziKomunikatow.enqueue(Odpowiedz::Anuluj);
+    ASSERT_EQ(dialogi.wstrzymane.size(), 1);
+    dialogi.wstrzymane.takeFirst()(Odpowiedz::Ok);
+    EXPECT_EQ(zakonczen, 0);
+    ASSERT_FALSE(dialogi.komunikaty.isEmpty());
+    EXPECT_TRUE(dialogi.komunikaty.last().contains(QStringLiteral("nie są zapisane")));
+    // A later request is asked, not swallowed.
+    dialogi.odpowiedziKomunikatow.enqueue(Odpowiedz::Ok);
+    a->Zakoncz();
+    EXPECT_EQ(zakonczen, 1);
+}
+
+// The quiet reconnection of a port that will not open runs beside a name being typed and leaves
+// it as it is.
+TEST_F(SterowanieTest, AReconnectionLeavesANameBeingTypedAlone) {
+    a.reset();
+    otwieranieUdaSie = false;
+    SetUp();
+    KwrNazwy* n = a->kwrNazwy();
+    a->kwr()->MenuNazwy->trigger();
+    n->GridNazwyStref->setCurrentCell(0, 2);
+    emit n->GridNazwyStref->cellClicked(0, 2);
+    ASSERT_TRUE(n->Nazwa->isVisible());
+    n->Nazwa->setText(QStringLiteral("Garaż"));
+    const int otwarc = port->liczbaOtwarc;
+    a->silnik()->wznowTeraz();
+    czekaj();
+    EXPECT_GT(port->liczbaOtwarc, otwarc) << "the reconnection did not try";
+    EXPECT_TRUE(n->Nazwa->isVisible());
+    EXPECT_EQ(n->Nazwa->text(), QStringLiteral("Garaż"));
+    EXPECT_TRUE(n->GridNazwyStref->isEnabled());
+}
+
+// After a quiet reconnection to a central in its download mode the line works: a names run
+// neither says the central is in that mode nor opens the port again.
+TEST_F(SterowanieTest, ANamesRunAfterAQuietReconnectionInDownloadModeUsesTheLine) {
+    pobieranie = true;
+    zerwij();
+    tyknij();
+    ASSERT_TRUE(a->silnik()->stan().urzadzenie.isEmpty());
+    a->silnik()->wznowTeraz();
+    czekaj();
+    ASSERT_FALSE(a->silnik()->stan().urzadzenie.isEmpty());
+    const int otwarc = port->liczbaOtwarc;
+    dialogi.komunikaty.clear();
+    a->kwr()->MenuNazwy->trigger();
+    QTest::mouseClick(a->kwrNazwy()->NadajStrefy, Qt::LeftButton);
+    czekaj();
+    EXPECT_EQ(port->liczbaOtwarc, otwarc);
+    EXPECT_FALSE(dialogi.komunikaty.contains(QStringLiteral("Centrala jest w opcji Downloadingu")));
+    EXPECT_EQ(a->kwrNazwy()->windowTitle(), QStringLiteral("Nadawanie zostało zakończone"));
+}
+
+// A pulled cable switches "Nadaj" off: the status line and the button agree.
+TEST_F(SterowanieTest, APulledCableSwitchesTheTransfersOff) {
+    pobieranie = true;
+    tyknij();
+    ASSERT_TRUE(e->ComWysKonfig->isEnabled());
+    zerwij();
+    tyknij();
+    EXPECT_EQ(e->LTyt->text(), QStringLiteral("Brak łączności z centralą"));
+    EXPECT_FALSE(e->ComWysKonfig->isEnabled());
+    EXPECT_FALSE(e->ComOdczKonfig->isEnabled());
 }
 
 } // namespace

@@ -107,6 +107,18 @@ TEST_F(WierszPolecen, BadArgumentsAreToldAndExitWithTwo) {
     }
 }
 
+// The command line needs no widgets: the program does not even load their library (the windows
+// are a module it loads when it opens them).
+TEST_F(WierszPolecen, TheProgramLoadsNoWidgetLibrary) {
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), program});
+    if (!readelf.waitForFinished(30000) || readelf.exitCode() != 0)
+        GTEST_SKIP() << "readelf is not available";
+    const QByteArray dynamiczne = readelf.readAllStandardOutput();
+    EXPECT_TRUE(dynamiczne.contains("libQt6Core")) << dynamiczne.toStdString();
+    EXPECT_FALSE(dynamiczne.contains("libQt6Widgets")) << dynamiczne.toStdString();
+}
+
 TEST_F(WierszPolecen, HelpListsEveryCommandAndTheExitCodes) {
     const Wynik w = uruchom({QStringLiteral("--help")});
     EXPECT_EQ(w.kod, 0);

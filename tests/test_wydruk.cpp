@@ -78,7 +78,7 @@ class WydrukTest : public ::testing::Test, protected StanowiskoEdytora {
 protected:
     WydrukTest() {
         UstawKonfiguracjeWzorcowa(model);
-        lacze.S.NumerCentraliTekst = QStringLiteral("0017");
+        ustawNumerCentrali(QStringLiteral("0017"));
         zegar.ustawDate(QDateTime(QDate(2005, 12, 30), QTime(14, 5)));
         utworzEdytor();
         edytor->ustawRozmiarEkranu([] { return QSize(1280, 1024); });
@@ -87,14 +87,12 @@ protected:
             if (!drukarkaJest)
                 return nullptr;
             return std::make_unique<DrukarkaTestowa>(papier, [this] {
-                return edytor->ComWydruk->isEnabled() || edytor->ComUstFabryczne->isEnabled() ||
-                       lacze.CzasPytania().isActive();
+                return edytor->ComWydruk->isEnabled() || edytor->ComUstFabryczne->isEnabled();
             });
         });
         okno.resize(1100, 800);
         pokaz({edytor});
         edytor->UstawieniaDoEdytora();
-        lacze.CzasPytania().start();
     }
 
     void klik(QWidget* w) {
@@ -114,13 +112,12 @@ TEST_F(WydrukTest, PreparationAndTheSaveDialog) {
     ASSERT_EQ(edytor->Ogolne->przylaczone(), edytor->Ogolne->TCzasALGSek);
     struct {
         QString stan;
-        bool wydruk = true, fabryczne = true, zegar = true, spinner = true;
+        bool wydruk = true, fabryczne = true, spinner = true;
     } wDialogu;
     dialogi.naDialogPliku = [&](const OpisDialoguPliku&) {
         wDialogu.stan = edytor->LTyt->text();
         wDialogu.wydruk = edytor->ComWydruk->isEnabled();
         wDialogu.fabryczne = edytor->ComUstFabryczne->isEnabled();
-        wDialogu.zegar = lacze.CzasPytania().isActive();
         wDialogu.spinner = edytor->Ogolne->przylaczone() || edytor->Ogolne->UpDownPola->isVisible();
     };
     klik(edytor->ComWydruk); // no file queued: the dialog is cancelled
@@ -132,13 +129,11 @@ TEST_F(WydrukTest, PreparationAndTheSaveDialog) {
     EXPECT_EQ(wDialogu.stan, QStringLiteral("Wydruk konfiguracji.Proszę czekać"));
     EXPECT_FALSE(wDialogu.wydruk);
     EXPECT_FALSE(wDialogu.fabryczne);
-    EXPECT_FALSE(wDialogu.zegar);
     EXPECT_FALSE(wDialogu.spinner);
 
-    // Cancelled: the buttons and the poll are back, and nothing was printed or written.
+    // Cancelled: the buttons are back, and nothing was printed or written.
     EXPECT_TRUE(edytor->ComWydruk->isEnabled());
     EXPECT_TRUE(edytor->ComUstFabryczne->isEnabled());
-    EXPECT_TRUE(lacze.CzasPytania().isActive());
     EXPECT_EQ(utworzoneDrukarki, 0);
     EXPECT_TRUE(papier.wiersze.isEmpty());
     EXPECT_TRUE(dialogi.komunikaty.isEmpty());
@@ -146,7 +141,7 @@ TEST_F(WydrukTest, PreparationAndTheSaveDialog) {
 }
 
 TEST_F(WydrukTest, WithoutTheCentralsNumberTheNameEndsAtTheUnderscore) {
-    lacze.S.NumerCentraliTekst.clear();
+    ustawNumerCentrali(QString());
     dialogi.plikiDoZapisu.enqueue(cel());
     klik(edytor->ComWydruk);
     ASSERT_EQ(dialogi.dialogiPlikow.size(), 1);
@@ -169,11 +164,10 @@ TEST_F(WydrukTest, ACompletedReportIsPrintedAndWritten) {
     EXPECT_EQ(TekstRaportu(papier.wiersze), oczekiwany); // the printer got the same lines
     EXPECT_EQ(papier.zakonczenia, 1);
     EXPECT_EQ(utworzoneDrukarki, 1);
-    EXPECT_FALSE(papier.stanPrzyciskow.contains(true)); // buttons and poll off while printing
+    EXPECT_FALSE(papier.stanPrzyciskow.contains(true)); // buttons off while printing
     EXPECT_EQ(edytor->LTyt->text(), QStringLiteral("Wydruk zakończony"));
     EXPECT_TRUE(edytor->ComWydruk->isEnabled());
     EXPECT_TRUE(edytor->ComUstFabryczne->isEnabled());
-    EXPECT_TRUE(lacze.CzasPytania().isActive());
     EXPECT_TRUE(dialogi.komunikaty.isEmpty());
     EXPECT_FALSE(edytor->ComOdczKonfig->isEnabled()); // left to the poll
 
@@ -222,7 +216,6 @@ TEST_F(WydrukTest, AFailedPrintoutIsReportedAndTheFileIsStillWhole) {
         EXPECT_EQ(edytor->LTyt->text(), QStringLiteral("Wydruk nieudany"));
         EXPECT_TRUE(edytor->ComWydruk->isEnabled());
         EXPECT_TRUE(edytor->ComUstFabryczne->isEnabled());
-        EXPECT_TRUE(lacze.CzasPytania().isActive());
     }
 }
 
@@ -273,7 +266,6 @@ TEST_F(WydrukTest, TheButtonsGetBackTheStateTheReportFound) {
         EXPECT_TRUE(wylaczoneWDialogu);
         EXPECT_EQ(edytor->ComWydruk->isEnabled(), p.wydruk);
         EXPECT_EQ(edytor->ComUstFabryczne->isEnabled(), p.fabryczne);
-        EXPECT_TRUE(lacze.CzasPytania().isActive());
         dialogi.naDialogPliku = nullptr;
     }
 }
@@ -308,7 +300,6 @@ TEST_F(WydrukTest, AFolderInThePlaceOfTheFileIsReported) {
     EXPECT_EQ(edytor->LTyt->text(), QStringLiteral("Wydruk zakończony"));
     EXPECT_TRUE(edytor->ComWydruk->isEnabled());
     EXPECT_TRUE(edytor->ComUstFabryczne->isEnabled());
-    EXPECT_TRUE(lacze.CzasPytania().isActive());
 }
 
 // A write that fails half-way (the file-size limit is lowered for the click, which even root
@@ -338,7 +329,6 @@ TEST_F(WydrukTest, AFailedWriteLeavesThePreviousReportWhole) {
     EXPECT_EQ(dialogi.komunikaty[0],
               QStringLiteral("Nie udało się zapisać wydruku konfiguracji.\r\n") + cel());
     EXPECT_EQ(edytor->LTyt->text(), QStringLiteral("Wydruk zakończony"));
-    EXPECT_TRUE(lacze.CzasPytania().isActive());
 }
 
 // Drukuj outside a report reaches neither the printer nor any file.

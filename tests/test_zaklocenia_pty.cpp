@@ -1,24 +1,29 @@
 // Faults on the line, in the whole configurator over pseudo-terminals: the cable pulled during
 // start-up, a poll and every transfer, and answers with garbage before them, surplus bytes after
 // them, late, or in single bytes. Whatever happens the configurator goes on, the model changes
-// only where the transfer itself writes it, the buttons and the poll timer come back, the status
-// line, the caption or a message says what happened, and the next action works once the line is
-// back (a new pseudo-terminal under the same port number, as a cable plugged in again).
+// only where the transfer itself writes it, the buttons come back, the status line, the caption
+// or a message says what happened, and the next action works once the line is back (a new
+// pseudo-terminal under the same port number, as a cable plugged in again).
 //
-// The link's clock runs fast here, so a one-second time-out costs a fraction of a real second,
-// and the waits still sleep in nested event loops woken by the line. Only the read-back waits
+// The engine talks to the emulators on its own thread; the emulators answer from the test's
+// thread, whose events are served while the test waits for the engine. The link's clock runs
+// fast here, so a one-second time-out costs a fraction of a real second. Only the read-back waits
 // for a time-out when all goes well (the silence that ends the dump); elsewhere the clock is
-// kept only twice as fast, so a busy machine does not make a prompt answer look late.
+// kept only twice as fast, so a busy machine does not make a prompt answer look late. Nothing
+// of the link may wait on the windows' thread: every test ends by checking it.
 #include "editor/FKonfiguracja.h"
 #include "editor/PanelOgolny.h"
 #include "editor/PoleLiczbowe.h"
 #include "link/PortQt.h"
+#include "link/Ramki.h"
+#include "link/Silnik.h"
 #include "link/Urzadzenia.h"
 #include "model/Teksty.h"
 #include "names/KwrNazwy.h"
 #include "shell/Start.h"
 #include "shell/Sterowanie.h"
 #include "terminal/OpcjeTerminala.h"
+#include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/Emulator.h"
 #include "wspolne/ModelUzytkownika.h"
@@ -31,20 +36,29 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMutex>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSemaphore>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 
 // Texts in the failure messages as text, not as arrays of UTF-16 units.
@@ -71,6 +85,13 @@ QString nadawanieNieudane(const QString& stan) {
                           "ustawienia częściowo nowe, częściowo stare. Nadaj konfigurację "
                           "ponownie.");
 }
+// ... when the very first frame went unacknowledged: the central most likely took nothing.
+QString nadawanieNieprzyjete(const QString& stan) {
+    return QStringLiteral("Nadawanie konfiguracji nie powiodło się: ") + stan +
+           QStringLiteral(".\r\n\r\nCentrala nie potwierdziła żadnej ramki, więc jej "
+                          "konfiguracja najpewniej się nie zmieniła. Sprawdź połączenie i nadaj "
+                          "konfigurację ponownie.");
+}
 QString odczytNieudany(const QString& stan) {
     return QStringLiteral("Odczyt konfiguracji nie powiódł się: ") + stan +
            QStringLiteral("\r\n\r\nKonfiguracja w edytorze nie została zmieniona. Centrala "
@@ -81,20 +102,47 @@ const QString NadajNazwyPonownie = QStringLiteral(
     "\n\nCentrala może mieć teraz tylko część nowych nazw i numerów zastępczych: nadaj nazwy "
     "ponownie.");
 
-// The system clock, run fast.
+// The system clock, run fast; read on the engine's thread. It can be stopped: a conversation
+// held at a frame then waits for its answer as long as the test likes, and no deadline passes.
 class ZegarPrzyspieszony : public Zegar {
 public:
     ZegarPrzyspieszony() { czas_.start(); }
     // Set while no deadline is pending: a change makes the clock jump.
-    int Przyspieszenie = 2;
-    qint64 teraz() const override { return czas_.nsecsElapsed() * Przyspieszenie / 1'000'000; }
+    std::atomic<int> Przyspieszenie{2};
+    qint64 teraz() const override {
+        QMutexLocker blokada(&mutex_);
+        const qint64 ns = stoiOd_ >= 0 ? stoiOd_ : czas_.nsecsElapsed();
+        return (ns - postoj_) * Przyspieszenie / 1'000'000;
+    }
     QDateTime czasLokalny() const override { return QDateTime::currentDateTime(); }
     void uspij(qint64 termin, PortSzeregowy* port) override {
-        CzekajWPetli((termin - teraz() + Przyspieszenie - 1) / Przyspieszenie, port);
+        ++czekajacych_;
+        const int p = Przyspieszenie;
+        CzekajWPetli((termin - teraz() + p - 1) / p, port);
+        --czekajacych_;
+    }
+    // The engine is in a wait of the link (for an answer, or for time to pass).
+    bool czeka() const { return czekajacych_ > 0; }
+    // The time stands until ruszaj(), and goes on from where it stood.
+    void stoj() {
+        QMutexLocker blokada(&mutex_);
+        if (stoiOd_ < 0)
+            stoiOd_ = czas_.nsecsElapsed();
+    }
+    void ruszaj() {
+        QMutexLocker blokada(&mutex_);
+        if (stoiOd_ < 0)
+            return;
+        postoj_ += czas_.nsecsElapsed() - stoiOd_;
+        stoiOd_ = -1;
     }
 
 private:
     QElapsedTimer czas_;
+    mutable QMutex mutex_;
+    qint64 stoiOd_ = -1; // ns on czas_ when it was stopped; -1 while it runs
+    qint64 postoj_ = 0;  // ns it stood still, in all
+    std::atomic<int> czekajacych_{0};
 };
 
 // What the central holds and sends back for "&Odczyt".
@@ -188,9 +236,13 @@ void bezZmianStref(Konfiguracja& k, int doRekordu) {
 
 enum class Akcja { Pytanie, Nadaj, Odczyt, NazwyDoCentrali, NazwyDoTerminala };
 
+// The name the user is typing into the names window's editor, not yet confirmed.
+const QString PisanaNazwa = QStringLiteral("Garaż");
+
 class ZakloceniaPty : public ::testing::Test {
 public: // the cases' tables reach the fixture through their functions
     void SetUp() override {
+        petlePrzed = PetleWWatkuGlownym();
         ASSERT_TRUE(katalog.isValid());
         QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
         QFile plik(SciezkaPlikuPortu(katalog.path()));
@@ -201,6 +253,10 @@ public: // the cases' tables reach the fixture through their functions
         nowyTerminal();
         ASSERT_TRUE(centrala->dziala());
         ASSERT_TRUE(terminal->dziala());
+    }
+    void TearDown() override {
+        // Every wait for the line was the engine's: none served the windows' event loop.
+        EXPECT_EQ(PetleWWatkuGlownym(), petlePrzed);
     }
 
     // A central on a fresh pseudo-terminal under port 7. It is out of its download mode until it
@@ -241,13 +297,15 @@ public: // the cases' tables reach the fixture through their functions
         s.grajDzwiek = [](const QString&) {};
         s.zakonczProces = [this] { ++zakonczenia; };
         s.urzadzenieIstnieje = [](const QString& u) { return QFileInfo::exists(u); };
+        // Only the test's own ticks poll or look for a lost device: no real second may bring a
+        // poll or a reconnection into a transfer.
+        s.pytanieCoSekunde = false;
         aplikacja.reset();
         aplikacja = std::make_unique<Aplikacja>(s);
         aplikacja->Main();
-        // Only the test's own ticks poll or look for a lost device: no real second may bring a
-        // poll or a reconnection into a transfer.
-        czasPytania().setInterval(3600 * 1000);
-        aplikacja->sterowanie()->czasWznowienia().setInterval(3600 * 1000);
+        czekaj();
+        ASSERT_TRUE(aplikacja->uruchomiona());
+        silnik().ustawWznawianie(false);
         aplikacja->model = ModelUzytkownika(true);
         aplikacja->PokazModel();
         przed = aplikacja->model;
@@ -255,28 +313,56 @@ public: // the cases' tables reach the fixture through their functions
     // Start-up with the central answering, then a poll that finds it in download mode.
     void uruchomGotowa() {
         uruchom();
-        ASSERT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0127"));
+        ASSERT_EQ(linia().numerCentrali, QStringLiteral("0127"));
         tyknij();
         ASSERT_EQ(przyciski(), QStringLiteral("ONFPDI"));
         dialogi.komunikaty.clear();
     }
 
-    Lacze& lacze() const { return *aplikacja->lacze(); }
+    Silnik& silnik() const { return *aplikacja->silnik(); }
+    // The line as the engine last told the windows.
+    const StanSilnika& linia() const { return silnik().stan(); }
     FKonfiguracja* edytor() const { return aplikacja->fKonfiguracja(); }
     KwrNazwy* okno() const { return aplikacja->kwrNazwy(); }
-    QTimer& czasPytania() const { return aplikacja->portyZegary()->CzasPytania; }
     QString stan() const { return edytor()->LTyt->text(); }
 
-    // One tick of the poll timer, which must be running.
+    // Until the engine has run everything queued and the windows have heard of it.
+    void czekaj() { ASSERT_TRUE(CzekajNaSilnik(silnik())); }
+    // One tick of the poll timer.
     void tyknij() {
-        ASSERT_TRUE(czasPytania().isActive());
-        QMetaObject::invokeMethod(&czasPytania(), "timeout", Qt::DirectConnection);
+        silnik().pytajTeraz();
+        czekaj();
     }
-    // One tick of the timer that looks for a lost port's device.
+    // One tick of the timer that looks for a lost port's device. The tick reaches the engine's
+    // thread as an event of its own, beside the queue of conversations, and a conversation
+    // queued after it may be taken first: a mark posted on that thread after the tick tells
+    // when it has run.
     void szukajUrzadzenia() {
-        QTimer& t = aplikacja->sterowanie()->czasWznowienia();
-        ASSERT_TRUE(t.isActive());
-        QMetaObject::invokeMethod(&t, "timeout", Qt::DirectConnection);
+        silnik().wznowTeraz();
+        auto poTyknieciu = std::make_shared<QSemaphore>();
+        silnik().zlec(Rozmowa::Brak, [poTyknieciu](KontekstRozmowy&) {
+            auto* znacznik = new QObject; // of the engine's thread
+            QMetaObject::invokeMethod(
+                znacznik,
+                [znacznik, poTyknieciu] {
+                    poTyknieciu->release();
+                    znacznik->deleteLater();
+                },
+                Qt::QueuedConnection);
+        });
+        QDeadlineTimer termin(20000);
+        while (!poTyknieciu->tryAcquire()) {
+            ASSERT_FALSE(termin.hasExpired()) << "the reconnection's tick did not run";
+            ObsluzZdarzenia(2);
+        }
+        czekaj();
+    }
+    // What only the engine's thread may look at: the link's own state.
+    int trybNadawania() {
+        int tryb = -1;
+        silnik().zlec(Rozmowa::Brak, [&tryb](KontekstRozmowy& k) { tryb = k.lacze.S.TrybNadawania; });
+        czekaj();
+        return tryb;
     }
 
     // The editor's buttons, a letter each while enabled: &Odczyt, &Nadaj, Ustawienia &Fabryczne,
@@ -293,10 +379,11 @@ public: // the cases' tables reach the fixture through their functions
     }
     bool bialy(QPushButton* p) const { return p->palette().color(QPalette::Button) == Qt::white; }
 
-    void wykonaj(Akcja akcja) {
+    // The user's click: the conversation is queued, not waited for.
+    void kliknij(Akcja akcja) {
         switch (akcja) {
         case Akcja::Pytanie:
-            aplikacja->sterowanie()->Pytaj();
+            silnik().pytajTeraz();
             break;
         case Akcja::Nadaj:
             ASSERT_TRUE(edytor()->ComWysKonfig->isEnabled());
@@ -307,6 +394,7 @@ public: // the cases' tables reach the fixture through their functions
             edytor()->ComOdczKonfig->click();
             break;
         case Akcja::NazwyDoCentrali:
+            ASSERT_TRUE(okno()->NadajStrefy->isEnabled());
             okno()->NadajStrefy->click();
             break;
         case Akcja::NazwyDoTerminala: {
@@ -320,6 +408,11 @@ public: // the cases' tables reach the fixture through their functions
         }
         }
     }
+    // ... and the conversation run to its end.
+    void wykonaj(Akcja akcja) {
+        kliknij(akcja);
+        czekaj();
+    }
 
     // The line is back: a names run to the central opens and identifies it anew and goes
     // through, and the next poll finds the central ready.
@@ -328,16 +421,117 @@ public: // the cases' tables reach the fixture through their functions
         dialogi.komunikaty.clear();
         wykonaj(Akcja::NazwyDoCentrali);
         EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
-        EXPECT_FALSE(lacze().S.BrakPolaczenia);
-        EXPECT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0127"));
+        EXPECT_FALSE(linia().brakPolaczenia);
+        EXPECT_EQ(linia().numerCentrali, QStringLiteral("0127"));
         // The poll and the identification, the poll of the run, 291 frames of names and numbers.
         EXPECT_EQ(centrala->ramki.size(), 3 + 291);
         EXPECT_EQ(okno()->windowTitle(), QStringLiteral("Nadawanie zostało zakończone"));
         EXPECT_TRUE(bialy(okno()->NadajStrefy));
-        ASSERT_TRUE(czasPytania().isActive());
         tyknij();
         EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0127 jest gotowa do zmian konfiguracji"));
         EXPECT_EQ(przyciski(), QStringLiteral("ONFPDI"));
+    }
+
+    // A conversation held at a frame of the central: the central keeps its answer back and the
+    // link's clock stands, so the engine waits for the answer as long as the test likes, with no
+    // time-out; pusc() sends the answer the central would have sent and lets the clock go on.
+    void wstrzymajPrzy(std::function<bool(const QByteArray&)> ktora) {
+        wstrzymana_.clear();
+        QObject::disconnect(postoj_);
+        postoj_ = QObject::connect(
+            centrala.get(), &EmulatorCentrali::ramkaOdebrana, centrala.get(),
+            [this, ktora = std::move(ktora), c = centrala.get()](const QByteArray& r) mutable {
+                if (!wstrzymana_.isEmpty() || !ktora(r))
+                    return;
+                zegar.stoj();
+                c->milczy = true;
+                wstrzymana_ = r;
+                QObject::disconnect(postoj_);
+            });
+    }
+    // The cable pulled at the frame with this number (counted by the central) while the engine
+    // waits for its answer: the frame went out whole and its answer never comes.
+    void zerwijWOczekiwaniu(int numer) {
+        QObject::connect(centrala.get(), &EmulatorCentrali::ramkaOdebrana, centrala.get(),
+                         [this, numer, c = centrala.get()](const QByteArray&) {
+                             if (c->ramki.size() - 1 != numer)
+                                 return;
+                             c->milczy = true;
+                             // The engine's thread needs nothing of this one to get there.
+                             QDeadlineTimer termin(20000);
+                             while (!zegar.czeka() && !termin.hasExpired())
+                                 QThread::msleep(1);
+                             EXPECT_TRUE(zegar.czeka()) << "the engine did not wait for an answer";
+                             c->zerwijPolaczenie();
+                         });
+    }
+    // At the first frame with this command.
+    void wstrzymajPrzyRozkazie(quint8 rozkaz) {
+        wstrzymajPrzy([rozkaz](const QByteArray& r) { return quint8(r[1]) == rozkaz; });
+    }
+    bool czekajNaPostoj(int limitMs = 20000) {
+        QDeadlineTimer termin(limitMs);
+        while (wstrzymana_.isEmpty()) {
+            if (termin.hasExpired())
+                return false;
+            ObsluzZdarzenia(5);
+        }
+        // What the engine said before the frame went out reaches the windows.
+        ObsluzZdarzenia(20);
+        return true;
+    }
+    void pusc() {
+        ASSERT_FALSE(wstrzymana_.isEmpty());
+        const quint8 rozkaz = quint8(wstrzymana_[1]);
+        QByteArray odpowiedz = QByteArray(1, char(255)) + char(rozkaz);
+        if (rozkaz == RozkazPytanie)
+            odpowiedz += QByteArray(1, char(255)) + char(centrala->trybPobierania ? 64 : 32);
+        wstrzymana_.clear();
+        centrala->milczy = false;
+        centrala->wyslij(odpowiedz);
+        zegar.ruszaj();
+    }
+
+    // The names window open and a name being typed over the first zone's name, not confirmed.
+    void piszNazwe() {
+        aplikacja->kwr()->MenuNazwy->trigger();
+        KwrNazwy* n = okno();
+        n->GridNazwyStref->setCurrentCell(0, 2);
+        emit n->GridNazwyStref->cellClicked(0, 2);
+        ASSERT_TRUE(n->Nazwa->isVisible());
+        n->Nazwa->selectAll();
+        // Key by key; the keyboard helpers of the test library know no letters beyond ASCII.
+        for (const QChar z : PisanaNazwa) {
+            QKeyEvent klawisz(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(z));
+            QApplication::sendEvent(n->Nazwa, &klawisz);
+        }
+        ASSERT_EQ(n->Nazwa->text(), PisanaNazwa);
+    }
+    bool nazwaPisana() const {
+        return okno()->Nazwa->isVisible() && okno()->Nazwa->text() == PisanaNazwa;
+    }
+
+    // Runs co while a modal dialog of the program stands open: "Za&pisz" of the editor asks for
+    // a file, and its dialog, a real modal one here, stays up until co has run.
+    void wOknieModalnym(const std::function<void()>& co) {
+        bool otwarte = false;
+        dialogi.naDialogPliku = [&](const OpisDialoguPliku&) {
+            if (otwarte)
+                return; // asked again from within: answered at once
+            otwarte = true;
+            QDialog modalne;
+            modalne.setObjectName(QStringLiteral("OknoModalneTestu"));
+            modalne.setModal(true);
+            QTimer::singleShot(0, &modalne, [&] {
+                EXPECT_EQ(QApplication::activeModalWidget(), &modalne);
+                co();
+                modalne.accept();
+            });
+            modalne.exec();
+        };
+        edytor()->ZapisUstawien->click();
+        dialogi.naDialogPliku = nullptr;
+        EXPECT_TRUE(otwarte) << "no save dialog was asked for";
     }
 
     QTemporaryDir katalog;
@@ -348,6 +542,9 @@ public: // the cases' tables reach the fixture through their functions
     std::unique_ptr<Aplikacja> aplikacja; // goes before the emulators and the clock
     Konfiguracja przed;
     int zakonczenia = 0;
+    int petlePrzed = 0;
+    QByteArray wstrzymana_; // the frame whose answer is held back
+    QMetaObject::Connection postoj_;
 };
 
 // ---- The cable pulled ------------------------------------------------------------------------
@@ -367,7 +564,8 @@ TEST_F(ZakloceniaPty, CablePulledDuringStartUpAsTable) {
         SCOPED_TRACE(p.opis);
         aplikacja.reset();
         nowaCentrala();
-        centrala->zerwijPrzyRamce = p.przyRamce;
+        if (p.przyRamce >= 0)
+            zerwijWOczekiwaniu(p.przyRamce);
         centrala->zerwijPoBajtach = p.poBajtach;
         dialogi = DialogiTestowe();
         QElapsedTimer czas;
@@ -379,8 +577,9 @@ TEST_F(ZakloceniaPty, CablePulledDuringStartUpAsTable) {
         EXPECT_TRUE(edytor()->isVisible());
         EXPECT_EQ(dialogi.komunikaty, p.komunikaty);
         EXPECT_EQ(stan(), BrakLacznosci);
-        EXPECT_TRUE(lacze().S.BrakPolaczenia);
-        EXPECT_FALSE(czasPytania().isActive());
+        EXPECT_TRUE(linia().brakPolaczenia);
+        // The port is closed: nothing is polled, and nothing can go to the central.
+        EXPECT_EQ(linia().linia, StanLinii::BrakLinii);
         EXPECT_EQ(przyciski(), QStringLiteral("--FPDI"));
         liniaWrocila();
         // The run that brought the line back sent every name.
@@ -402,42 +601,13 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
         QString stan;   // the status line afterwards (<N>: any number); null: not looked at
         QString podpis; // the names window's caption afterwards; null: not looked at
         QStringList komunikaty;
-        QString przyciski;
-        bool czasPytania;                          // the timer runs again at once
         std::function<void(Konfiguracja&)> zmiana; // what the transfer wrote into the model
     };
     const QString koniecNazw = QStringLiteral("Nadawanie zostało zakończone");
     const QList<Przypadek> przypadki = {
-        {"between two polls",
-         Akcja::Pytanie,
-         -1,
-         -1,
-         BrakLacznosci,
-         {},
-         {},
-         "ONFPDI",
-         false,
-         nullptr},
-        {"a poll, at its frame",
-         Akcja::Pytanie,
-         0,
-         -1,
-         BrakLacznosci,
-         {},
-         {},
-         "ONFPDI",
-         false,
-         nullptr},
-        {"a poll, after half its answer",
-         Akcja::Pytanie,
-         -1,
-         2,
-         BrakLacznosci,
-         {},
-         {},
-         "ONFPDI",
-         false,
-         nullptr},
+        {"between two polls", Akcja::Pytanie, -1, -1, BrakLacznosci, {}, {}, nullptr},
+        {"a poll, at its frame", Akcja::Pytanie, 0, -1, BrakLacznosci, {}, {}, nullptr},
+        {"a poll, after half its answer", Akcja::Pytanie, -1, 2, BrakLacznosci, {}, {}, nullptr},
         {"the download, at the tenth frame",
          Akcja::Nadaj,
          10,
@@ -446,8 +616,6 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
          {},
          {nadawanieNieudane(
              QStringLiteral("Błąd w nadawaniu definicji linii - port szeregowy nie działa"))},
-         "ONFPDI",
-         true,
          nullptr},
         {"the read-back, after 3000 bytes of the dump",
          Akcja::Odczyt,
@@ -457,8 +625,6 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
          {},
          {odczytNieudany(
              QStringLiteral("Błąd w odczycie.(6765 lub 6905)<N> - port szeregowy nie działa"))},
-         "--FPDI",
-         true,
          nullptr},
         {"the names run, at a group name",
          Akcja::NazwyDoCentrali,
@@ -468,8 +634,6 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
          koniecNazw,
          {QStringLiteral("Centrala nie potwierdziła 1 nazwy.\n") + PortNieDziala +
           NadajNazwyPonownie},
-         "ONFPDI",
-         true,
          [](Konfiguracja& k) {
              for (int g = 1; g <= 4; ++g)
                  k.Grupy[g].ZmianaGrupy = false;
@@ -482,8 +646,6 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
          koniecNazw,
          {QStringLiteral("Centrala nie potwierdziła 1 nazwy.\n") + PortNieDziala +
           NadajNazwyPonownie},
-         "ONFPDI",
-         true,
          [](Konfiguracja& k) {
              bezZmianGrupIAlarmow(k);
              bezZmianStref(k, 30);
@@ -496,8 +658,6 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
          koniecNazw,
          {QStringLiteral("Centrala nie potwierdziła 1 ramki numerów zastępczych.\n") +
           PortNieDziala + NadajNazwyPonownie},
-         "ONFPDI",
-         true,
          [](Konfiguracja& k) {
              bezZmianGrupIAlarmow(k);
              bezZmianStref(k, 254);
@@ -510,7 +670,7 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
         uruchomGotowa();
         const int ramek = int(centrala->ramki.size());
         if (p.przyRamce >= 0)
-            centrala->zerwijPrzyRamce = ramek + p.przyRamce;
+            zerwijWOczekiwaniu(ramek + p.przyRamce);
         centrala->zerwijPoBajtach = p.poBajtach;
         if (p.przyRamce < 0 && p.poBajtach < 0) {
             centrala->zerwijPolaczenie();
@@ -533,28 +693,22 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
         for (int i = 0; i < p.komunikaty.size(); ++i)
             EXPECT_TRUE(pasuje(dialogi.komunikaty[i], p.komunikaty[i]))
                 << dialogi.komunikaty[i].toStdString();
-        EXPECT_EQ(przyciski(), p.przyciski);
-        EXPECT_EQ(czasPytania().isActive(), p.czasPytania);
+        // The port went with the cable: nothing can go to the central until it is back, and the
+        // buttons say so at once, without waiting for a poll.
+        EXPECT_EQ(linia().linia, StanLinii::BrakLinii);
+        EXPECT_TRUE(linia().urzadzenie.isEmpty());
+        EXPECT_EQ(przyciski(), QStringLiteral("--FPDI"));
         EXPECT_TRUE(bialy(okno()->NadajStrefy));
-        EXPECT_EQ(lacze().S.TrybNadawania, TrybBezczynny);
+        EXPECT_EQ(trybNadawania(), TrybBezczynny);
         Konfiguracja oczekiwany = przed;
         if (p.zmiana)
             p.zmiana(oczekiwany);
         EXPECT_EQ(roznica(aplikacja->model, oczekiwany), "");
         // The poll that follows finds the line gone and says so.
-        if (czasPytania().isActive()) {
-            tyknij();
-            EXPECT_EQ(stan(), BrakLacznosci);
-        }
-        EXPECT_TRUE(lacze().S.BrakPolaczenia);
-        // "&Nadaj", left enabled by the last answer, names the dead line and gives all back.
-        if (edytor()->ComWysKonfig->isEnabled()) {
-            wykonaj(Akcja::Nadaj);
-            EXPECT_EQ(stan(), QStringLiteral("Błąd w nadawaniu parametrów ogólnych - port "
-                                             "szeregowy nie działa"));
-            EXPECT_EQ(przyciski(), QStringLiteral("ONFPDI"));
-            EXPECT_TRUE(czasPytania().isActive());
-        }
+        tyknij();
+        EXPECT_EQ(stan(), BrakLacznosci);
+        EXPECT_TRUE(linia().brakPolaczenia);
+        EXPECT_EQ(przyciski(), QStringLiteral("--FPDI"));
         liniaWrocila();
     }
 }
@@ -573,8 +727,8 @@ TEST_F(ZakloceniaPty, TerminalCablePulledDuringTheZoneNames) {
     bezZmianStref(oczekiwany, 40);
     EXPECT_EQ(roznica(aplikacja->model, oczekiwany), "");
     // The central's line is back and the central, which lost nothing, is not opened anew.
-    EXPECT_TRUE(czasPytania().isActive());
-    EXPECT_FALSE(lacze().S.BrakPolaczenia);
+    EXPECT_FALSE(linia().urzadzenie.isEmpty());
+    EXPECT_FALSE(linia().brakPolaczenia);
     EXPECT_EQ(centrala->ramki.size(), ramekCentrali);
     tyknij();
     EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0127 jest gotowa do zmian konfiguracji"));
@@ -585,13 +739,14 @@ TEST_F(ZakloceniaPty, TerminalCablePulledDuringTheZoneNames) {
     dialogi.komunikaty.clear();
     okno()->OpcjeTerminala->Zmiany->setChecked(true);
     okno()->OpcjeTerminala->StartNadawania->click();
+    czekaj();
     EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
     EXPECT_EQ(terminal->ramki.size(), 252 - 40 + 16);
     bezZmianStref(oczekiwany, 252);
     for (int g = 1; g <= LiczbaGrup; ++g)
         oczekiwany.Grupy[g].ZmianaGrupy = false;
     EXPECT_EQ(roznica(aplikacja->model, oczekiwany), "");
-    EXPECT_TRUE(czasPytania().isActive());
+    EXPECT_FALSE(linia().urzadzenie.isEmpty());
     // And the names run to the central works as before.
     dialogi.komunikaty.clear();
     wykonaj(Akcja::NazwyDoCentrali);
@@ -666,13 +821,13 @@ TEST_F(ZakloceniaPty, DownloadWithFaultyAnswersAsTable) {
         EXPECT_EQ(stan(), p.stan);
         EXPECT_EQ(centrala->ramki.size() - pierwsza, p.ramek);
         EXPECT_EQ(przyciski(), QStringLiteral("ONFPDI"));
-        EXPECT_TRUE(czasPytania().isActive());
-        EXPECT_EQ(lacze().S.TrybNadawania, TrybBezczynny);
+        EXPECT_EQ(trybNadawania(), TrybBezczynny);
         EXPECT_EQ(roznica(aplikacja->model, przed), "");
-        // A download that failed says so in a box: the status line goes with the next poll.
-        EXPECT_EQ(dialogi.komunikaty, p.stan == KoniecNadawania
-                                          ? QStringList()
-                                          : QStringList{nadawanieNieudane(p.stan)});
+        // A download that failed says so in a box: the status line goes with the next poll. The
+        // box says whether the central acknowledged anything before the fault.
+        EXPECT_EQ(dialogi.komunikaty, p.stan == KoniecNadawania ? QStringList()
+                                      : p.ramek == 1 ? QStringList{nadawanieNieprzyjete(p.stan)}
+                                                     : QStringList{nadawanieNieudane(p.stan)});
         dialogi.komunikaty.clear();
         // The answers are right again and the user clicks once more, before any poll: whatever
         // the first run left on the line must not pass for an acknowledgement.
@@ -705,7 +860,6 @@ TEST_F(ZakloceniaPty, ReadBackWithFaultyAnswersAsTable) {
         zaklocaj(*centrala, p.z, int(centrala->ramki.size()), {64});
         wykonaj(Akcja::Odczyt);
         EXPECT_EQ(przyciski(), QStringLiteral("--FPDI"));
-        EXPECT_TRUE(czasPytania().isActive());
         const Konfiguracja zCentrali = modelCentrali();
         EXPECT_EQ(dialogi.komunikaty,
                   p.dlugosc > 0 ? QStringList{odczytNieudany(stan())} : QStringList());
@@ -726,8 +880,10 @@ TEST_F(ZakloceniaPty, ReadBackWithFaultyAnswersAsTable) {
         EXPECT_EQ(aplikacja->model.Grupy[16].NazwaGrupy, zCentrali.Grupy[16].NazwaGrupy);
         // The change flags are the user's, not the central's.
         EXPECT_TRUE(aplikacja->model.NazwyStref[1].ZmianaStrefy);
+        // The buttons wait for the next poll to find the download mode again.
         EXPECT_EQ(przyciski(), QStringLiteral("--FPDI"));
-        EXPECT_TRUE(czasPytania().isActive());
+        tyknij();
+        EXPECT_EQ(przyciski(), QStringLiteral("ONFPDI"));
     }
 }
 
@@ -751,7 +907,6 @@ TEST_F(ZakloceniaPty, NamesRunWithFaultyAnswersAsTable) {
         EXPECT_EQ(centrala->ramki.size() - pierwsza, 1 + 291);
         EXPECT_EQ(okno()->windowTitle(), QStringLiteral("Nadawanie zostało zakończone"));
         EXPECT_TRUE(bialy(okno()->NadajStrefy));
-        EXPECT_TRUE(czasPytania().isActive());
         Konfiguracja oczekiwany = przed;
         bezZmianGrupIAlarmow(oczekiwany);
         bezZmianStref(oczekiwany, 254);
@@ -792,6 +947,7 @@ TEST_F(ZakloceniaPty, TerminalRunWithFaultyAnswersAsTable) {
         okno()->OpcjeTerminala->CoWyslac[3]->setChecked(true);
         okno()->OpcjeTerminala->Wszystko->setChecked(true);
         okno()->OpcjeTerminala->StartNadawania->click();
+        czekaj();
         EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
         EXPECT_EQ(terminal->ramki.size(), 16);
         Konfiguracja oczekiwany = przed;
@@ -799,7 +955,6 @@ TEST_F(ZakloceniaPty, TerminalRunWithFaultyAnswersAsTable) {
             oczekiwany.Grupy[g].ZmianaGrupy = false;
         EXPECT_EQ(roznica(aplikacja->model, oczekiwany), "");
         EXPECT_TRUE(bialy(okno()->NadajDoTerminala));
-        EXPECT_TRUE(czasPytania().isActive());
         tyknij();
         EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0127 jest gotowa do zmian konfiguracji"));
     }
@@ -843,93 +998,232 @@ int wszystkoNaraz() {
     return ile;
 }
 
-TEST_F(ZakloceniaPty, EveryMenuActionAndButtonDuringADownloadLeavesItWholeAndOpensNoDialog) {
-    uruchomGotowa();
-    // A clean download first: what the central must see again, byte for byte.
-    const int przedPierwszym = int(centrala->ramki.size());
-    wykonaj(Akcja::Nadaj);
-    ASSERT_EQ(stan(), KoniecNadawania);
-    const QList<QByteArray> wzor = centrala->ramki.mid(przedPierwszym);
-    ASSERT_EQ(wzor.size(), 51);
-    tyknij();
-    ASSERT_EQ(przyciski(), QStringLiteral("ONFPDI"));
+// When the user sweeps every control: a download runs, or a transfer was clicked while a poll or
+// a quiet reconnection waits for the central's answer and waits for its turn behind it.
+enum class Chwila { Nadawanie, Pytanie, Wznowienie };
 
-    // Every window of the tools open, as an installer may have them.
-    aplikacja->PokazOknoPortow();
-    aplikacja->PokazDziennik();
-    aplikacja->PokazPorownanie(QStringLiteral("Edytor i plik"), {});
-    aplikacja->PokazPodgladLacza();
-    aplikacja->PokazCentralePokazowa();
-    okno()->OpcjeTerminala->show();
+TEST_F(ZakloceniaPty, EveryMenuActionAndButtonDuringADownloadLeavesItWholeAndOpensNoDialog) {
+    struct Przypadek {
+        const char* opis;
+        Chwila chwila;
+    };
+    const Przypadek przypadki[] = {
+        {"a download at its tenth frame", Chwila::Nadawanie},
+        {"a download queued while a poll waits for its answer", Chwila::Pytanie},
+        {"a names run queued while a quiet reconnection waits for its answer",
+         Chwila::Wznowienie},
+    };
     const auto widoczne = [] {
         QStringList okna;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
+            if (w->isVisible() && w->objectName() != QStringLiteral("OknoModalneTestu"))
                 okna << w->objectName() + QLatin1Char(':') + w->metaObject()->className();
         okna.sort();
         return okna;
     };
-    const QStringList oknaPrzed = widoczne();
-    dialogi.zdarzenia.clear();
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        const int petle = PetleWWatkuGlownym();
+        aplikacja.reset();
+        nowaCentrala();
+        dialogi = DialogiTestowe();
+        zakonczenia = 0;
+        uruchomGotowa();
+        // A clean download first: what the central must see again, byte for byte.
+        const int przedPierwszym = int(centrala->ramki.size());
+        wykonaj(Akcja::Nadaj);
+        ASSERT_EQ(stan(), KoniecNadawania);
+        const QList<QByteArray> wzor = centrala->ramki.mid(przedPierwszym);
+        ASSERT_EQ(wzor.size(), 51);
+        tyknij();
+        ASSERT_EQ(przyciski(), QStringLiteral("ONFPDI"));
 
-    // Any modal window that opens anyway is noted and closed, so that the test cannot hang.
-    QStringList modalne;
-    QTimer straznik;
-    QObject::connect(&straznik, &QTimer::timeout, [&modalne] {
-        if (QWidget* m = QApplication::activeModalWidget()) {
-            modalne << m->metaObject()->className();
-            m->close();
+        // Every window of the tools open, as an installer may have them, and a name being typed.
+        aplikacja->PokazOknoPortow();
+        aplikacja->PokazDziennik();
+        aplikacja->PokazPorownanie(QStringLiteral("Edytor i plik"), {});
+        aplikacja->PokazPodgladLacza();
+        aplikacja->PokazCentralePokazowa();
+        piszNazwe();
+        okno()->OpcjeTerminala->show();
+        ASSERT_TRUE(nazwaPisana());
+
+        // The line lost, and the central back under its number: the reconnection has a port to
+        // open.
+        const auto liniaPrzepadla = [this] {
+            centrala->zerwijPolaczenie();
+            QTest::qWait(20);
+            tyknij();
+            ASSERT_EQ(linia().linia, StanLinii::BrakLinii);
+            nowaCentrala();
+        };
+        // The poll, or the reconnection, held at its first frame.
+        const auto zatrzymaj = [&] {
+            wstrzymajPrzyRozkazie(RozkazPytanie);
+            if (p.chwila == Chwila::Pytanie)
+                silnik().pytajTeraz();
+            else
+                silnik().wznowTeraz();
+            ASSERT_TRUE(czekajNaPostoj());
+            EXPECT_EQ(linia().rozmowa,
+                      p.chwila == Chwila::Pytanie ? Rozmowa::Pytanie : Rozmowa::Wznowienie);
+        };
+
+        // The poll and the reconnection change nothing of the model: a name being typed stays as
+        // it is, while they wait for the central with a modal dialog open and after they end.
+        if (p.chwila != Chwila::Nadawanie) {
+            if (p.chwila == Chwila::Wznowienie) {
+                liniaPrzepadla();
+                ASSERT_TRUE(nazwaPisana()) << "the poll that found the line gone";
+            }
+            zatrzymaj();
+            EXPECT_TRUE(nazwaPisana());
+            wOknieModalnym([&] {
+                EXPECT_TRUE(nazwaPisana());
+                // The dialog does not hold the engine up.
+                pusc();
+                czekaj();
+                EXPECT_TRUE(nazwaPisana());
+            });
+            EXPECT_TRUE(nazwaPisana());
+            EXPECT_EQ(linia().linia, StanLinii::Gotowa);
+            EXPECT_EQ(linia().numerCentrali, QStringLiteral("0127"));
+            EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
         }
-    });
-    straznik.start(20);
 
-    // Mid-download, everything at once.
-    int wyzwolonych = 0;
-    const int przedDrugim = int(centrala->ramki.size());
-    QStringList oknaWTrakcie;
-    QString przyciskiWTrakcie;
-    // The panels' captions stay readable: the controls are off, not the panels.
-    QStringList wylaczoneNapisy;
-    bool poleWylaczone = false, poleCzytelne = false;
-    QObject::connect(centrala.get(), &EmulatorCentrali::ramkaOdebrana, centrala.get(),
-                     [&, licznik = 0](const QByteArray&) mutable {
-                         if (++licznik != 10)
-                             return;
-                         przyciskiWTrakcie = przyciski();
-                         for (QFrame* panel : edytor()->SSPanel)
-                             for (QLabel* l : panel->findChildren<QLabel*>())
-                                 if (!qobject_cast<PoleLiczbowe*>(l) && !l->isEnabled())
-                                     wylaczoneNapisy << l->objectName();
-                         const PoleLiczbowe* pole = edytor()->Ogolne->TLiczStref;
-                         poleWylaczone = !pole->isEnabled();
-                         poleCzytelne =
-                             pole->palette().color(QPalette::Disabled, QPalette::WindowText) ==
-                             pole->palette().color(QPalette::Active, QPalette::WindowText);
-                         wyzwolonych = wszystkoNaraz();
-                         oknaWTrakcie = widoczne();
-                     });
-    wykonaj(Akcja::Nadaj);
-    straznik.stop();
+        // Now the transfer the user clicks: held at its tenth frame, or waiting behind the poll
+        // or the reconnection, which is held at its first.
+        int poczatek = 0; // of the conversation held, in the central's frames
+        switch (p.chwila) {
+        case Chwila::Nadawanie:
+            poczatek = int(centrala->ramki.size());
+            wstrzymajPrzy([licznik = 0](const QByteArray&) mutable { return ++licznik == 10; });
+            kliknij(Akcja::Nadaj);
+            ASSERT_TRUE(czekajNaPostoj());
+            break;
+        case Chwila::Pytanie:
+            poczatek = int(centrala->ramki.size());
+            zatrzymaj();
+            kliknij(Akcja::Nadaj);
+            break;
+        case Chwila::Wznowienie:
+            liniaPrzepadla();
+            poczatek = 0; // a new central: its frames begin with the reconnection's
+            zatrzymaj();
+            ASSERT_EQ(przyciski().left(2), QStringLiteral("--"));
+            kliknij(Akcja::NazwyDoCentrali);
+            break;
+        }
+        // The click is taken: the name being typed is dropped, not confirmed into names that a
+        // transfer now holds.
+        EXPECT_FALSE(okno()->Nazwa->isVisible());
+        const QStringList oknaPrzed = widoczne();
+        dialogi.zdarzenia.clear();
 
-    EXPECT_GT(wyzwolonych, 10);
-    EXPECT_EQ(przyciskiWTrakcie, QStringLiteral("------"));
-    EXPECT_TRUE(wylaczoneNapisy.isEmpty()) << wylaczoneNapisy.join(' ').toStdString();
-    EXPECT_TRUE(poleWylaczone);
-    EXPECT_TRUE(poleCzytelne);
-    EXPECT_EQ(stan(), KoniecNadawania);
-    EXPECT_EQ(centrala->ramki.mid(przedDrugim), wzor);
-    EXPECT_TRUE(modalne.isEmpty()) << modalne.join(' ').toStdString();
-    // Nothing asked through the dialogs but the one question that holds nothing up: whether to
-    // end the program (answered No).
-    EXPECT_EQ(dialogi.zdarzenia.size(), 1) << dialogi.zdarzenia.join('|').toStdString();
-    EXPECT_TRUE(dialogi.zdarzenia.value(0).startsWith(
-        QStringLiteral("pytanie bez czekania:Trwa nadawanie konfiguracji do centrali.")));
-    EXPECT_EQ(zakonczenia, 0);
-    // No window came up meanwhile (closing one is harmless).
-    for (const QString& o : oknaWTrakcie)
-        EXPECT_TRUE(oknaPrzed.contains(o)) << o.toStdString();
-    EXPECT_EQ(roznica(aplikacja->model, przed), "");
-    EXPECT_EQ(przyciski(), QStringLiteral("ONFPDI"));
+        // Any modal window that opens anyway is noted and closed, so that the test cannot hang.
+        QStringList modalne;
+        QTimer straznik;
+        QObject::connect(&straznik, &QTimer::timeout, [&modalne] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (m && m->objectName() != QStringLiteral("OknoModalneTestu")) {
+                modalne << m->metaObject()->className();
+                m->close();
+            }
+        });
+        straznik.start(20);
+
+        // Everything at once, in a modal dialog; then the central answers.
+        int wyzwolonych = 0;
+        QStringList oknaWTrakcie;
+        QString przyciskiWTrakcie;
+        // The panels' captions stay readable: the controls are off, not the panels.
+        QStringList wylaczoneNapisy;
+        bool poleWylaczone = false, poleCzytelne = false;
+        wOknieModalnym([&] {
+            przyciskiWTrakcie = przyciski();
+            for (QFrame* panel : edytor()->SSPanel)
+                for (QLabel* l : panel->findChildren<QLabel*>())
+                    if (!qobject_cast<PoleLiczbowe*>(l) && !l->isEnabled())
+                        wylaczoneNapisy << l->objectName();
+            const PoleLiczbowe* pole = edytor()->Ogolne->TLiczStref;
+            poleWylaczone = !pole->isEnabled();
+            poleCzytelne = pole->palette().color(QPalette::Disabled, QPalette::WindowText) ==
+                           pole->palette().color(QPalette::Active, QPalette::WindowText);
+            wyzwolonych = wszystkoNaraz();
+            oknaWTrakcie = widoczne();
+            pusc();
+            czekaj();
+        });
+        straznik.stop();
+
+        EXPECT_GT(wyzwolonych, 10);
+        // Saving and printing only read the model: they stay on.
+        EXPECT_EQ(przyciskiWTrakcie, QStringLiteral("---PD-"));
+        EXPECT_TRUE(wylaczoneNapisy.isEmpty()) << wylaczoneNapisy.join(' ').toStdString();
+        EXPECT_TRUE(poleWylaczone);
+        EXPECT_TRUE(poleCzytelne);
+        // The one modal window: the report's preview, which only reads the model and holds up no
+        // transfer.
+        EXPECT_EQ(modalne, QStringList{QStringLiteral("PodgladDokumentu")});
+        // Nothing asked through the dialogs but file dialogs (cancelled) and the one question
+        // that holds nothing up: whether to end the program (answered No).
+        EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+        ASSERT_EQ(dialogi.pytaniaBezCzekania.size(), 1)
+            << dialogi.zdarzenia.join('|').toStdString();
+        EXPECT_TRUE(dialogi.pytaniaBezCzekania[0].endsWith(
+            QStringLiteral("Zakończyć program mimo to?")));
+        // The question names the transfer: the one that runs, or the one waiting for its turn,
+        // of which nothing has gone out yet.
+        if (p.chwila == Chwila::Nadawanie) {
+            EXPECT_TRUE(dialogi.pytaniaBezCzekania[0].startsWith(
+                QStringLiteral("Trwa nadawanie konfiguracji do centrali.")))
+                << dialogi.pytaniaBezCzekania[0].toStdString();
+        } else {
+            EXPECT_TRUE(dialogi.pytaniaBezCzekania[0].startsWith(
+                QStringLiteral("Czeka na swoją kolej ")))
+                << dialogi.pytaniaBezCzekania[0].toStdString();
+            EXPECT_TRUE(dialogi.pytaniaBezCzekania[0].contains(
+                QStringLiteral("do centrali nic jeszcze nie wysłano")));
+        }
+        for (const QString& z : dialogi.zdarzenia)
+            EXPECT_TRUE(z.startsWith(QStringLiteral("zapisz:")) ||
+                        z.startsWith(QStringLiteral("otworz:")) ||
+                        z.startsWith(QStringLiteral("pytanie bez czekania:")))
+                << z.toStdString();
+        EXPECT_EQ(zakonczenia, 0);
+        // No window came up meanwhile (closing one is harmless).
+        for (const QString& o : oknaWTrakcie)
+            EXPECT_TRUE(oknaPrzed.contains(o)) << o.toStdString();
+
+        Konfiguracja oczekiwany = przed;
+        if (p.chwila == Chwila::Wznowienie) {
+            // The reconnection whole (the poll, the identification, the poll), then the names run
+            // (its poll, 291 frames); then the download, which the sweep did not touch either.
+            const QList<QByteArray> ramki = centrala->ramki.mid(poczatek);
+            ASSERT_EQ(ramki.size(), 3 + 1 + 291);
+            EXPECT_EQ(quint8(ramki[0][1]), RozkazPytanie);
+            EXPECT_EQ(quint8(ramki[1][1]), RozkazNumerCentrali);
+            EXPECT_EQ(quint8(ramki[2][1]), RozkazPytanie);
+            EXPECT_EQ(quint8(ramki[3][1]), RozkazPytanie);
+            EXPECT_EQ(okno()->windowTitle(), QStringLiteral("Nadawanie zostało zakończone"));
+            bezZmianGrupIAlarmow(oczekiwany);
+            bezZmianStref(oczekiwany, 254);
+            tyknij();
+            poczatek = int(centrala->ramki.size());
+            wykonaj(Akcja::Nadaj);
+        } else if (p.chwila == Chwila::Pytanie) {
+            // The poll's own frame first, never mixed with the download's.
+            ASSERT_GT(centrala->ramki.size(), poczatek);
+            EXPECT_EQ(quint8(centrala->ramki[poczatek][1]), RozkazPytanie);
+            ++poczatek;
+        }
+        EXPECT_EQ(stan(), KoniecNadawania);
+        EXPECT_EQ(centrala->ramki.mid(poczatek), wzor);
+        // Nothing of the sweep, nor the name that was being typed, reached the model.
+        EXPECT_EQ(roznica(aplikacja->model, oczekiwany), "");
+        EXPECT_EQ(przyciski(), QStringLiteral("ONFPDI"));
+        EXPECT_EQ(PetleWWatkuGlownym(), petle);
+    }
 }
 
 TEST_F(ZakloceniaPty, EndingTheProgramAsTable) {
@@ -1000,16 +1294,27 @@ TEST_F(ZakloceniaPty, EndingTheProgramAsTable) {
                                  if (++licznik == 5)
                                      aplikacja->kwr()->MenuKoniec->trigger();
                              });
-            wykonaj(Akcja::Nadaj);
+            kliknij(Akcja::Nadaj);
+            if (p.zakonczen) {
+                // The engine is stopped with the process: there is no end of it to wait for.
+                QDeadlineTimer termin(20000);
+                while (zakonczenia == 0 && !termin.hasExpired())
+                    ObsluzZdarzenia(5);
+                ObsluzZdarzenia(50);
+            } else {
+                czekaj();
+            }
         } else {
             aplikacja->kwr()->MenuKoniec->trigger();
             // The question answers on a later pass of the event loop.
             QCoreApplication::processEvents();
         }
         EXPECT_EQ(zakonczenia, p.zakonczen);
-        // (A process really ended says nothing more; here the download runs on to a closed port.)
-        if (!p.wTrakcieNadawania || !p.zakonczen)
+        // (A process really ended says nothing more; here the engine is stopped and the download
+        // it cut short may still be told of.)
+        if (!p.wTrakcieNadawania || !p.zakonczen) {
             EXPECT_EQ(dialogi.komunikaty, p.komunikaty);
+        }
         EXPECT_EQ(dialogi.pytaniaBezCzekania.size(), p.pytanBezCzekania);
         const QList<WpisDziennika> dziennik = CzytajDziennik(aplikacja->sciezkaDziennika());
         if (p.wTrakcieNadawania && p.zakonczen) {
@@ -1064,23 +1369,22 @@ TEST_F(ZakloceniaPty, ALostLineIsFoundAgainAndTheCentralIdentifiedQuietlyAsTable
         nowaCentrala();
         dialogi = DialogiTestowe();
         p.utrata(*this);
-        ASSERT_FALSE(lacze().port().otwarty());
+        ASSERT_TRUE(linia().urzadzenie.isEmpty());
+        EXPECT_EQ(linia().linia, StanLinii::BrakLinii);
         EXPECT_EQ(stan(), BrakLacznosci);
-        EXPECT_EQ(lacze().S.NumerCentraliTekst, QString());
-        EXPECT_FALSE(czasPytania().isActive());
+        EXPECT_EQ(linia().numerCentrali, QString());
         // While the device is not there nothing is tried.
         szukajUrzadzenia();
-        EXPECT_FALSE(lacze().port().otwarty());
+        EXPECT_TRUE(linia().urzadzenie.isEmpty());
 
         // The central is back under the same port number.
         nowaCentrala();
         dialogi.komunikaty.clear();
         szukajUrzadzenia();
-        EXPECT_TRUE(lacze().port().otwarty());
-        EXPECT_FALSE(lacze().S.BrakPolaczenia);
-        EXPECT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0127"));
+        EXPECT_EQ(linia().urzadzenie, centrala->sciezkaUrzadzenia());
+        EXPECT_FALSE(linia().brakPolaczenia);
+        EXPECT_EQ(linia().numerCentrali, QStringLiteral("0127"));
         EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
-        ASSERT_TRUE(czasPytania().isActive());
         tyknij();
         EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0127 jest gotowa do zmian konfiguracji"));
         EXPECT_EQ(przyciski(), QStringLiteral("ONFPDI"));
@@ -1099,19 +1403,22 @@ TEST_F(ZakloceniaPty, ADeviceThatIsThereButDoesNotOpenIsTriedLessAndLessOften) {
     centrala->zerwijPolaczenie();
     QTest::qWait(20);
     tyknij();
-    ASSERT_FALSE(lacze().port().otwarty());
+    ASSERT_TRUE(linia().urzadzenie.isEmpty());
     // The port's number now leads to something that is there but is no serial device.
     QFile mapa(SciezkaMapyUrzadzen(katalog.path()));
     ASSERT_TRUE(mapa.open(QIODevice::WriteOnly));
     mapa.write("7,\"" + katalog.path().toLocal8Bit() + "\"\r\n");
     mapa.close();
+    // Each attempt is a reconnection of the engine's: counted as it starts.
     int proby = 0;
-    QObject::connect(&lacze(), &Lacze::stan, [&proby](const QString& t) {
-        proby += t == QStringLiteral("Brak łączności z centralą");
-    });
+    QObject::connect(&silnik(), &Silnik::stanZmieniony, &silnik(),
+                     [&proby, bylo = Rozmowa::Brak](const StanSilnika& s) mutable {
+                         proby += s.rozmowa == Rozmowa::Wznowienie && bylo != s.rozmowa;
+                         bylo = s.rozmowa;
+                     });
     for (int t = 0; t < 12; ++t)
         szukajUrzadzenia();
-    EXPECT_FALSE(lacze().port().otwarty());
+    EXPECT_TRUE(linia().urzadzenie.isEmpty());
     // Attempts at ticks 1, 3, 6 and 10, not at every tick.
     EXPECT_EQ(proby, 4);
     EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
@@ -1123,8 +1430,8 @@ TEST_F(ZakloceniaPty, ADeviceThatIsThereButDoesNotOpenIsTriedLessAndLessOften) {
     szukajUrzadzenia();
     nowaCentrala();
     szukajUrzadzenia();
-    EXPECT_TRUE(lacze().port().otwarty());
-    EXPECT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0127"));
+    EXPECT_EQ(linia().urzadzenie, centrala->sciezkaUrzadzenia());
+    EXPECT_EQ(linia().numerCentrali, QStringLiteral("0127"));
 }
 
 TEST_F(ZakloceniaPty, ACentralSilentAtStartUpIsIdentifiedWhenItAnswers) {
@@ -1133,19 +1440,19 @@ TEST_F(ZakloceniaPty, ACentralSilentAtStartUpIsIdentifiedWhenItAnswers) {
     centrala->milczy = true;
     uruchom();
     EXPECT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Brak urządzenia")});
-    EXPECT_TRUE(lacze().port().otwarty());
-    EXPECT_EQ(lacze().S.NumerCentraliTekst, QString());
-    // The poll goes on asking the silent central.
-    ASSERT_TRUE(czasPytania().isActive());
+    EXPECT_FALSE(linia().urzadzenie.isEmpty());
+    EXPECT_EQ(linia().numerCentrali, QString());
+    // The poll goes on asking the silent central: the port stays open.
     tyknij();
     EXPECT_EQ(stan(), BrakLacznosci);
-    ASSERT_TRUE(czasPytania().isActive());
+    EXPECT_EQ(linia().linia, StanLinii::Milczy);
+    EXPECT_FALSE(linia().urzadzenie.isEmpty());
     // The cable reaches the central: out of its download mode it says who it is. Its answers
     // come on the usual clock, so that a busy machine does not make them look late.
     zegar.Przyspieszenie = 2;
     centrala->milczy = false;
     tyknij();
-    EXPECT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0127"));
+    EXPECT_EQ(linia().numerCentrali, QStringLiteral("0127"));
     EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0127 nie jest w opcji Downloadingu"));
     tyknij();
     EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0127 jest gotowa do zmian konfiguracji"));
@@ -1159,7 +1466,7 @@ TEST_F(ZakloceniaPty,
     uruchom();
     EXPECT_EQ(dialogi.komunikaty,
               QStringList{QStringLiteral("Centrala jest w opcji Downloadingu")});
-    EXPECT_EQ(lacze().S.NumerCentraliTekst, QString());
+    EXPECT_EQ(linia().numerCentrali, QString());
     tyknij();
     wykonaj(Akcja::Nadaj);
     ASSERT_EQ(stan(), KoniecNadawania);
@@ -1171,6 +1478,7 @@ TEST_F(ZakloceniaPty,
     // The comparison names it as unknown too.
     tyknij();
     aplikacja->kwr()->MenuPorownajZCentrala->trigger();
+    czekaj();
     bool naglowekNieznanej = false;
     for (QLabel* l : aplikacja->kwr()->findChildren<QLabel*>(QStringLiteral("Naglowek")))
         naglowekNieznanej = naglowekNieznanej ||
@@ -1180,17 +1488,17 @@ TEST_F(ZakloceniaPty,
     // The installer leaves download mode at the keypad: the next poll learns the number.
     centrala->trybPobierania = false;
     tyknij();
-    EXPECT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0127"));
+    EXPECT_EQ(linia().numerCentrali, QStringLiteral("0127"));
 
     // The cable moves to another central; the line is silent meanwhile.
     centrala->milczy = true;
     tyknij();
-    EXPECT_EQ(lacze().S.NumerCentraliTekst, QString());
+    EXPECT_EQ(linia().numerCentrali, QString());
     centrala->numer = "0999";
     centrala->milczy = false;
     centrala->trybPobierania = false;
     tyknij();
-    EXPECT_EQ(lacze().S.NumerCentraliTekst, QStringLiteral("0999"));
+    EXPECT_EQ(linia().numerCentrali, QStringLiteral("0999"));
     centrala->trybPobierania = true;
     tyknij();
     wykonaj(Akcja::Nadaj);

@@ -39,16 +39,11 @@ protected:
         model.NazwyStref[3].ZmianaStrefy = true;
         pokaz({utworzEdytor()});
         edytor->UstawieniaDoEdytora();
-        lacze.CzasPytania().start();
     }
 };
 
 TEST_F(ZapisUstawienTest, SavesTheSettingsAndTheNamesFileBesideThem) {
     const QString cel = katalog.path() + QStringLiteral("/moje.kwr");
-    bool zegarStal = false;
-    dialogi.naDialogPliku = [&](const OpisDialoguPliku&) {
-        zegarStal = !lacze.CzasPytania().isActive();
-    };
     dialogi.plikiDoZapisu.enqueue(cel);
     QTest::mouseClick(edytor->ZapisUstawien, Qt::LeftButton);
     ASSERT_EQ(dialogi.dialogiPlikow.size(), 1);
@@ -56,8 +51,6 @@ TEST_F(ZapisUstawienTest, SavesTheSettingsAndTheNamesFileBesideThem) {
     EXPECT_EQ(opis.katalog, katalog.path() + QStringLiteral("/konfiguracja"));
     EXPECT_EQ(opis.filtr, QStringLiteral("Zapis ustawień (*.kwr)|*.kwr"));
     EXPECT_EQ(opis.nazwa, QStringLiteral("diz-256_0"));
-    EXPECT_TRUE(zegarStal);
-    EXPECT_TRUE(lacze.CzasPytania().isActive());
     EXPECT_TRUE(dialogi.komunikaty.isEmpty());
 
     Konfiguracja odczytany;
@@ -84,7 +77,6 @@ TEST_F(ZapisUstawienTest, CancelWritesNothing) {
     EXPECT_EQ(dialogi.dialogiPlikow.size(), 1);
     EXPECT_TRUE(dialogi.komunikaty.isEmpty());
     EXPECT_FALSE(QFile::exists(SciezkaNazwPrzyUstawieniach(katalog.path())));
-    EXPECT_TRUE(lacze.CzasPytania().isActive());
 }
 
 // ---- " Ustawienia &Inne" ---------------------------------------------------------------------
@@ -161,7 +153,6 @@ TEST_F(ZapisUstawienTest, OtherSettingsNotReadWholeAreReported) {
                 << z;
         // The editor shows the model as it now stands.
         EXPECT_EQ(edytor->Ogolne->TLiczStref->text(), QString::number(model.ParametryOgolne[8]));
-        EXPECT_TRUE(lacze.CzasPytania().isActive());
     }
 }
 

@@ -59,7 +59,9 @@ WynikNadawania wynik(Lacze& lacze, Potwierdzenie p, const QString& blad) {
 }
 
 // How one frame of the names run went. Its answer is not examined: that it came is what counts.
-enum class Odpowiedz { Jest, Brak, BladPortu };
+// BladPortu: the frame did not go out whole. Zerwana: it went out whole, and the line failed
+// before its answer came: unanswered like a frame whose answer never came, and the run ends.
+enum class Odpowiedz { Jest, Brak, BladPortu, Zerwana };
 
 Odpowiedz czekajNaOdpowiedz(Lacze& lacze) {
     switch (lacze.Odbierz(2)) {
@@ -92,7 +94,8 @@ Odpowiedz wyslijNazwe(Lacze& lacze, quint8 rozkaz, quint8 indeks) {
     const char naglowek[] = {char(StartRamki), char(rozkaz), char(S.NrCentrali), char(indeks)};
     if (!lacze.WyslijTekst(QByteArray(naglowek, 4)))
         return Odpowiedz::BladPortu;
-    return czekajNaOdpowiedz(lacze);
+    const Odpowiedz o = czekajNaOdpowiedz(lacze);
+    return o == Odpowiedz::BladPortu ? Odpowiedz::Zerwana : o;
 }
 
 // Mode 1: the group KrokNazw, or from step 17 on the alarm type KrokNazw - 14.
@@ -109,7 +112,8 @@ void krokGrupyLubAlarmu(Lacze& lacze, Konfiguracja& k, PrzebiegNazw& p, WidokNaz
     widok.pokazPasek(true);
     const Odpowiedz o =
         wyslijNazwe(lacze, grupa ? RozkazNazwaGrupy : RozkazNazwaAlarmu, quint8(indeks));
-    if (o == Odpowiedz::BladPortu) {
+    if (o == Odpowiedz::BladPortu || o == Odpowiedz::Zerwana) {
+        p.nazwBezOdpowiedzi += o == Odpowiedz::Zerwana;
         p.bladPortu = true;
         return;
     }
@@ -137,7 +141,8 @@ void krokStrefy(Lacze& lacze, Konfiguracja& k, PrzebiegNazw& p, WidokNazw& widok
     widok.pasek(x + OstatniKrokNazw);
     lacze.S.TekstNazwy = ObetnijSpacje(k.NazwyStref[x].NazwaStrefy);
     const Odpowiedz o = wyslijNazwe(lacze, RozkazNazwaStrefy, quint8(x - 1));
-    if (o == Odpowiedz::BladPortu) {
+    if (o == Odpowiedz::BladPortu || o == Odpowiedz::Zerwana) {
+        p.nazwBezOdpowiedzi += o == Odpowiedz::Zerwana;
         p.bladPortu = true;
         return;
     }
@@ -185,6 +190,8 @@ void krokNumerow(Lacze& lacze, const Konfiguracja& k, PrzebiegNazw& p, WidokNazw
         }
         const Odpowiedz o = czekajNaOdpowiedz(lacze);
         if (o == Odpowiedz::BladPortu) {
+            // The frame went out whole: it is unanswered, and the run ends here.
+            ++p.ramekNumerowBezOdpowiedzi;
             p.bladPortu = true;
             return;
         }

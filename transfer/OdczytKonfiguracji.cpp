@@ -177,11 +177,11 @@ WynikOdczytu OdczytajKonfiguracje(Lacze& lacze, Konfiguracja& k) {
             lacze.port().otwarty() ? QString() : QStringLiteral(" - port szeregowy nie działa");
         lacze.PokazStan(QStringLiteral("Błąd w odczycie.(6765 lub 6905)") +
                         QString::number(dane.size()) + przyczyna);
-        emit lacze.procent(QString());
+        lacze.WyczyscProcent();
         return w;
     }
     lacze.PokazStan(QStringLiteral("Proszę czekać na wprowadzenie zmian. "));
-    emit lacze.procent(QString());
+    lacze.WyczyscProcent();
     lacze.PrzetworzZdarzenia();
 
     // The dump is accepted: only now may the flags that it rebuilds be cleared.

@@ -51,7 +51,7 @@ WynikRozmowy RozmowaNadawania(KontekstRozmowy& k, std::shared_ptr<const Konfigur
         return w;
     Lacze& lacze = k.lacze;
     lacze.S.TrybNadawania = TrybKonfiguracja;
-    emit lacze.procent(QString());
+    lacze.WyczyscProcent();
     lacze.PokazStan(QStringLiteral("Trwa nadawanie konfiguracji do centrali KWR "));
     const WynikNadawania r = NadajKonfiguracje(lacze, *model);
     w.pomyslnie = r.pomyslnie;
@@ -108,7 +108,7 @@ WynikRozmowy RozmowaOdczytu(KontekstRozmowy& k, std::shared_ptr<const Konfigurac
     if (!w.odczyt.kompletny) {
         w.niepowodzenie = QStringLiteral("Odczyt konfiguracji był niepełny: centrala nie "
                                          "przysłała końca zapisu.\r\n\r\nEdytor pokazuje "
-                                         "to, co nadeszło; reszta zostało taka jak przed "
+                                         "to, co nadeszło; reszta została taka jak przed "
                                          "odczytem. Odczytaj konfigurację ponownie.");
         return w;
     }

@@ -6,6 +6,7 @@
 #include "link/PortPamieciowy.h"
 #include "link/Zegar.h"
 #include "shell/Start.h"
+#include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 
 #include <QDir>
@@ -35,13 +36,14 @@ inline Srodowisko SrodowiskoTestowe(const QString& katalog, const QByteArray& pl
 }
 
 // The whole configurator started on an in-memory line that nobody answers, for a test that looks
-// at its windows; Main() has run once uruchom() returns.
+// at its windows; start-up has ended once uruchom() returns.
 struct ProgramWPamieci {
     void uruchom() {
         a = std::make_unique<Aplikacja>(
             SrodowiskoTestowe(katalog.path(), "\"1\"\r\n", dialogi, zegar,
                               [] { return std::make_unique<PortPamieciowy>(); }));
         a->Main();
+        CzekajNaSilnik(*a->silnik());
     }
     // Every tool window opened, as they are made when first asked for.
     void otworzOknaNarzedzi() {

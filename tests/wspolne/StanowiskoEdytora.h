@@ -5,10 +5,11 @@
 // needs (edytor and any other), sets them up and shows them with pokaz.
 
 #include "editor/FKonfiguracja.h"
-#include "link/Lacze.h"
 #include "link/PortPamieciowy.h"
+#include "link/Silnik.h"
 #include "link/Zegar.h"
 #include "model/Model.h"
+#include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 
 #include <QDir>
@@ -21,8 +22,7 @@
 #include <memory>
 
 struct StanowiskoEdytora {
-    StanowiskoEdytora()
-        : porty(std::make_unique<PortPamieciowy>()), lacze(porty, zegar, dialogi, katalog.path()) {
+    StanowiskoEdytora() : silnik(zaleznosci()) {
         QDir(katalog.path()).mkpath(QStringLiteral("konfiguracja"));
     }
     ~StanowiskoEdytora() {
@@ -35,7 +35,7 @@ struct StanowiskoEdytora {
 
     // The editor over the model as it stands now.
     FKonfiguracja* utworzEdytor() {
-        edytor = new FKonfiguracja(model, lacze, dialogi, katalog.path());
+        edytor = new FKonfiguracja(model, silnik, dialogi, katalog.path());
         return edytor;
     }
 
@@ -51,16 +51,30 @@ struct StanowiskoEdytora {
             w->show();
     }
 
+    // The central's number as the engine knows it (the status line's, the report's).
+    void ustawNumerCentrali(const QString& numer) {
+        silnik.zlec(Rozmowa::Brak,
+                    [numer](KontekstRozmowy& k) { k.lacze.S.NumerCentraliTekst = numer; });
+        CzekajNaSilnik(silnik);
+    }
+
     QTemporaryDir katalog;
     ZegarTestowy zegar;
     DialogiTestowe dialogi;
-    PortyZegary porty;
-    Lacze lacze;
+    Silnik silnik;
     Konfiguracja model;
     QMainWindow okno;
     QMdiArea obszar;
     FKonfiguracja* edytor = nullptr;
 
 private:
+    Silnik::Zaleznosci zaleznosci() {
+        Silnik::Zaleznosci z;
+        z.katalogProgramu = katalog.path();
+        z.zegar = &zegar;
+        z.dialogi = &dialogi;
+        z.nowyPort = [] { return std::make_unique<PortPamieciowy>(); };
+        return z;
+    }
     QList<QMdiSubWindow*> okna_;
 };
