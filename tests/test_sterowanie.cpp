@@ -108,6 +108,14 @@ protected:
         czekaj();
     }
     void czekaj() { ASSERT_TRUE(CzekajNaSilnik(*a->silnik())); }
+    // The conversation stops at the n-th frame of this command (counted from now), once.
+    void stojPrzy(Bramka& bramka, quint8 rozkaz, int ktora = 1) {
+        auto licznik = std::make_shared<int>(0);
+        naRamke = [&bramka, rozkaz, ktora, licznik](quint8 kod) {
+            if (kod == rozkaz && ++*licznik == ktora)
+                bramka.stoj();
+        };
+    }
     // The cable pulled: on the engine's thread, which owns the port.
     void zerwij() {
         a->silnik()->zlec(Rozmowa::Brak, [this](KontekstRozmowy&) { port->zerwij(); });
@@ -165,10 +173,7 @@ TEST_F(SterowanieTest, NadajDownloadsWhatTheClickSawWithItsButtonsHeld) {
     tyknij();
     kody.clear();
     Bramka bramka;
-    naRamke = [&](quint8 kod) {
-        if (kod == RozkazParametry)
-            bramka.stoj();
-    };
+    stojPrzy(bramka, RozkazParametry);
     a->model.ParametryOgolne[1] = 17;
     QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
     // The click is seen to be taken at once.
@@ -264,13 +269,7 @@ TEST_F(SterowanieTest, AClickDuringAPollRunsAfterItOrIsToldWhyNot) {
         kody.clear();
         dialogi.komunikaty.clear();
         Bramka bramka;
-        bool raz = false;
-        naRamke = [&](quint8 kod) {
-            if (kod == RozkazPytanie && !raz) {
-                raz = true;
-                bramka.stoj();
-            }
-        };
+        stojPrzy(bramka, RozkazPytanie);
         a->silnik()->pytajTeraz();
         ASSERT_TRUE(bramka.czekajNaPostoj());
         // The poll is waiting for its answer: the buttons are on, the click is taken.
@@ -317,13 +316,7 @@ TEST_F(SterowanieTest, NothingElseStartsWhileNamesGoOut) {
     ASSERT_TRUE(e->ComWysKonfig->isEnabled());
     kody.clear();
     Bramka bramka;
-    bool raz = false;
-    naRamke = [&](quint8 kod) {
-        if (kod == RozkazNazwaStrefy && !raz) {
-            raz = true;
-            bramka.stoj();
-        }
-    };
+    stojPrzy(bramka, RozkazNazwaStrefy);
     a->kwr()->MenuNazwy->trigger();
     QTest::mouseClick(a->kwrNazwy()->NadajStrefy, Qt::LeftButton);
     ASSERT_TRUE(bramka.czekajNaPostoj());
@@ -370,13 +363,7 @@ TEST_F(SterowanieTest, NothingChangesTheModelDuringADownload) {
     pobieranie = true;
     tyknij();
     Bramka bramka;
-    bool raz = false;
-    naRamke = [&](quint8 kod) {
-        if (kod == RozkazDefinicjeLinii && !raz && kody.count(RozkazDefinicjeLinii) == 8) {
-            raz = true;
-            bramka.stoj();
-        }
-    };
+    stojPrzy(bramka, RozkazDefinicjeLinii, 8);
     const Konfiguracja przed = a->model;
     QTest::mouseClick(e->ComWysKonfig, Qt::LeftButton);
     ASSERT_TRUE(bramka.czekajNaPostoj());
@@ -421,10 +408,7 @@ TEST_F(SterowanieTest, NothingChangesTheModelDuringARead) {
     emit n->GridNazwyStref->cellClicked(0, 2);
     ASSERT_TRUE(n->Nazwa->isVisible());
     Bramka bramka;
-    naRamke = [&](quint8 kod) {
-        if (kod == RozkazOdczytKonfiguracji)
-            bramka.stoj();
-    };
+    stojPrzy(bramka, RozkazOdczytKonfiguracji);
     a->kwr()->MenuKonfiguracja->trigger();
     QTest::mouseClick(e->ComOdczKonfig, Qt::LeftButton);
     ASSERT_TRUE(bramka.czekajNaPostoj());
@@ -459,13 +443,7 @@ TEST_F(SterowanieTest, ADialogOpenedDuringAPollChangesNothingOfAQueuedDownload) 
     tyknij();
     kody.clear();
     Bramka bramka;
-    bool raz = false;
-    naRamke = [&](quint8 kod) {
-        if (kod == RozkazPytanie && !raz) {
-            raz = true;
-            bramka.stoj();
-        }
-    };
+    stojPrzy(bramka, RozkazPytanie);
     a->silnik()->pytajTeraz();
     ASSERT_TRUE(bramka.czekajNaPostoj());
     e->ComWysKonfig->click();
@@ -527,13 +505,7 @@ TEST_F(SterowanieTest, TheQuitQuestionDoesNotOutliveItsTransfer) {
     a->ustawieniaWPliku();
     a->nazwyWPliku();
     Bramka bramka;
-    bool raz = false;
-    naRamke = [&](quint8 kod) {
-        if (kod == RozkazParametry && !raz) {
-            raz = true;
-            bramka.stoj();
-        }
-    };
+    stojPrzy(bramka, RozkazParametry);
     dialogi.wstrzymajOdpowiedzi = true;
     e->ComWysKonfig->click();
     ASSERT_TRUE(bramka.czekajNaPostoj());
