@@ -19,9 +19,11 @@ KWR::KWR(const QString& katalog) {
     setCentralWidget(obszar_);
 
     // Three commands straight on the menu bar, no sub-menus.
-    MenuKonfiguracja = menuBar()->addAction(QStringLiteral("Kon&figuracja"));
-    MenuNazwy = menuBar()->addAction(QStringLiteral("&Nazwy "));
-    MenuKoniec = menuBar()->addAction(QStringLiteral("&Koniec Programu"));
+    // The editor's "&Nadaj" and "Ustawienia &Fabryczne" and the names window's "&KWR" keep their
+    // letters: the menu bar, which answers from either window, takes letters of its own.
+    MenuKonfiguracja = menuBar()->addAction(QStringLiteral("Konfigu&racja"));
+    MenuNazwy = menuBar()->addAction(QStringLiteral("Naz&wy "));
+    MenuKoniec = menuBar()->addAction(QStringLiteral("Koni&ec Programu"));
     MenuKonfiguracja->setObjectName(QStringLiteral("MenuKonfiguracja"));
     MenuNazwy->setObjectName(QStringLiteral("MenuNazwy"));
     MenuKoniec->setObjectName(QStringLiteral("MenuKoniec"));

@@ -1,6 +1,7 @@
 // The access keys (Alt + the underlined letter) of every window and menu of the running
-// configurator: a letter the program gives its own captions reaches one control only, and a
-// caption the program repeats in several windows has the same letter in all of them.
+// configurator: in each window, with the menu bar that answers from it, a letter reaches one
+// control only; and a caption the program repeats in several windows has the same letter in all
+// of them.
 #include "compare/OknoPorownania.h"
 #include "journal/OknoDziennika.h"
 #include "link/PortPamieciowy.h"
@@ -26,11 +27,9 @@
 namespace {
 
 // The central's own captions, by the window that carries them: their letters are given and stay
-// as they are, even where two of them share one.
+// as they are. The menu bar's entries, which answer from every child window, took other letters
+// where they met a button's.
 const QMap<QString, QStringList> PodpisyCentrali = {
-    {QStringLiteral("KWR"),
-     {QStringLiteral("Kon&figuracja"), QStringLiteral("&Nazwy "),
-      QStringLiteral("&Koniec Programu")}},
     {QStringLiteral("FKonfiguracja"),
      {QStringLiteral("&Odczyt"), QStringLiteral("&Nadaj"), QStringLiteral("Wy&druk"),
       QStringLiteral("Za&pisz"), QStringLiteral(" Ustawienia &Inne"),
@@ -153,15 +152,13 @@ TEST_F(SkrotyTest, EveryWindowAndMenuIsWalked) {
         EXPECT_TRUE(nazwy.count(oczekiwany)) << oczekiwany;
 }
 
-TEST_F(SkrotyTest, TheProgramsOwnLettersClashWithNothing) {
+TEST_F(SkrotyTest, InEveryWindowALetterDoesOneThing) {
     for (const Zasieg& z : zasiegi()) {
         SCOPED_TRACE(z.nazwa.toStdString());
         for (int i = 0; i < z.podpisy.size(); ++i)
             for (int j = i + 1; j < z.podpisy.size(); ++j) {
                 const Podpis& p = z.podpisy[i];
                 const Podpis& q = z.podpisy[j];
-                if (!p.wlasny && !q.wlasny)
-                    continue; // the central's own captions keep their letters
                 EXPECT_NE(QString(litera(p.tekst)).toStdString(),
                           QString(litera(q.tekst)).toStdString())
                     << p.okno.toStdString() << " \"" << p.tekst.toStdString() << "\" / "

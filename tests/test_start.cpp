@@ -506,8 +506,8 @@ TEST_F(StartTest, MainWindowHasItsCaptionColourAndMenu) {
         menu << akcja->text();
     // The three commands of the central's configurator, then the tools added to them.
     EXPECT_EQ(menu,
-              (QStringList{QStringLiteral("Kon&figuracja"), QStringLiteral("&Nazwy "),
-                           QStringLiteral("&Koniec Programu"), QStringLiteral("N&arzędzia")}));
+              (QStringList{QStringLiteral("Konfigu&racja"), QStringLiteral("Naz&wy "),
+                           QStringLiteral("Koni&ec Programu"), QStringLiteral("N&arzędzia")}));
     // Child windows at their designed size (twips / 15).
     EXPECT_EQ(a->fKonfiguracja()->geometry(), QRect(70, 108, 674, 519));
     EXPECT_EQ(a->kwrNazwy()->size(), QSize(667, 533));
