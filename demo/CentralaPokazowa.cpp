@@ -142,6 +142,11 @@ CentralaPokazowa::CentralaPokazowa(QString sciezkaPamieci, Konfiguracja poczatko
       terminal_(nullptr, this) {
     centrala_.numer = NumerCentraliPokazowej.toLatin1();
     centrala_.konfiguracja = poczatkowa_;
+    // A read-back brings all it holds: the dump with every zone name, as its memory keeps them.
+    centrala_.opcjeZrzutu.dlugi = true;
+    // A program left open polls it every second: what it got is kept for the last conversations
+    // only.
+    centrala_.najwiecejRamek = NajwiecejRamekPokazowej;
     centrala_.ustawTempo(PredkoscLinii);
     // The memory of the last run, when there is one and it is whole.
     QFile plik(sciezkaPamieci_);

@@ -23,6 +23,9 @@
 
 class Zegar;
 
+// The frames the demo central keeps of what it got: a names run and then some.
+constexpr int NajwiecejRamekPokazowej = 1000;
+
 // The number the demo central says it has.
 inline const QString NumerCentraliPokazowej = QStringLiteral("0999");
 

@@ -164,8 +164,13 @@ void EmulatorCentrali::dane(const QByteArray& dane) {
         if (!sumaPrawidlowa(ramka))
             ++bledneSumy;
         ramki.append(ramka);
+        ++ramekOdebranych_;
+        // Kept within its bound, the oldest going first; frames are still numbered from the
+        // first.
+        if (najwiecejRamek >= 0 && ramki.size() > najwiecejRamek)
+            ramki.remove(0, ramki.size() - najwiecejRamek);
         emit ramkaOdebrana(ramka);
-        if (ramki.size() - 1 == zerwijPrzyRamce) {
+        if (ramekOdebranych_ - 1 == zerwijPrzyRamce) {
             zerwijPolaczenie();
             bufor_.clear();
             return;
@@ -178,7 +183,7 @@ void EmulatorCentrali::dane(const QByteArray& dane) {
 }
 
 void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
-    const int numerRamki = ramki.size() - 1;
+    const int numerRamki = int(ramekOdebranych_ - 1);
     if (milczy || (milczPoRamce >= 0 && numerRamki >= milczPoRamce))
         return;
     const quint8 rozkaz = static_cast<quint8>(ramka[1]);

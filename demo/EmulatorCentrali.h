@@ -80,7 +80,8 @@ public:
     void ustawTempo(int predkosc);
 
     // What it got.
-    QList<QByteArray> ramki; // every complete frame, in order
+    QList<QByteArray> ramki; // every complete frame, in order (the last najwiecejRamek of them)
+    int najwiecejRamek = -1; // -1: every frame is kept
     int bledneSumy = 0;      // frames whose checksum was wrong
 
     void wyslij(const QByteArray& dane) {
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<Pty> wlasna_;
     Pty* pty_ = nullptr;
     QByteArray bufor_;
+    qint64 ramekOdebranych_ = 0; // frames taken since it was made, numbered from 0
 
     // The paced line: bytes with the moment (µs) they finish crossing it.
     qint64 mikrosekundNaBajt_ = 0;

@@ -7,6 +7,7 @@
 // demo's line runs without its 2400-baud pace, as its switch "bez opóźnień" makes it. The link is
 // the engine's, on its own thread; the demo central answers from the test's thread, whose events
 // are served while the test waits for the engine.
+#include "compare/Porownanie.h"
 #include "demo/CentralaPokazowa.h"
 #include "demo/OknoCentraliPokazowej.h"
 #include "editor/FKonfiguracja.h"
@@ -227,8 +228,9 @@ TEST_F(CentralaPokazowaTest, SentThenReadBackGivesTheSameAndTheComparisonAgrees)
     ASSERT_TRUE(aplikacja->kwr()->MenuPorownajZCentrala->isEnabled());
     aplikacja->kwr()->MenuPorownajZCentrala->trigger();
     czekaj();
-    EXPECT_TRUE(stan().startsWith(QStringLiteral("Porównanie z centralą: ")));
-    EXPECT_TRUE(stan().contains(QStringLiteral("takie same"))) << stan().toStdString();
+    // The read-back brought all it holds, every zone name included: nothing is left out.
+    EXPECT_EQ(stan(), QStringLiteral("Porównanie z centralą: ") + TakieSameKonfiguracje())
+        << stan().toStdString();
     // Filed under the demo's number.
     const QByteArray dziennik = czytaj(aplikacja->sciezkaDziennika());
     EXPECT_TRUE(dziennik.contains("0999")) << dziennik.left(300).toStdString();
@@ -420,6 +422,25 @@ TEST_F(CentralaPokazowaTest, LeavingTheDemoLeavesThePortFilesByteIdentical) {
     EXPECT_TRUE(linia().urzadzenieZastepcze.isEmpty());
     EXPECT_EQ(czytaj(SciezkaPlikuPortu(katalog.path())), port);
     EXPECT_EQ(czytaj(SciezkaMapyUrzadzen(katalog.path())), mapa);
+}
+
+// A program left open polls the demo central every second: it keeps only its last frames, and
+// still counts them from the first.
+TEST_F(CentralaPokazowaTest, ItKeepsABoundedLogOfItsFrames) {
+    uruchomPokaz();
+    EXPECT_EQ(demo()->centrala().najwiecejRamek, NajwiecejRamekPokazowej);
+    demo()->centrala().najwiecejRamek = 5;
+    for (int i = 0; i < 12; ++i)
+        tyknij();
+    EXPECT_EQ(demo()->centrala().ramki.size(), 5);
+    EXPECT_EQ(quint8(demo()->centrala().ramki.last()[1]), 34); // the last poll
+    // Refusing a frame by its number still works past the bound.
+    dialogi.komunikaty.clear();
+    demo()->ustawOdrzucanaRamke(3);
+    nadaj();
+    ASSERT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_TRUE(dialogi.komunikaty[0].contains(QStringLiteral("przyjęła tylko część")))
+        << dialogi.komunikaty[0].toStdString();
 }
 
 // Leaving the demo with no port configured asks for none and writes no port file: the program is
