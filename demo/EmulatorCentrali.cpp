@@ -164,13 +164,15 @@ void EmulatorCentrali::dane(const QByteArray& dane) {
         if (!sumaPrawidlowa(ramka))
             ++bledneSumy;
         ramki.append(ramka);
-        ++ramekOdebranych_;
         // Kept within its bound, the oldest going first; frames are still numbered from the
         // first.
-        if (najwiecejRamek >= 0 && ramki.size() > najwiecejRamek)
-            ramki.remove(0, ramki.size() - najwiecejRamek);
+        if (najwiecejRamek >= 0 && ramki.size() > najwiecejRamek) {
+            const qsizetype nadmiar = ramki.size() - najwiecejRamek;
+            ramki.remove(0, nadmiar);
+            ramekUsunietych_ += nadmiar;
+        }
         emit ramkaOdebrana(ramka);
-        if (ramekOdebranych_ - 1 == zerwijPrzyRamce) {
+        if (numerOstatniejRamki() == zerwijPrzyRamce) {
             zerwijPolaczenie();
             bufor_.clear();
             return;
@@ -183,7 +185,7 @@ void EmulatorCentrali::dane(const QByteArray& dane) {
 }
 
 void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
-    const int numerRamki = int(ramekOdebranych_ - 1);
+    const int numerRamki = int(numerOstatniejRamki());
     if (milczy || (milczPoRamce >= 0 && numerRamki >= milczPoRamce))
         return;
     const quint8 rozkaz = static_cast<quint8>(ramka[1]);

@@ -119,7 +119,9 @@ private:
     std::unique_ptr<Pty> wlasna_;
     Pty* pty_ = nullptr;
     QByteArray bufor_;
-    qint64 ramekOdebranych_ = 0; // frames taken since it was made, numbered from 0
+    // Frames dropped from the front of ramki by its bound: the numbering goes on past them.
+    qint64 ramekUsunietych_ = 0;
+    qint64 numerOstatniejRamki() const { return ramekUsunietych_ + ramki.size() - 1; }
 
     // The paced line: bytes with the moment (µs) they finish crossing it.
     qint64 mikrosekundNaBajt_ = 0;
