@@ -449,7 +449,7 @@ void Silnik::zlec(Rozmowa rodzaj, Praca praca, std::function<void()> poKoncu) {
     ++przyjetych_;
     if (StanSilnika::JestTransferem(rodzaj))
         ++przyjetychTransferow_;
-    wykonawca_->dodaj({rodzaj, std::move(praca), std::move(poKoncu)});
+    wykonawca_->dodaj({rodzaj, std::move(praca), std::move(poKoncu), {}});
     // The owner sees at once that something waits: its controls go off with the click.
     policzOczekujace();
     emit stanZmieniony(stan_);
