@@ -75,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dane, size_t rozmiar) {
         WYMAGAJ(ramekNumeru == 0 || (ramekNumeru == 1 && pytacPrzed && !S.PytacONumer &&
                                      stan == StanCentrali::NieGotowa),
                 QStringLiteral("%1 identification frames").arg(ramekNumeru));
-        const QString nr = QStringLiteral("Centrala nr ") + S.NumerCentraliTekst;
+        // A central whose number is not known is named without one.
+        const QString nr = S.NumerCentraliTekst.isEmpty()
+                               ? QStringLiteral("Centrala")
+                               : QStringLiteral("Centrala nr ") + S.NumerCentraliTekst;
         const qint64 koniec = l.zegar.teraz();
         const qint64 granica = std::max(start, l.ostatniePrzybycie) + 3000 + 1000 * ramekNumeru;
         WYMAGAJ(koniec <= granica, QStringLiteral("the poll from %1 ms ended at %2 ms, past %3 ms")
