@@ -494,7 +494,8 @@ void Aplikacja::PokazPodgladLacza() {
         ZaleznosciOknaMonitora z;
         z.silnik = silnik_.get();
         z.dialogi = srodowisko_.dialogi;
-        z.katalog = srodowisko_.katalogDanych();
+        // Its file goes where the program's other files go, never into the installation.
+        z.katalog = srodowisko_.KatalogProgramu;
         oknoMonitora_ = new OknoMonitora(std::move(z), kwr_.get());
         sterowanie_->zarejestruj(oknoMonitora_->Zapisz, Sterowanie::Wejscie::Dialog);
     }

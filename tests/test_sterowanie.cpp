@@ -21,6 +21,7 @@
 #include "wspolne/SrodowiskoTestowe.h"
 #include "wspolne/Zrzut.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,7 @@ protected:
         s.pytanieCoSekunde = false;
         s.urzadzenieIstnieje = [](const QString&) { return true; };
         s.zakonczProces = [this] { ++zakonczen; };
+        s.KatalogDanych = katalogDanych;
         a = std::make_unique<Aplikacja>(std::move(s));
         a->Main();
         ASSERT_TRUE(CzekajNaSilnik(*a->silnik()));
@@ -134,6 +136,7 @@ protected:
     std::function<void(quint8)> naRamke; // on the engine's thread
     std::function<void(const QByteArray&)> naZapis; // instead of the central
     bool otwieranieUdaSie = true;
+    QString katalogDanych; // what the program ships; empty: beside its files, as in the build
     int zakonczen = 0;
     int petlePrzed = 0;
 };
@@ -567,6 +570,24 @@ TEST_F(SterowanieTest, ANamesRunAfterAQuietReconnectionInDownloadModeUsesTheLine
     EXPECT_EQ(port->liczbaOtwarc, otwarc);
     EXPECT_FALSE(dialogi.komunikaty.contains(QStringLiteral("Centrala jest w opcji Downloadingu")));
     EXPECT_EQ(a->kwrNazwy()->windowTitle(), QStringLiteral("Nadawanie zostało zakończone"));
+}
+
+// The line monitor's "Zapisz…" starts where the program's other files go, not in the folder of
+// what the program ships (the installation, once installed).
+TEST_F(SterowanieTest, TheLineMonitorSavesWhereTheProgramsFilesGo) {
+    QTemporaryDir dane;
+    a.reset();
+    katalogDanych = dane.path();
+    SetUp();
+    a->PokazPodgladLacza();
+    QWidget* okno = a->kwr()->findChild<QWidget*>(QStringLiteral("OknoMonitora"));
+    ASSERT_NE(okno, nullptr);
+    auto* zapisz = okno->findChild<QAbstractButton*>(QStringLiteral("Zapisz"));
+    ASSERT_NE(zapisz, nullptr);
+    dialogi.dialogiPlikow.clear();
+    zapisz->click();
+    ASSERT_EQ(dialogi.dialogiPlikow.size(), 1);
+    EXPECT_EQ(dialogi.dialogiPlikow[0].katalog, katalog.path());
 }
 
 // A pulled cable switches "Nadaj" off: the status line and the button agree.
