@@ -6,6 +6,7 @@
 #include "link/PodsluchLacza.h"
 #include "monitor/DekoderLacza.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -67,7 +68,9 @@ private:
     PierscienRamek ramki_;
     DekoderLacza dekoder_;
     Lacze* lacze_ = nullptr;
-    Silnik* silnik_ = nullptr;
+    // The engine may go before the monitor does (the program ends): then there is nothing to
+    // take the tap off.
+    QPointer<Silnik> silnik_;
     std::shared_ptr<PodsluchWWatku> przekaznik_;
 };
 
