@@ -243,18 +243,20 @@ private:
                 return false;
             }
         }
-        const QString u = urzadzenie_.isEmpty() ? UrzadzeniePortu(katalogi_.praca, port_)
-                                                : urzadzenie_;
-        wynik_[QStringLiteral("urzadzenie")] = u;
+        wynik_[QStringLiteral("urzadzenie")] = urzadzenieLinii();
         if (!o_.portTerminala)
             terminalPort_ = port_;
         return true;
     }
 
+    // The device the line goes through: the one given, or what the port number leads to.
+    QString urzadzenieLinii() const {
+        return urzadzenie_.isEmpty() ? UrzadzeniePortu(katalogi_.praca, port_) : urzadzenie_;
+    }
+
     // Why the line did not open, in words for the user.
     QString przyczynaBrakuLinii() const {
-        const QString u = urzadzenie_.isEmpty() ? UrzadzeniePortu(katalogi_.praca, port_)
-                                                : urzadzenie_;
+        const QString u = urzadzenieLinii();
         if (const std::optional<QString> t =
                 KomunikatBrakuPortu(ZbadajPort(u, SrodowiskoTegoProgramu())))
             return *t;

@@ -1,5 +1,7 @@
 #include "install/Katalogi.h"
 
+#include <QCoreApplication>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,4 +87,10 @@ Katalogi UstalKatalogi(const QString& katalogPliku, const QString& katalogUzytko
     k.tymczasowa = true;
     uzupelnijKonfiguracje(konfiguracjaDanych, k.praca + Konfiguracja);
     return k;
+}
+
+Katalogi KatalogiTegoProgramu() {
+    return UstalKatalogi(
+        QCoreApplication::applicationDirPath(),
+        KatalogUzytkownika(qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("HOME")));
 }

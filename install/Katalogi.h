@@ -38,3 +38,7 @@ QString KatalogUzytkownika(const QString& xdgDataHome, const QString& dom);
 // data all the same where it may not write there (its writes fail and are told as they fail), and
 // in a temporary folder with copies of the defaults where it could write into its installation.
 Katalogi UstalKatalogi(const QString& katalogPliku, const QString& katalogUzytkownika);
+
+// Both folders of the running program (its executable's folder, the user's XDG_DATA_HOME and
+// HOME); needs the application object.
+Katalogi KatalogiTegoProgramu();

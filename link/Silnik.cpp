@@ -10,6 +10,15 @@
 #include <algorithm>
 #include <deque>
 
+void RozmowaPytania(KontekstRozmowy& k) { k.ostatniePytanie = PytajCentrale(k.lacze); }
+
+void RozmowaOtwarcia(KontekstRozmowy& k, bool poCichu) {
+    k.lacze.OtworzPort(poCichu);
+    k.ostatniePytanie = StanCentrali::BrakOdpowiedzi;
+    if (k.lacze.port().otwarty())
+        RozmowaPytania(k);
+}
+
 QString OpisRozmowy(Rozmowa r) {
     switch (r) {
     case Rozmowa::Konfiguracja:
@@ -281,14 +290,7 @@ private:
             if (!kolejka_.empty())
                 return;
         }
-        trwa_ = true;
-        biezaca_ = Rozmowa::Pytanie;
-        ostatniePytanie_ = PytajCentrale(*lacze_);
-        if (!pytanieWlaczone_)
-            porty_->CzasPytania.stop();
-        biezaca_ = Rozmowa::Brak;
-        trwa_ = false;
-        opublikuj();
+        przeprowadz(Rozmowa::Pytanie, RozmowaPytania);
         obsluz();
     }
 
@@ -316,11 +318,8 @@ private:
             --pominWznowien_;
             return;
         }
-        przeprowadz(Rozmowa::Wznowienie, [](KontekstRozmowy& k) {
-            k.lacze.OtworzPort(true);
-            if (k.lacze.port().otwarty())
-                k.ostatniePytanie = PytajCentrale(k.lacze);
-        });
+        przeprowadz(Rozmowa::Wznowienie,
+                    [](KontekstRozmowy& k) { RozmowaOtwarcia(k, true); });
         if (lacze_->port().otwarty()) {
             nieudanychWznowien_ = 0;
         } else {
@@ -456,8 +455,7 @@ void Silnik::zlec(Rozmowa rodzaj, Praca praca, std::function<void()> poKoncu) {
 }
 
 void Silnik::pytajTeraz() {
-    zlec(Rozmowa::Pytanie,
-         [](KontekstRozmowy& k) { k.ostatniePytanie = PytajCentrale(k.lacze); });
+    zlec(Rozmowa::Pytanie, RozmowaPytania);
 }
 
 void Silnik::ustawPort(int numer) {

@@ -86,11 +86,16 @@ struct KontekstRozmowy {
     Lacze& lacze;
     Dialogi& dialogi;  // asks on the owner's thread; the engine's thread waits for the answer
     WidokNazw& widok;  // the names window's caption and bar, shown on the owner's thread
-    // The engine is going away: the conversation is cut short (every wait ends at once).
-    bool konczy() const { return lacze.koniec(); }
     // The last poll's answer, as the engine keeps it.
     StanCentrali& ostatniePytanie;
 };
+
+// The conversations of the line itself, run on the engine's thread. One poll, its answer kept
+// as the engine's.
+void RozmowaPytania(KontekstRozmowy& k);
+// Opens the line and identifies the central as start-up does (quietly: as the reconnection
+// does, two polls and no message box), then polls once when the port is open.
+void RozmowaOtwarcia(KontekstRozmowy& k, bool poCichu);
 
 class Silnik : public QObject {
     Q_OBJECT

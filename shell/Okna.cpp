@@ -9,14 +9,6 @@
 #include <QApplication>
 #include <QDir>
 
-namespace {
-Katalogi katalogiProgramu() {
-    return UstalKatalogi(
-        QCoreApplication::applicationDirPath(),
-        KatalogUzytkownika(qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("HOME")));
-}
-} // namespace
-
 extern "C" __attribute__((visibility("default"))) int Diz256Okna(int argc, char** argv) {
     QApplication aplikacja(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DIZ-256"));
@@ -26,7 +18,7 @@ extern "C" __attribute__((visibility("default"))) int Diz256Okna(int argc, char*
     DialogiQt dialogi;
     ZegarSystemowy zegar;
     // The data beside the program, or installed; what the program writes goes where it may.
-    const Katalogi katalogi = katalogiProgramu();
+    const Katalogi katalogi = KatalogiTegoProgramu();
     if (katalogi.tymczasowa)
         dialogi.Komunikat(QStringLiteral("Nie można utworzyć folderu danych użytkownika "
                                          "(HOME nie jest ustawione albo nie można w nim pisać).\n"

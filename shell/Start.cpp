@@ -138,8 +138,7 @@ void Aplikacja::poOtwarciuPrzyStarcie() {
     nazwyWPliku();
     // The first poll; from then on the engine asks every second, and looks for a lost port's
     // device every few seconds.
-    silnik_->zlec(Rozmowa::Pytanie,
-                  [](KontekstRozmowy& k) { k.ostatniePytanie = PytajCentrale(k.lacze); });
+    silnik_->pytajTeraz();
     silnik_->ustawPytanie(srodowisko_.pytanieCoSekunde);
     if (srodowisko_.urzadzenieIstnieje)
         silnik_->ustawWznawianie(true);
@@ -526,8 +525,8 @@ void Aplikacja::utworzOkna() {
     kwrNazwy_ = new KwrNazwy(model, *silnik_, *srodowisko_.dialogi, srodowisko_.KatalogProgramu);
     kwr_->dodajOkno(kwrNazwy_);
     silnik_->ustawWidokNazw(&kwrNazwy_->widok());
-    polaczMenu();
     sterowanie_ = std::make_unique<Sterowanie>(*this);
+    polaczMenu();
     connect(silnik_.get(), &Silnik::tekstStanu, fKonfiguracja_, &FKonfiguracja::PokazStan);
     connect(silnik_.get(), &Silnik::procent, fKonfiguracja_, &FKonfiguracja::PokazProcent);
     connect(fKonfiguracja_, &FKonfiguracja::ustawieniaWPliku, this, &Aplikacja::ustawieniaWPliku);
@@ -560,27 +559,28 @@ Dokument dokumentRaportu(Aplikacja& a) {
 
 void Aplikacja::polaczMenu() {
     connect(kwr_.get(), &KWR::koniec, this, &Aplikacja::Zakoncz);
-    connect(kwr_->MenuKonfiguracja, &QAction::triggered, this,
-            [this] { kwr_->pokazOkno(fKonfiguracja_); });
-    connect(kwr_->MenuNazwy, &QAction::triggered, this, [this] { kwr_->pokazOkno(kwrNazwy_); });
-    // The tools open at once: nothing of a conversation runs on this thread. Their entries are
-    // registered with what they do (Sterowanie).
-    connect(kwr_->MenuPortSzeregowy, &QAction::triggered, this, &Aplikacja::PokazOknoPortow);
-    connect(kwr_->MenuPorownajZPlikiem, &QAction::triggered, this, &Aplikacja::PorownajZPlikiem);
-    connect(kwr_->MenuDziennik, &QAction::triggered, this, &Aplikacja::PokazDziennik);
-    connect(kwr_->MenuPodgladRaportu, &QAction::triggered, this,
-            [this] { PokazPodgladDokumentu(dokumentRaportu(*this), kwr_.get()); });
-    connect(kwr_->MenuRaportPdf, &QAction::triggered, this, [this] {
+    // The menu's entries, each registered once with what it does. They only show a window or
+    // read the model, so they open at once, also during a transfer: nothing of a conversation
+    // runs on this thread.
+    const auto dialog = [this](QAction* polecenie, std::function<void()> akcja) {
+        sterowanie_->zarejestruj(polecenie, Sterowanie::Wejscie::Dialog, std::move(akcja));
+    };
+    dialog(kwr_->MenuKonfiguracja, [this] { kwr_->pokazOkno(fKonfiguracja_); });
+    dialog(kwr_->MenuNazwy, [this] { kwr_->pokazOkno(kwrNazwy_); });
+    dialog(kwr_->MenuPortSzeregowy, [this] { PokazOknoPortow(); });
+    dialog(kwr_->MenuPorownajZPlikiem, [this] { PorownajZPlikiem(); });
+    dialog(kwr_->MenuDziennik, [this] { PokazDziennik(); });
+    dialog(kwr_->MenuPodgladRaportu,
+           [this] { PokazPodgladDokumentu(dokumentRaportu(*this), kwr_.get()); });
+    dialog(kwr_->MenuRaportPdf, [this] {
         const Dokument raport = dokumentRaportu(*this);
         ZapiszDokumentJakoPdf(*srodowisko_.dialogi, srodowisko_.KatalogProgramu,
                               NazwaRaportuPdf(silnik_->stan().numerCentrali,
                                               silnik_->zegar().czasLokalny().date()),
                               raport);
     });
-    // Watching the line changes nothing and opens no dialog: it opens also during a transfer.
-    connect(kwr_->MenuPodgladLacza, &QAction::triggered, this, &Aplikacja::PokazPodgladLacza);
-    connect(kwr_->MenuCentralaPokazowa, &QAction::triggered, this,
-            &Aplikacja::PokazCentralePokazowa);
+    dialog(kwr_->MenuPodgladLacza, [this] { PokazPodgladLacza(); });
+    dialog(kwr_->MenuCentralaPokazowa, [this] { PokazCentralePokazowa(); });
     // The editor hides when another child window becomes active; the names window hides the
     // editor and centres itself when it does.
     connect(kwr_->obszar(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* okno) {

@@ -65,9 +65,6 @@ Sterowanie::Sterowanie(Aplikacja& aplikacja) : a_(aplikacja) {
     const std::initializer_list<QWidget*> dialogi = {e->ZapisUstawien, e->ComWydruk};
     for (QWidget* w : dialogi)
         zarejestruj(w, Wejscie::Dialog);
-    for (QAction* p : {k->MenuPortSzeregowy, k->MenuPorownajZPlikiem, k->MenuDziennik,
-                       k->MenuPodgladRaportu, k->MenuRaportPdf})
-        zarejestruj(p, Wejscie::Dialog);
     k->MenuNarzedzia->setToolTipsVisible(true);
     connect(a_.silnik(), &Silnik::stanZmieniony, this, &Sterowanie::stanSilnika);
     stanSilnika(a_.silnik()->stan());
@@ -107,10 +104,12 @@ bool Sterowanie::trwaTransfer() const { return a_.silnik()->zajety(); }
 
 Rozmowa Sterowanie::rozmowa() const { return rozmowa_; }
 
-QString Sterowanie::opisTransferu() const {
-    const Rozmowa r = a_.silnik()->stan().trwaTransfer() ? a_.silnik()->stan().rozmowa : rozmowa_;
-    return OpisRozmowy(r);
+Rozmowa Sterowanie::biezacyTransfer() const {
+    const StanSilnika& s = a_.silnik()->stan();
+    return s.trwaTransfer() ? s.rozmowa : rozmowa_;
 }
+
+QString Sterowanie::opisTransferu() const { return OpisRozmowy(biezacyTransfer()); }
 
 bool Sterowanie::wlaczone(Wejscie rodzaj, const StanSilnika& s) const {
     const bool transfer = s.zajety();
@@ -264,15 +263,13 @@ bool Sterowanie::Polacz(Silnik::Praca praca, std::function<void()> poOtwarciu) {
                      if (poOtwarciu)
                          poOtwarciu();
                      // As after start-up: the first poll.
-                     silnik->zlec(Rozmowa::Pytanie, [](KontekstRozmowy& k) {
-                         k.ostatniePytanie = PytajCentrale(k.lacze);
-                     });
+                     silnik->pytajTeraz();
                  });
     return true;
 }
 
 void Sterowanie::ZapiszPrzerwanie() {
-    const Rozmowa r = a_.silnik()->stan().trwaTransfer() ? a_.silnik()->stan().rozmowa : rozmowa_;
+    const Rozmowa r = biezacyTransfer();
     RodzajOperacji rodzaj;
     switch (r) {
     case Rozmowa::Konfiguracja: rodzaj = RodzajOperacji::NadawanieKonfiguracji; break;

@@ -119,6 +119,8 @@ private:
     std::vector<QPointer<QWidget>> panele_;
     BlokadaKontrolek blokadaPaneli_;
     bool zablokowane_ = false;
+    // The transfer running, as the engine last said, or the last one begun here.
+    Rozmowa biezacyTransfer() const;
     Rozmowa rozmowa_ = Rozmowa::Brak;
     qint64 poczatekRozmowy_ = 0;
     std::vector<Rozmowa> oczekujace_; // queued here and not yet begun, in order

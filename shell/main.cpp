@@ -32,11 +32,6 @@ QStringList SciezkiModuluOkien() {
             katalog + QStringLiteral("/../lib/diz256/diz256-okna.so")};
 }
 
-Katalogi katalogiProgramu() {
-    return UstalKatalogi(
-        QCoreApplication::applicationDirPath(),
-        KatalogUzytkownika(qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("HOME")));
-}
 
 // `diz256 POLECENIE …`: one conversation with the central, no windows and no display.
 int wierszPolecen(int argc, char** argv) {
@@ -59,7 +54,7 @@ int wierszPolecen(int argc, char** argv) {
         aplikacja = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("DIZ-256"));
-    const Katalogi katalogi = katalogiProgramu();
+    const Katalogi katalogi = KatalogiTegoProgramu();
     if (katalogi.tymczasowa)
         std::fprintf(stderr,
                      "Nie można utworzyć folderu danych użytkownika: program pracuje w folderze "

@@ -493,9 +493,7 @@ int main(int argc, char** argv) {
             return std::make_pair(p.ostatniaSciana, p.ostatniProcesor);
         };
         const auto pytaj = [&] {
-            wykonaj(Rozmowa::Pytanie, [](KontekstRozmowy& kr) {
-                kr.ostatniePytanie = PytajCentrale(kr.lacze);
-            });
+            wykonaj(Rozmowa::Pytanie, RozmowaPytania);
         };
         const auto nadaj = [&](KontekstRozmowy& kr) {
             return RozmowaNadawania(kr, model).pomyslnie;

@@ -42,6 +42,19 @@ bool gotowa(KontekstRozmowy& k, WynikRozmowy& w, const QString& co) {
     return false;
 }
 
+// After the read-back's exchange: "&Odczyt" and "&Nadaj" wait for the next poll to find the
+// download mode again. A dump that was not accepted is told as the status line put it (%1 of
+// niepowodzenie); the central counts as silent when nothing came. False then.
+bool zrzutPrzyjety(KontekstRozmowy& k, WynikRozmowy& w, const QString& niepowodzenie) {
+    k.ostatniePytanie = StanCentrali::NieGotowa;
+    if (w.odczyt.przyjety)
+        return true;
+    w.brakCentrali = w.odczyt.dlugosc <= 1;
+    w.wpis.wynik = k.lacze.ostatniStan();
+    w.niepowodzenie = niepowodzenie.arg(k.lacze.ostatniStan().trimmed());
+    return false;
+}
+
 } // namespace
 
 WynikRozmowy RozmowaNadawania(KontekstRozmowy& k, std::shared_ptr<const Konfiguracja> model) {
@@ -92,18 +105,13 @@ WynikRozmowy RozmowaOdczytu(KontekstRozmowy& k, std::shared_ptr<const Konfigurac
     // Read into a copy: the owner's model is replaced in one step at the end.
     auto kopia = std::make_shared<Konfiguracja>(*model);
     w.odczyt = OdczytajKonfiguracje(lacze, *kopia);
-    // "&Odczyt" and "&Nadaj" wait for the next poll to find the download mode again.
-    k.ostatniePytanie = StanCentrali::NieGotowa;
     w.wpis.wynik = lacze.ostatniStan();
-    if (!w.odczyt.przyjety) {
-        w.brakCentrali = w.odczyt.dlugosc <= 1;
-        w.niepowodzenie = QStringLiteral("Odczyt konfiguracji nie powiódł się: %1\r\n\r\n"
-                                         "Konfiguracja w edytorze nie została zmieniona. "
-                                         "Centrala zachowuje swoją konfigurację; odczyt "
-                                         "niczego w niej nie zmienia.")
-                              .arg(lacze.ostatniStan().trimmed());
+    if (!zrzutPrzyjety(k, w,
+                       QStringLiteral("Odczyt konfiguracji nie powiódł się: %1\r\n\r\n"
+                                      "Konfiguracja w edytorze nie została zmieniona. "
+                                      "Centrala zachowuje swoją konfigurację; odczyt "
+                                      "niczego w niej nie zmienia.")))
         return w;
-    }
     w.model = kopia;
     if (!w.odczyt.kompletny) {
         w.niepowodzenie = QStringLiteral("Odczyt konfiguracji był niepełny: centrala nie "
@@ -125,17 +133,12 @@ WynikRozmowy RozmowaPorownania(KontekstRozmowy& k, std::shared_ptr<const Konfigu
         return w;
     Lacze& lacze = k.lacze;
     w.porownanie = std::make_shared<WynikPorownaniaZCentrala>(PorownajZCentrala(lacze, *model));
-    k.ostatniePytanie = StanCentrali::NieGotowa;
     w.odczyt = w.porownanie->odczyt;
-    if (!w.odczyt.przyjety) {
-        w.brakCentrali = w.odczyt.dlugosc <= 1;
-        w.wpis.wynik = lacze.ostatniStan();
-        w.niepowodzenie = QStringLiteral("Porównanie z centralą nie powiodło się: %1\r\n\r\n"
-                                         "Odczyt niczego nie zmienia ani w centrali, ani w "
-                                         "edytorze.")
-                              .arg(lacze.ostatniStan().trimmed());
+    if (!zrzutPrzyjety(k, w,
+                       QStringLiteral("Porównanie z centralą nie powiodło się: %1\r\n\r\n"
+                                      "Odczyt niczego nie zmienia ani w centrali, ani w "
+                                      "edytorze.")))
         return w;
-    }
     w.pomyslnie = true;
     QString stan = PodsumowaniePorownania(w.porownanie->porownanie);
     w.wpis.wynik = WynikDoDziennika(w.porownanie->porownanie);
@@ -220,13 +223,6 @@ WynikRozmowy RozmowaTerminala(KontekstRozmowy& k, std::shared_ptr<const Konfigur
                               .arg(w.terminal.nieprzyjetych)
                               .arg(w.terminal.nazw);
     return w;
-}
-
-void RozmowaOtwarcia(KontekstRozmowy& k, bool poCichu) {
-    k.lacze.OtworzPort(poCichu);
-    k.ostatniePytanie = StanCentrali::BrakOdpowiedzi;
-    if (k.lacze.port().otwarty())
-        k.ostatniePytanie = PytajCentrale(k.lacze);
 }
 
 void PrzeniesFlagiNazw(const Konfiguracja& z, Konfiguracja& do_) {

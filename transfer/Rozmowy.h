@@ -55,9 +55,6 @@ WynikRozmowy RozmowaPorownania(KontekstRozmowy& k, std::shared_ptr<const Konfigu
 WynikRozmowy RozmowaNazw(KontekstRozmowy& k, std::shared_ptr<const Konfiguracja> model);
 WynikRozmowy RozmowaTerminala(KontekstRozmowy& k, std::shared_ptr<const Konfiguracja> model,
                               const WyborTerminala& wybor);
-// Opens the line and identifies the central as start-up does (quietly: as the reconnection
-// does, two polls and no message box), then polls once.
-void RozmowaOtwarcia(KontekstRozmowy& k, bool poCichu);
 
 // The names' change flags of one model put into another: what a names run or a terminal run
 // leaves in the model it ran on.
