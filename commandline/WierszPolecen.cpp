@@ -251,7 +251,7 @@ private:
 
     // The device the line goes through: the one given, or what the port number leads to.
     QString urzadzenieLinii() const {
-        return urzadzenie_.isEmpty() ? UrzadzeniePortu(katalogi_.praca, port_) : urzadzenie_;
+        return UrzadzenieLinii(katalogi_.praca, port_, urzadzenie_);
     }
 
     // Why the line did not open, in words for the user.

@@ -167,7 +167,7 @@ void Lacze::PokazProcent(double dzielnik) {
 }
 
 QString Lacze::urzadzeniePortu(int numer) const {
-    return zastepcze_.isEmpty() ? UrzadzeniePortu(katalog_, numer) : zastepcze_;
+    return UrzadzenieLinii(katalog_, numer, zastepcze_);
 }
 
 void Lacze::OtworzPort(bool poCichu) {

@@ -130,3 +130,7 @@ QString UrzadzenieNumeru(const QMap<int, QString>& mapa, int numer) {
 QString UrzadzeniePortu(const QString& katalog, int numer) {
     return UrzadzenieNumeru(CzytajMapeUrzadzen(katalog), numer);
 }
+
+QString UrzadzenieLinii(const QString& katalogProgramu, int numer, const QString& zastepcze) {
+    return zastepcze.isEmpty() ? UrzadzeniePortu(katalogProgramu, numer) : zastepcze;
+}

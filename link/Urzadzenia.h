@@ -37,3 +37,6 @@ QString UrzadzenieNumeru(const QMap<int, QString>& mapa, int numer);
 
 // The device for port n; empty when n cannot name a port (below 1).
 QString UrzadzeniePortu(const QString& katalogProgramu, int numer);
+// The same, unless a device stands for every port number this run (the demo central's line, a
+// device named on the command line): then that one.
+QString UrzadzenieLinii(const QString& katalogProgramu, int numer, const QString& zastepcze);

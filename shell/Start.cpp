@@ -143,13 +143,10 @@ void Aplikacja::poOtwarciuPrzyStarcie() {
     if (srodowisko_.urzadzenieIstnieje)
         silnik_->ustawWznawianie(true);
     uruchomiona_ = true;
-    emit poStarcie();
 }
 
 QString Aplikacja::urzadzenie() const {
-    return urzadzenieZastepcze_.isEmpty()
-               ? UrzadzeniePortu(srodowisko_.KatalogProgramu, numerPortu_)
-               : urzadzenieZastepcze_;
+    return UrzadzenieLinii(srodowisko_.KatalogProgramu, numerPortu_, urzadzenieZastepcze_);
 }
 
 void Aplikacja::zglosPrzyczyneBrakuPortu() {

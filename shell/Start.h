@@ -170,10 +170,6 @@ public:
     const Srodowisko& srodowisko() const { return srodowisko_; }
     Sterowanie* sterowanie() const { return sterowanie_.get(); }
 
-signals:
-    // Start-up has ended (uruchomiona() is true from now on).
-    void poStarcie();
-
 private:
     void utworzOkna();
     // After a port that did not open: its cause, when known, in one more message.

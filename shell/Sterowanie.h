@@ -38,7 +38,6 @@ public:
     ~BlokadaKontrolek() { zwolnij(); }
     void dodaj(QWidget* kontrolka);
     void zwolnij();
-    bool pusta() const { return stany_.empty(); }
 
 private:
     std::vector<std::pair<QPointer<QWidget>, bool>> stany_;
