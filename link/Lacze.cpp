@@ -53,10 +53,19 @@ void Lacze::ZglosCzasMinal() {
         podsluch_->czasMinal(zegar_.teraz());
 }
 
+bool Lacze::OproznijWejscie() {
+    if (podsluch_) {
+        QByteArray nieprzeczytane;
+        if (port().czytaj(nieprzeczytane) && !nieprzeczytane.isEmpty())
+            podsluch_->odrzucono(zegar_.teraz(), nieprzeczytane);
+    }
+    S.BuforWejsciowy.clear();
+    return port().oproznijBufory();
+}
+
 bool Lacze::WyslijRozkaz(quint8 rozkaz) {
     // Anything the central sent before is lost.
-    const bool oproznione = port().oproznijBufory();
-    S.BuforWejsciowy.clear();
+    const bool oproznione = OproznijWejscie();
     S.SumaKontrolna = 0;
     const bool wyslane = oproznione && Wyslij(RamkaRozkazu(rozkaz, S.NrCentrali));
     S.SumaKontrolna = 0;

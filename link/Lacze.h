@@ -105,6 +105,10 @@ public:
     bool Czytaj(QByteArray& dane);
     // A wait for an answer ended at its deadline (told to the listener, if one is attached).
     void ZglosCzasMinal();
+    // Throws away whatever is on its way in, so that a late answer cannot pass for the answer to
+    // the frame that follows: BuforWejsciowy and both port buffers. A listener is shown the
+    // bytes that were still unread. False when the port is unusable.
+    bool OproznijWejscie();
     // The line monitor's tap; null when nobody watches. The listener must outlive its attachment.
     void ustawPodsluch(PodsluchLacza* podsluch) { podsluch_ = podsluch; }
     PodsluchLacza* podsluch() const { return podsluch_; }

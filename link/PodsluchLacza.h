@@ -1,6 +1,6 @@
 #pragma once
 // A listener on the serial line: every byte the program writes and reads, with the link's clock,
-// and the waits that ended without an answer. The link calls it only while one is attached, so a
+// the waits that ended without an answer, and the bytes thrown away unread before a frame. The link calls it only while one is attached, so a
 // line nobody watches costs a null-pointer check.
 
 #include <QByteArray>
@@ -17,6 +17,12 @@ public:
     virtual void odebrano(qint64 ms, const QByteArray& bajty) = 0;
     // A receive's deadline passed with the answer incomplete or missing.
     virtual void czasMinal(qint64 ms) = 0;
+    // Bytes that were on their way in when the link emptied the line before its next frame (a
+    // late answer): they never reach a receive.
+    virtual void odrzucono(qint64 ms, const QByteArray& bajty) {
+        Q_UNUSED(ms);
+        Q_UNUSED(bajty);
+    }
 };
 
 // A listener on the engine's thread that hands every byte to a listener of the owner's thread:
@@ -30,6 +36,7 @@ public:
     void wyslano(qint64 ms, const QByteArray& bajty) override { dodaj({0, ms, bajty}); }
     void odebrano(qint64 ms, const QByteArray& bajty) override { dodaj({1, ms, bajty}); }
     void czasMinal(qint64 ms) override { dodaj({2, ms, {}}); }
+    void odrzucono(qint64 ms, const QByteArray& bajty) override { dodaj({3, ms, bajty}); }
     // On the owner's thread.
     void odlacz();
 

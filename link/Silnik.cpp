@@ -543,8 +543,10 @@ void PodsluchWWatku::wydaj() {
             cel->wyslano(z.ms, z.bajty);
         else if (z.rodzaj == 1)
             cel->odebrano(z.ms, z.bajty);
-        else
+        else if (z.rodzaj == 2)
             cel->czasMinal(z.ms);
+        else
+            cel->odrzucono(z.ms, z.bajty);
     }
 }
 

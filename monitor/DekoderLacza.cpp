@@ -173,11 +173,17 @@ bool DekoderLacza::wyslanaCala() const {
     if (bajt(b, 0) != StartRamki || n < 2)
         return false;
     const quint8 rozkaz = bajt(b, 1);
-    if (const int dlugosc = dlugoscRamki(rozkaz))
-        return n == dlugosc;
-    // A name frame is 21 bytes; a longer name is sent whole, and its frame ends with the byte
-    // that is the checksum of those before it.
-    return rozkazNazwy(rozkaz) && n >= 21 && bajt(b, n - 1) == suma(b, 1, n - 2);
+    // A name frame is 21 bytes or more: it stays open until the program stops sending.
+    const int dlugosc = dlugoscRamki(rozkaz);
+    return dlugosc && n == dlugosc;
+}
+
+void DekoderLacza::zamknijWyslanaNaKoncu() {
+    const QByteArray& b = wyj_.bajty;
+    const qsizetype n = b.size();
+    const bool nazwaCala = n >= 21 && bajt(b, 0) == StartRamki && rozkazNazwy(bajt(b, 1)) &&
+                           bajt(b, n - 1) == suma(b, 1, n - 2);
+    zamknijWyslana(nazwaCala);
 }
 
 void DekoderLacza::wyslij(RamkaLacza&& r, const Otwarta& o, KierunekRamki k) {
@@ -213,6 +219,7 @@ void DekoderLacza::zamknijWyslana(bool cala) {
         case RozkazOdczytKonfiguracji:
             r.znaczenie = QStringLiteral("Odczyt konfiguracji: prośba o zrzut");
             kontekst_ = Kontekst::Zrzut;
+            zrzutBajtow_ = 0;
             break;
         case RozkazZegar:
             r.znaczenie = n >= 8 ? QStringLiteral("Zegar centrali: %1.%2.%3 %4:%5")
@@ -228,7 +235,8 @@ void DekoderLacza::zamknijWyslana(bool cala) {
             if (dlugoscRamki(rozkaz) || rozkazNazwy(rozkaz)) {
                 const int indeks = zIndeksem(rozkaz) && n > 3 ? bajt(b, 3) : -1;
                 r.numer = indeks;
-                const QByteArray pole = n > 5 ? b.mid(4, n - 5) : QByteArray();
+                // A frame cut short has no checksum at its end: all after the index is name.
+                const QByteArray pole = !cala ? b.mid(4) : n > 5 ? b.mid(4, n - 5) : QByteArray();
                 const QString tresc = opisTresci(rozkaz, b, indeks, pole);
                 r.znaczenie = tresc.left(1).toUpper() + tresc.mid(1);
                 kontekst_ = Kontekst::Potwierdzenie;
@@ -321,7 +329,9 @@ void DekoderLacza::zamknijWyslana(bool cala) {
 
 void DekoderLacza::bajtOdebrany(qint64 ms, quint8 b) {
     if (wyj_.otwarta())
-        zamknijWyslana(false);
+        zamknijWyslanaNaKoncu();
+    if (kontekst_ == Kontekst::Zrzut || kontekst_ == Kontekst::PoZrzucie)
+        ++zrzutBajtow_;
     const bool oczekujaceNaStart = kontekst_ == Kontekst::Pytanie || kontekst_ == Kontekst::Numer;
     // Before the central's answer starts (with 255) anything is line noise.
     if (wej_.otwarta() && wejPoza_ && b == StartRamki)
@@ -449,8 +459,15 @@ void DekoderLacza::zamknijOdebrana(bool cala) {
             break;
         }
         case Kontekst::PoZrzucie:
-            r.znaczenie = QStringLiteral("Bajty po końcu zrzutu");
-            r.blad = true;
+            // Zeros up to the longer of the dump's lengths are its padding.
+            if (std::all_of(b.cbegin(), b.cend(), [](char c) { return c == 0; }) &&
+                zrzutBajtow_ <= DlugoscZrzutuDlugiego) {
+                r.znaczenie = QStringLiteral("Zrzut: dopełnienie zerami (%1 B)").arg(n);
+                r.rozkaz = RozkazOdczytKonfiguracji;
+            } else {
+                r.znaczenie = QStringLiteral("Bajty po końcu zrzutu");
+                r.blad = true;
+            }
             cala = true;
             break;
         case Kontekst::Terminal:
@@ -491,8 +508,15 @@ void DekoderLacza::czasMinal(qint64 ms) {
     r.rozkaz = rozkaz_;
     r.pytanie = rozkaz_ == RozkazPytanie;
     if (kontekst_ == Kontekst::PoZrzucie) {
-        // The read-back ends on the quiet second after the dump.
-        r.znaczenie = QStringLiteral("Cisza po zrzucie: koniec odczytu");
+        // The read-back ends on the quiet second after the dump; it keeps a dump of one of the
+        // two lengths only.
+        r.znaczenie = QStringLiteral("Cisza po zrzucie: koniec odczytu, zrzut %1 B").arg(zrzutBajtow_);
+        if (zrzutBajtow_ != DlugoscZrzutuKrotkiego && zrzutBajtow_ != DlugoscZrzutuDlugiego) {
+            r.znaczenie += QStringLiteral(" – długość inna niż %1 lub %2, odczyt go odrzuci")
+                               .arg(DlugoscZrzutuKrotkiego)
+                               .arg(DlugoscZrzutuDlugiego);
+            r.blad = true;
+        }
     } else {
         r.znaczenie = QStringLiteral("Czas oczekiwania minął – brak odpowiedzi");
         r.blad = true;
@@ -504,9 +528,24 @@ void DekoderLacza::czasMinal(qint64 ms) {
     gotowa_(std::move(r));
 }
 
+void DekoderLacza::odrzucono(qint64 ms, const QByteArray& bajty) {
+    domknij();
+    if (bajty.isEmpty())
+        return;
+    RamkaLacza r;
+    r.kierunek = KierunekRamki::Odrzucona;
+    r.bajty = bajty;
+    r.znaczenie = QStringLiteral("Odrzucone przed następną ramką (spóźniona odpowiedź?)");
+    r.blad = true;
+    r.pytanie = kontekst_ == Kontekst::Pytanie || rozkaz_ == RozkazPytanie;
+    r.ms = wzgledny(ms);
+    oczekiwanaOdpowiedz_ = false;
+    gotowa_(std::move(r));
+}
+
 void DekoderLacza::domknij() {
     if (wyj_.otwarta())
-        zamknijWyslana(false);
+        zamknijWyslanaNaKoncu();
     if (wej_.otwarta())
         zamknijOdebrana(false);
 }
@@ -521,4 +560,5 @@ void DekoderLacza::wyczysc() {
     oczekiwanaOdpowiedz_ = false;
     kontekst_ = Kontekst::Brak;
     rozkaz_ = -1;
+    zrzutBajtow_ = 0;
 }

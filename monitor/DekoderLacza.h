@@ -4,7 +4,8 @@
 // ETX), and the answers to each (the poll's state, the number, the acknowledgements, the records
 // of the configuration dump, the terminal's "+"). The byte stream comes in pieces as the port
 // delivers it; the decoder keeps a frame open until the protocol says it is whole, the other
-// direction starts, or a wait ends without an answer.
+// direction starts, or a wait ends without an answer. A frame that carries a name has no fixed
+// length (a long name is sent whole), so it ends where the program stops sending and waits.
 
 #include <QByteArray>
 #include <QString>
@@ -13,7 +14,8 @@
 enum class KierunekRamki : quint8 {
     Wyslana,  // the program to the central or the terminal
     Odebrana, // from the line
-    Zdarzenie // no bytes: a wait that ended without an answer
+    Zdarzenie, // no bytes: a wait that ended without an answer
+    Odrzucona  // bytes the link threw away unread before its next frame
 };
 
 struct RamkaLacza {
@@ -34,6 +36,10 @@ QString BajtySzesnastkowo(const QByteArray& bajty);
 
 class DekoderLacza {
 public:
+    // The two lengths of a whole dump, as the read-back accepts it; after its closing record a
+    // dump is padded with zeros up to one of them.
+    static constexpr qint64 DlugoscZrzutuKrotkiego = 6761;
+    static constexpr qint64 DlugoscZrzutuDlugiego = 6901;
     // How long the program waits for an answer from the central and from the terminal; a longer
     // pause before an answer or inside a frame is a gap.
     static constexpr qint64 CzasOdpowiedziCentraliMs = 1000;
@@ -44,6 +50,7 @@ public:
     void wyslano(qint64 ms, const QByteArray& bajty);
     void odebrano(qint64 ms, const QByteArray& bajty);
     void czasMinal(qint64 ms);
+    void odrzucono(qint64 ms, const QByteArray& bajty);
     // Closes whatever frame is still open, as far as it came.
     void domknij();
     // Forgets everything, the time base included.
@@ -71,6 +78,9 @@ private:
     void bajtWyslany(qint64 ms, quint8 b);
     void bajtOdebrany(qint64 ms, quint8 b);
     void zamknijWyslana(bool cala);
+    // Closes the open frame to the central where the program stopped sending: a name frame is
+    // whole when its last byte is the checksum of those before it.
+    void zamknijWyslanaNaKoncu();
     void zamknijOdebrana(bool cala);
     bool wyslanaCala() const;
     bool odebranaCala() const;
@@ -86,4 +96,5 @@ private:
     bool oczekiwanaOdpowiedz_ = false; // a frame went out and nothing has come since
     Kontekst kontekst_ = Kontekst::Brak;
     int rozkaz_ = -1; // the command being answered
+    qint64 zrzutBajtow_ = 0; // bytes received since the last request for the dump
 };

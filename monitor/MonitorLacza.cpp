@@ -66,6 +66,10 @@ void MonitorLacza::czasMinal(qint64 ms) {
     dekoder_.czasMinal(ms);
 }
 
+void MonitorLacza::odrzucono(qint64 ms, const QByteArray& bajty) {
+    dekoder_.odrzucono(ms, bajty);
+}
+
 void MonitorLacza::wyczysc() {
     dekoder_.wyczysc();
     ramki_.wyczysc();
@@ -77,6 +81,8 @@ QString OpisKierunku(KierunekRamki k) {
         return QStringLiteral("wysłane");
     case KierunekRamki::Odebrana:
         return QStringLiteral("odebrane");
+    case KierunekRamki::Odrzucona:
+        return QStringLiteral("odrzucone");
     case KierunekRamki::Zdarzenie:
         break;
     }

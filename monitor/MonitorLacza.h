@@ -58,6 +58,7 @@ public:
     void wyslano(qint64 ms, const QByteArray& bajty) override;
     void odebrano(qint64 ms, const QByteArray& bajty) override;
     void czasMinal(qint64 ms) override;
+    void odrzucono(qint64 ms, const QByteArray& bajty) override;
     // Closes a frame still open, as far as it came.
     void domknij() { dekoder_.domknij(); }
     void wyczysc();

@@ -19,7 +19,7 @@ WynikRamki WyslijRamkeTerminala(Lacze& lacze, const QByteArray& ramka) {
     PortSzeregowy& port = lacze.port();
     Zegar& zegar = lacze.zegar();
     // A "+" still on its way from an earlier frame would otherwise pass for this frame's answer.
-    if (!port.oproznijBufory() || !lacze.Wyslij(ramka))
+    if (!lacze.OproznijWejscie() || !lacze.Wyslij(ramka))
         return WynikRamki::BladPortu;
     lacze.Czekaj(0);
     S.Odebrane.clear();

@@ -2,6 +2,7 @@
 // the protocol: every frame of a download, a read-back, a names run and a terminal run, and the
 // faults that must stand out (a wrong checksum, a refusal, a gap, a time-out, line noise). Then
 // the ring's bound and the tap on the link.
+#include "demo/Zrzut.h"
 #include "link/Lacze.h"
 #include "link/PortPamieciowy.h"
 #include "monitor/MonitorLacza.h"
@@ -21,8 +22,9 @@ QByteArray ff(int n) {
     return QByteArray(n, char(0xFF));
 }
 
-// What happened on the line: bytes written ('w') or read ('o') at a time, or a wait that ended
-// ('t'). The bytes come in the pieces given, as the port delivers them.
+// What happened on the line: bytes written ('w'), read ('o') or thrown away unread ('d') at a
+// time, or a wait that ended ('t'). The bytes come in the pieces given, as the port delivers
+// them.
 struct Krok {
     qint64 ms;
     char co;
@@ -39,6 +41,7 @@ struct Oczekiwana {
 constexpr auto W = KierunekRamki::Wyslana;
 constexpr auto O = KierunekRamki::Odebrana;
 constexpr auto Z = KierunekRamki::Zdarzenie;
+constexpr auto D = KierunekRamki::Odrzucona;
 
 QList<RamkaLacza> odczytaj(const QList<Krok>& kroki) {
     QList<RamkaLacza> ramki;
@@ -48,6 +51,8 @@ QList<RamkaLacza> odczytaj(const QList<Krok>& kroki) {
             dekoder.wyslano(k.ms, k.bajty);
         else if (k.co == 'o')
             dekoder.odebrano(k.ms, k.bajty);
+        else if (k.co == 'd')
+            dekoder.odrzucono(k.ms, k.bajty);
         else
             dekoder.czasMinal(k.ms);
     }
@@ -99,6 +104,25 @@ const QByteArray Zrzut = hex("FF400040") + hex("FF3000") + "ALARM" + ff(11) + he
 const QByteArray TerminalStrefa = hex("023130303035616263") + ff(13) + hex("304603");
 const QByteArray TerminalStrefaZlaSuma = hex("023130303035616263") + ff(13) + hex("304503");
 const QByteArray TerminalAlarm = hex("02343032616263") + ff(7) + hex("423503");
+
+// A name frame for a name as long as it is (a long one is sent whole), with its checksum.
+QByteArray ramkaNazwy(quint8 rozkaz, quint8 indeks, const QByteArray& pole) {
+    QByteArray r = QByteArray(1, char(0xFF)) + char(rozkaz) + char(0) + char(indeks) + pole;
+    int s = 0;
+    for (qsizetype i = 1; i < r.size(); ++i)
+        s += quint8(r[i]);
+    return r + char(s % 256);
+}
+// Zone index 3: the running sum after "Pokoj dziecka na" equals the next byte, the space, as if
+// the frame ended there.
+const QByteArray StrefaDluga = ramkaNazwy(48, 3, "Pokoj dziecka na pietrze");
+// Written as the names run writes it: the header, then one byte at a time.
+QList<Krok> nazwaPoBajcie(qint64 ms, const QByteArray& ramka) {
+    QList<Krok> kroki{{ms, 'w', ramka.left(4)}};
+    for (char c : ramka.mid(4))
+        kroki << Krok{ms, 'w', QByteArray(1, c)};
+    return kroki;
+}
 
 QList<Przypadek> przypadki() {
     QList<Przypadek> p;
@@ -169,9 +193,41 @@ QList<Przypadek> przypadki() {
          false},
         {O, hex("FF38") + QByteArray(16, char(0x07)) + hex("0000"),
          "Zrzut: moduły wykonawcze (56), koniec zrzutu", false},
-        {Z, {}, "Cisza po zrzucie: koniec odczytu", false},
+        {Z, {},
+         "Cisza po zrzucie: koniec odczytu, zrzut 60 B – długość inna niż 6761 lub 6901, odczyt "
+         "go odrzuci",
+         true},
     };
     p << odczyt;
+
+    Przypadek dlugaNazwa{"a name longer than sixteen characters, answered and unanswered", {}, {}};
+    dlugaNazwa.kroki << nazwaPoBajcie(0, StrefaDluga) << Krok{40, 'o', hex("FF30")}
+                     << nazwaPoBajcie(100, StrefaDluga) << Krok{1100, 't', {}}
+                     << nazwaPoBajcie(1200, StrefaDluga.left(11)) << Krok{1240, 'o', hex("FF30")};
+    const char* dluga = "Nazwa strefy 3 „Pokoj dziecka na pietrze” (48), suma 67 poprawna";
+    dlugaNazwa.ramki = {
+        {W, StrefaDluga, dluga, false},
+        {O, hex("FF30"), "Potwierdzenie (48)", false},
+        {W, StrefaDluga, dluga, false},
+        {Z, {}, "Czas oczekiwania minął – brak odpowiedzi", true},
+        {W, StrefaDluga.left(11), "Nazwa strefy 3 „Pokoj d” (48) – ramka niepełna", true},
+        {O, hex("FF30"), "Potwierdzenie (48)", false},
+    };
+    p << dlugaNazwa;
+
+    p << Przypadek{"a late answer thrown away before the next frame",
+                   {{0, 'w', Pytanie},
+                    {1000, 't', {}},
+                    {1000, 'd', hex("FF22FF40")},
+                    {1000, 'w', Pytanie},
+                    {1030, 'o', hex("FF22FF40")}},
+                   {{W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
+                    {Z, {}, "Czas oczekiwania minął – brak odpowiedzi", true},
+                    {D, hex("FF22FF40"), "Odrzucone przed następną ramką (spóźniona odpowiedź?)",
+                     true},
+                    {W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
+                    {O, hex("FF22FF40"), "Odpowiedź: centrala gotowa do zmian konfiguracji",
+                     false}}};
 
     p << Przypadek{
         "terminal frames: taken, a wrong checksum refused, an alarm-type name",
@@ -227,6 +283,51 @@ TEST(DekoderLacza, ReadsFramesFromByteTables) {
             EXPECT_EQ(ramki[i].blad, p.ramki[i].blad);
         }
     }
+}
+
+// A whole dump, short and long, as a central sends it (with and without the request's echo, in
+// the pieces a port delivers): every record is read, the zeros after the closing record are
+// its padding, and the quiet second closes a dump of a length the read-back accepts. Bytes past
+// the longer length, or not zeros, are a fault.
+TEST(DekoderLacza, AWholeDumpReadsCleanToItsPadding) {
+    Konfiguracja k;
+    for (const bool dlugi : {false, true})
+        for (const bool echo : {false, true}) {
+            SCOPED_TRACE(dlugi ? "long" : "short");
+            SCOPED_TRACE(echo ? "echo" : "no echo");
+            const QByteArray zrzut = ZrzutZModelu(k, OpcjeZrzutu{dlugi, echo});
+            ASSERT_EQ(zrzut.size(), dlugi ? 6901 : 6761);
+            QList<Krok> kroki{{0, 'w', hex("FF400040")}};
+            kroki << kawalkami(30, zrzut, 61) << Krok{9000, 't', {}};
+            const QList<RamkaLacza> ramki = odczytaj(kroki);
+            for (const RamkaLacza& r : ramki)
+                EXPECT_FALSE(r.blad) << r.znaczenie.toStdString();
+            ASSERT_GE(ramki.size(), 3);
+            EXPECT_EQ(ramki.last().znaczenie,
+                      QStringLiteral("Cisza po zrzucie: koniec odczytu, zrzut %1 B")
+                          .arg(zrzut.size()));
+            EXPECT_TRUE(ramki[ramki.size() - 2].znaczenie.startsWith(
+                QStringLiteral("Zrzut: dopełnienie zerami")));
+            int strefy = 0;
+            for (const RamkaLacza& r : ramki)
+                strefy += r.znaczenie.startsWith(QStringLiteral("Zrzut: nazwa strefy"));
+            EXPECT_EQ(strefy, dlugi ? 256 : 249);
+        }
+
+    const QByteArray zaDlugi = ZrzutZModelu(k, OpcjeZrzutu{true, false}) + QByteArray(3, 0);
+    const QList<RamkaLacza> ramki =
+        odczytaj({{0, 'w', hex("FF400040")}, {30, 'o', zaDlugi}, {9000, 't', {}}});
+    ASSERT_GE(ramki.size(), 2);
+    EXPECT_EQ(ramki[ramki.size() - 2].znaczenie, QStringLiteral("Bajty po końcu zrzutu"));
+    EXPECT_TRUE(ramki[ramki.size() - 2].blad);
+    EXPECT_TRUE(ramki.last().blad);
+    QByteArray zNiezerem = ZrzutZModelu(k, OpcjeZrzutu{});
+    zNiezerem[zNiezerem.size() - 1] = 7;
+    const QList<RamkaLacza> zNiezeremRamki =
+        odczytaj({{0, 'w', hex("FF400040")}, {30, 'o', zNiezerem}, {9000, 't', {}}});
+    ASSERT_GE(zNiezeremRamki.size(), 2);
+    EXPECT_EQ(zNiezeremRamki[zNiezeremRamki.size() - 2].znaczenie,
+              QStringLiteral("Bajty po końcu zrzutu"));
 }
 
 TEST(DekoderLacza, TimesCountFromTheFirstByteAndPollsAreMarked) {
@@ -334,14 +435,27 @@ TEST(PodsluchLacza, SeesTheLinksWritesReadsAndTimeOuts) {
     EXPECT_EQ(r[3].ms, 1000);
     EXPECT_TRUE(r[3].blad);
 
+    // An answer that came after its wait was over is thrown away before the next frame: the
+    // monitor shows it as such, and the bytes a receive did take are not shown twice.
+    monitor.wyczysc();
+    p->nadaj(hex("FF303132372477"));
+    lacze.S.BuforWejsciowy = hex("FF22");
+    lacze.WyslijRozkaz(34);
+    monitor.domknij();
+    ASSERT_EQ(r.rozmiar(), 2);
+    EXPECT_EQ(r[0].kierunek, KierunekRamki::Odrzucona);
+    EXPECT_EQ(r[0].bajty, hex("FF303132372477"));
+    EXPECT_EQ(r[1].bajty, Pytanie);
+    EXPECT_TRUE(lacze.S.BuforWejsciowy.isEmpty());
+    monitor.wyczysc();
+
     monitor.podlacz(nullptr);
     EXPECT_EQ(lacze.podsluch(), nullptr);
     lacze.WyslijRozkaz(34);
     lacze.Odbierz(2);
-    EXPECT_EQ(monitor.ramki().dodane(), 4);
+    EXPECT_EQ(monitor.ramki().dodane(), 0);
 
     // The terminal's frames go through the same tap: one taken, one left unanswered.
-    monitor.wyczysc();
     monitor.podlacz(&lacze);
     p->naZapis = [p](const QByteArray&) { p->nadaj(hex("2B03")); };
     EXPECT_EQ(WyslijRamkeTerminala(lacze, TerminalStrefa), WynikRamki::Przyjeta);

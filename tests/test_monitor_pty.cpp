@@ -8,6 +8,9 @@
 #include "link/Zegar.h"
 #include "monitor/MonitorLacza.h"
 #include "transfer/NadajDoCentrali.h"
+#include "transfer/NadajNazwy.h"
+#include "transfer/OdczytKonfiguracji.h"
+#include "wspolne/RozmowcyPamieciowi.h"
 #include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/StanowiskoPty.h"
 
@@ -91,6 +94,47 @@ TEST(MonitorPty, ADownloadOnTheEnginesLineShowsUpFrameByFrame) {
     monitor.podlaczSilnik(nullptr, nullptr);
     SprawdzRamki(s.centrala, monitor);
     EXPECT_EQ(PetleWWatkuGlownym(), petle);
+}
+
+// A clean read-back (the long dump with its padding) and a names run with a 40-character zone
+// name read clean: not one row marked as a fault, nothing thrown away, the long name one whole
+// frame with its right checksum, the dump closed at its length.
+TEST(MonitorPty, AReadBackAndANamesRunWithALongNameReadClean) {
+    StanowiskoPty s;
+    ASSERT_TRUE(s.centrala.dziala());
+    ASSERT_TRUE(s.lacze.port().otworz(s.centrala.sciezkaUrzadzenia(), UstawieniaCentrali()));
+    s.centrala.trybPobierania = true;
+    s.centrala.opcjeZrzutu.dlugi = true;
+    MonitorLacza monitor;
+    monitor.podlacz(&s.lacze);
+
+    Konfiguracja odczytany;
+    ASSERT_TRUE(OdczytajKonfiguracje(s.lacze, odczytany).przyjety);
+    const QString dluga = QStringLiteral("Pokoj dziecka na pietrze od strony ogrod");
+    ASSERT_EQ(dluga.size(), 40);
+    Konfiguracja k;
+    k.NazwyStref[4].NazwaStrefy = dluga;
+    k.NazwyStref[4].ZmianaStrefy = true;
+    WidokTestowy widok;
+    EXPECT_EQ(NadajNazwy(s.lacze, k, s.dialogi, widok).koniec, KoniecNazw::Zakonczone);
+    monitor.podlacz(nullptr);
+
+    const PierscienRamek& r = monitor.ramki();
+    ASSERT_GT(r.rozmiar(), 300);
+    int dlugich = 0, konczacych = 0;
+    for (int i = 0; i < r.rozmiar(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(r[i].blad) << WierszMonitora(r[i]).toStdString();
+        EXPECT_NE(r[i].kierunek, KierunekRamki::Odrzucona);
+        if (r[i].znaczenie.contains(dluga)) {
+            ++dlugich;
+            EXPECT_EQ(r[i].bajty.size(), 4 + 40 + 1);
+            EXPECT_TRUE(r[i].sumaDobra);
+        }
+        konczacych += r[i].znaczenie == QStringLiteral("Cisza po zrzucie: koniec odczytu, zrzut 6901 B");
+    }
+    EXPECT_EQ(dlugich, 1);
+    EXPECT_EQ(konczacych, 1);
 }
 
 } // namespace

@@ -79,8 +79,7 @@ Odpowiedz czekajNaOdpowiedz(Lacze& lacze) {
 // after its frame's second was up) would pass for the next frame's answer: a frame's answer is
 // what comes after it.
 bool oproznijWejscie(Lacze& lacze) {
-    lacze.S.BuforWejsciowy.clear();
-    return lacze.port().oproznijBufory();
+    return lacze.OproznijWejscie();
 }
 
 // A name frame: 255, command, address, index, the name field of TekstNazwy, the checksum.
