@@ -168,13 +168,14 @@ CentralaPokazowa::CentralaPokazowa(QString sciezkaPamieci, Konfiguracja poczatko
         rozmowy_ << QStringLiteral("Pamięć z poprzedniego pokazu nieczytelna: ustawienia "
                                    "początkowe");
 
-    // Frame n of a transfer: refused, or its answer damaged.
+    // Frame n of a transfer: refused, or its answer damaged; in a read-back, the dump's record n.
     centrala_.odrzucaj = [this](int, const QByteArray&) {
         return odrzucana_ > 0 && ramkaTransferu_ == odrzucana_;
     };
     centrala_.psujOdpowiedz = [this](int, const QByteArray&) {
-        return zBlednaSuma_ > 0 && ramkaTransferu_ == zBlednaSuma_;
+        return uszkodzona_ > 0 && ramkaTransferu_ == uszkodzona_;
     };
+    centrala_.uszkodzonyRekordZrzutu = [this] { return uszkodzona_; };
     connect(&centrala_, &EmulatorCentrali::ramkaOdebrana, this, &CentralaPokazowa::ramkaCentrali);
     connect(&terminal_, &EmulatorTerminala::ramkaOdebrana, this, &CentralaPokazowa::ramkaTerminala);
     zapis_.setSingleShot(true);

@@ -74,8 +74,10 @@ public:
     // refused, or its answer goes out damaged; 0: none.
     int odrzucanaRamka() const { return odrzucana_; }
     void ustawOdrzucanaRamke(int n) { odrzucana_ = std::max(0, n); }
-    int ramkaZBlednaSuma() const { return zBlednaSuma_; }
-    void ustawRamkeZBlednaSuma(int n) { zBlednaSuma_ = std::max(0, n); }
+    // The answer to frame n of a transfer goes out damaged (an acknowledgement's repeated
+    // command), and a read-back's dump with its record n damaged; 0: none.
+    int uszkodzonaOdpowiedz() const { return uszkodzona_; }
+    void ustawUszkodzonaOdpowiedz(int n) { uszkodzona_ = std::max(0, n); }
 
     // What it holds.
     const Konfiguracja& pamiec() const { return centrala_.konfiguracja; }
@@ -122,7 +124,7 @@ private:
     EmulatorCentrali centrala_;
     EmulatorTerminala terminal_;
     bool bezOpoznien_ = false;
-    int odrzucana_ = 0, zBlednaSuma_ = 0;
+    int odrzucana_ = 0, uszkodzona_ = 0;
     int ramkaTransferu_ = 0; // of the transfer since the last poll
     QDateTime ostatnieNadawanie_, ostatnieNazwy_, ostatnieNazwyTerminala_;
     QStringList rozmowy_;

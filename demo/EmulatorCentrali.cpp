@@ -195,6 +195,9 @@ void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
         return;
     case 64:
         odp = zrzut ? *zrzut : ZrzutZModelu(konfiguracja, opcjeZrzutu);
+        if (uszkodzonyRekordZrzutu)
+            if (const int n = uszkodzonyRekordZrzutu(); n > 0)
+                odp = UszkodzRekordZrzutu(odp, n);
         break;
     case 34: {
         const char stan = trybPobierania ? char(64) : char(32);
@@ -222,7 +225,7 @@ void EmulatorCentrali::odpowiedz(const QByteArray& ramka) {
     }
     if (odp.isEmpty())
         return;
-    if (psujOdpowiedz && psujOdpowiedz(numerRamki, ramka))
+    if (rozkaz != RozkazOdczytKonfiguracji && psujOdpowiedz && psujOdpowiedz(numerRamki, ramka))
         odp.back() = char(static_cast<quint8>(odp.back()) ^ 0x5A);
     const bool zaklocona = !zaklocaj || zaklocaj(numerRamki, rozkaz);
     if (zaklocona)

@@ -71,7 +71,10 @@ public:
     std::function<bool(int numer, const QByteArray& ramka)> odrzucaj;
     // Answers that go out with their last byte damaged (the checksum of the identification, the
     // repeated command of an acknowledgement); what the frame brought is kept all the same.
+    // Not the dump: see uszkodzonyRekordZrzutu.
     std::function<bool(int numer, const QByteArray& ramka)> psujOdpowiedz;
+    // The dump's record with this number (from 1) goes out with its code damaged; 0: none.
+    std::function<int()> uszkodzonyRekordZrzutu;
     // Only this many bytes of the next answer go out, then the cable is pulled.
     int zerwijPoBajtach = -1;
 

@@ -86,19 +86,24 @@ OknoCentraliPokazowej::OknoCentraliPokazowej(CentralaPokazowa& centrala,
         przelacznik(QStringLiteral("&Odrzuca ramkę nr"), QStringLiteral("Odrzucaj"), usterki);
     RamkaOdrzucana = numerRamki(QStringLiteral("RamkaOdrzucana"),
                                 QStringLiteral("Numer odrzucanej ramki"), usterki);
-    BlednaSuma = przelacznik(QStringLiteral("Zła &suma w odpowiedzi na ramkę nr"),
-                             QStringLiteral("BlednaSuma"), usterki);
+    UszkodzonaOdpowiedz = przelacznik(QStringLiteral("U&szkodzona odpowiedź na ramkę nr"),
+                                      QStringLiteral("UszkodzonaOdpowiedz"), usterki);
+    UszkodzonaOdpowiedz->setToolTip(
+        QStringLiteral("Potwierdzenie ramki przychodzi zniekształcone; w odczycie konfiguracji "
+                       "zniekształcony jest rekord zrzutu o tym numerze"));
     RamkaZBledem = numerRamki(QStringLiteral("RamkaZBledem"),
-                              QStringLiteral("Numer ramki z błędną odpowiedzią"), usterki);
+                              QStringLiteral("Numer ramki z uszkodzoną odpowiedzią"), usterki);
     auto* objasnienie = new QLabel(
-        QStringLiteral("Ramki liczone od 1 po każdym pytaniu o stan centrali."), usterki);
+        QStringLiteral("Ramki liczone od 1 po każdym pytaniu o stan centrali; rekordy zrzutu "
+                       "od 1."),
+        usterki);
     objasnienie->setWordWrap(true);
     auto* ukladUsterek = new QGridLayout(usterki);
     ukladUsterek->addWidget(Milczy, 0, 0, 1, 2);
     ukladUsterek->addWidget(Rozlacz, 1, 0, 1, 2);
     ukladUsterek->addWidget(Odrzucaj, 2, 0);
     ukladUsterek->addWidget(RamkaOdrzucana, 2, 1);
-    ukladUsterek->addWidget(BlednaSuma, 3, 0);
+    ukladUsterek->addWidget(UszkodzonaOdpowiedz, 3, 0);
     ukladUsterek->addWidget(RamkaZBledem, 3, 1);
     ukladUsterek->addWidget(objasnienie, 4, 0, 1, 2);
     ukladUsterek->setColumnStretch(0, 1);
@@ -143,11 +148,12 @@ OknoCentraliPokazowej::OknoCentraliPokazowej(CentralaPokazowa& centrala,
     };
     connect(Odrzucaj, &QCheckBox::toggled, this, odrzucanie);
     connect(RamkaOdrzucana, qOverload<int>(&QSpinBox::valueChanged), this, odrzucanie);
-    const auto bladSumy = [this] {
-        centrala_.ustawRamkeZBlednaSuma(BlednaSuma->isChecked() ? RamkaZBledem->value() : 0);
+    const auto uszkodzenie = [this] {
+        centrala_.ustawUszkodzonaOdpowiedz(UszkodzonaOdpowiedz->isChecked() ? RamkaZBledem->value()
+                                                                        : 0);
     };
-    connect(BlednaSuma, &QCheckBox::toggled, this, bladSumy);
-    connect(RamkaZBledem, qOverload<int>(&QSpinBox::valueChanged), this, bladSumy);
+    connect(UszkodzonaOdpowiedz, &QCheckBox::toggled, this, uszkodzenie);
+    connect(RamkaZBledem, qOverload<int>(&QSpinBox::valueChanged), this, uszkodzenie);
     connect(Uzyj, &QPushButton::clicked, this, [this] {
         if (z_.uzyj)
             z_.uzyj();

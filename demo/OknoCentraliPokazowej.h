@@ -42,7 +42,7 @@ public:
     QCheckBox* Rozlacz = nullptr;
     QCheckBox* Odrzucaj = nullptr;
     QSpinBox* RamkaOdrzucana = nullptr;
-    QCheckBox* BlednaSuma = nullptr;
+    QCheckBox* UszkodzonaOdpowiedz = nullptr;
     QSpinBox* RamkaZBledem = nullptr;
     QPushButton* Uzyj = nullptr;
     QPushButton* Przywroc = nullptr;

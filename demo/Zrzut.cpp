@@ -14,6 +14,37 @@ QByteArray RekordZrzutu(quint8 kod, const QByteArray& blok) {
     return QByteArray(1, char(255)) + char(kod) + blok;
 }
 
+QByteArray UszkodzRekordZrzutu(QByteArray zrzut, int n) {
+    const auto bajt = [&zrzut](qsizetype i) { return quint8(zrzut[i]); };
+    qsizetype i = zrzut.startsWith(QByteArray("\xff\x40\x00\x40", 4)) ? 4 : 0;
+    for (int rekord = 1; i + 1 < zrzut.size() && bajt(i) == 255; ++rekord) {
+        int dlugosc = 0;
+        switch (bajt(i + 1)) {
+        case 48: case 49: case 53: case 54: case 55: case 56: case 57:
+            dlugosc = 18;
+            break;
+        case 50:
+            dlugosc = 14;
+            break;
+        case 51:
+            dlugosc = 5;
+            break;
+        case 52:
+            dlugosc = 17;
+            break;
+        default:
+            return zrzut;
+        }
+        if (rekord == n) {
+            // 48..57 become codes 96..99 and 106..111: none is a record's.
+            zrzut[i + 1] = char(bajt(i + 1) ^ 0x5A);
+            return zrzut;
+        }
+        i += 2 + dlugosc;
+    }
+    return zrzut;
+}
+
 QByteArray ZrzutZModelu(const Konfiguracja& k, const OpcjeZrzutu& opcje) {
     QByteArray d;
     if (opcje.echo)

@@ -16,3 +16,8 @@ QByteArray ZrzutZModelu(const Konfiguracja& k, const OpcjeZrzutu& opcje = {});
 
 // One record: lead byte 255, the code, the block.
 QByteArray RekordZrzutu(quint8 kod, const QByteArray& blok);
+
+// The dump with the code of its n-th record (from 1, the request's echo not counted) damaged, as
+// a disturbed line would deliver it: the reader no longer knows it for a record. The dump as it
+// was when it has fewer records.
+QByteArray UszkodzRekordZrzutu(QByteArray zrzut, int n);

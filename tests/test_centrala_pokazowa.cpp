@@ -11,6 +11,7 @@
 #include "demo/CentralaPokazowa.h"
 #include "demo/OknoCentraliPokazowej.h"
 #include "editor/FKonfiguracja.h"
+#include "history/Historia.h"
 #include "journal/Dziennik.h"
 #include "link/PortQt.h"
 #include "link/Ramki.h"
@@ -18,6 +19,7 @@
 #include "model/Teksty.h"
 #include "model/Ustawienia.h"
 #include "names/KwrNazwy.h"
+#include "names/PlikNazw.h"
 #include "shell/KWR.h"
 #include "shell/Start.h"
 #include "shell/Sterowanie.h"
@@ -289,6 +291,100 @@ TEST_F(CentralaPokazowaTest, TheTerminalTakesTheNamesRunOnTheSameLine) {
     EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0999 jest gotowa do zmian konfiguracji"));
 }
 
+// A names frame the central does not take (refused, or its acknowledgement damaged on the way)
+// is no frame sent: its name keeps its change flag, the run still goes to its end, and its
+// message, the journal and the history say which it was; the snapshot holds what the central
+// took, the name it did not take left empty and marked as still to be sent.
+TEST_F(CentralaPokazowaTest, ANamesFrameNotTakenKeepsItsFlagAndIsNamedEverywhereAsTable) {
+    struct Przypadek {
+        const char* opis;
+        std::function<void(OknoCentraliPokazowej&)> ustaw;
+        int grupa; // the group whose frame is not taken (frame n after the run's poll is group n)
+        bool zatrzymana; // the central kept nothing of it (a damaged answer hides a frame taken)
+    };
+    const Przypadek przypadki[] = {
+        {"frame 2 refused",
+         [](OknoCentraliPokazowej& o) {
+             o.RamkaOdrzucana->setValue(2);
+             o.Odrzucaj->click();
+         },
+         2,
+         true},
+        {"the answer to frame 3 damaged",
+         [](OknoCentraliPokazowej& o) {
+             o.RamkaZBledem->setValue(3);
+             o.UszkodzonaOdpowiedz->click();
+         },
+         3,
+         false},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        uruchomPokaz();
+        Konfiguracja& k = aplikacja->model;
+        for (int g = 1; g <= LiczbaGrup; ++g) {
+            k.Grupy[g].NazwaGrupy = UstawDlugosc(QStringLiteral("Grupa nowa %1").arg(g), 16);
+            k.Grupy[g].ZmianaGrupy = true;
+        }
+        aplikacja->PokazModel();
+        p.ustaw(*okno());
+        kliknij(nazwy()->NadajStrefy);
+
+        for (int g = 1; g <= LiczbaGrup; ++g)
+            EXPECT_EQ(aplikacja->model.Grupy[g].ZmianaGrupy, g == p.grupa) << g;
+        const QString nieprzyjeta = QStringLiteral("Nieprzyjęte: grupa %1.").arg(p.grupa);
+        ASSERT_EQ(dialogi.komunikaty.size(), 1);
+        EXPECT_TRUE(dialogi.komunikaty[0].contains(nieprzyjeta))
+            << dialogi.komunikaty[0].toStdString();
+        // A refusing central holds the group's old name.
+        EXPECT_EQ(ObetnijSpacje(demo()->centrala().konfiguracja.Grupy[p.grupa].NazwaGrupy) ==
+                      QStringLiteral("Grupa nowa %1").arg(p.grupa),
+                  !p.zatrzymana);
+
+        const QList<WpisDziennika> dziennik = CzytajDziennik(aplikacja->sciezkaDziennika());
+        ASSERT_FALSE(dziennik.isEmpty());
+        EXPECT_EQ(dziennik.last().rodzaj, RodzajOperacji::NadawanieNazw);
+        EXPECT_TRUE(dziennik.last().wynik.contains(nieprzyjeta))
+            << dziennik.last().wynik.toStdString();
+        const QList<Migawka> migawki =
+            MigawkiCentrali(aplikacja->katalogHistorii(), NumerCentraliPokazowej);
+        ASSERT_FALSE(migawki.isEmpty());
+        EXPECT_EQ(migawki.last().rodzaj, RodzajMigawki::Nazwy);
+        EXPECT_EQ(dziennik.last().migawka, migawki.last().sciezkaUstawien);
+        Konfiguracja zapisane;
+        ASSERT_TRUE(WczytajNazwyZPliku(zapisane, migawki.last().sciezkaNazw).rekordyKompletne);
+        ZastosujZnacznikiZmian(zapisane, zapisane.ZnacznikiZmian);
+        for (int g = 1; g <= LiczbaGrup; ++g) {
+            SCOPED_TRACE(g);
+            EXPECT_EQ(ObetnijSpacje(zapisane.Grupy[g].NazwaGrupy),
+                      g == p.grupa ? QString() : QStringLiteral("Grupa nowa %1").arg(g));
+            EXPECT_EQ(zapisane.Grupy[g].ZmianaGrupy, g == p.grupa);
+        }
+        aplikacja.reset();
+        ASSERT_TRUE(QFile::remove(katalog.path() + QStringLiteral("/centrala-pokazowa.txt")));
+        QDir(katalog.path() + QStringLiteral("/historia")).removeRecursively();
+        QFile::remove(katalog.path() + QStringLiteral("/dziennik.txt"));
+    }
+}
+
+// In a read-back the damaged answer is the dump with one record damaged: the read-back takes the
+// dump (its length is right) without that record, and the comparison finds the difference.
+TEST_F(CentralaPokazowaTest, ADamagedRecordOfTheDumpIsLostToTheReadBack) {
+    uruchomPokaz();
+    for (int i = 1; i <= 13; ++i)
+        demo()->centrala().konfiguracja.ParametryOgolne[i] = quint8(i + 20);
+    okno()->RamkaZBledem->setValue(1); // the general parameters' record
+    okno()->UszkodzonaOdpowiedz->click();
+    odczytaj();
+    EXPECT_TRUE(stan().startsWith(QStringLiteral("Odczyt konfiguracji został zakończony ")))
+        << stan().toStdString();
+    EXPECT_NE(aplikacja->model.ParametryOgolne, demo()->centrala().konfiguracja.ParametryOgolne);
+
+    okno()->UszkodzonaOdpowiedz->click();
+    odczytaj();
+    EXPECT_EQ(aplikacja->model.ParametryOgolne, demo()->centrala().konfiguracja.ParametryOgolne);
+}
+
 struct Usterka {
     const char* nazwa;
     std::function<void(OknoCentraliPokazowej&, CentralaPokazowa&)> ustaw;
@@ -324,10 +420,10 @@ TEST_F(CentralaPokazowaTest, EveryFaultSwitchGivesTheConfiguratorsUsualMessageAs
              o.Odrzucaj->click();
          },
          QStringLiteral("Błąd w nadawaniu stref powielających alarm"), nieudane, czesc},
-        {"answer to frame 2 with a wrong checksum",
+        {"answer to frame 2 damaged",
          [](OknoCentraliPokazowej& o, CentralaPokazowa&) {
              o.RamkaZBledem->setValue(2);
-             o.BlednaSuma->click();
+             o.UszkodzonaOdpowiedz->click();
          },
          QStringLiteral("Błąd w nadawaniu definicji wyjść"), nieudane, czesc},
     };

@@ -286,6 +286,82 @@ TEST(KoniecNazw, EndMessageAsTable) {
     }
 }
 
+// Frames the central refused are counted apart from those it left unanswered, and every frame not
+// taken is named (the first twelve; the rest counted).
+TEST(KoniecNazw, RefusedFramesAreCountedAndNamedAsTable) {
+    using R = NieprzyjetaRamka::Rodzaj;
+    struct Przypadek {
+        std::vector<NieprzyjetaRamka> nieprzyjete;
+        const char* komunikat;
+    };
+    std::vector<NieprzyjetaRamka> wiele;
+    for (int z = 1; z <= 14; ++z)
+        wiele.push_back({R::Strefa, z, true});
+    std::vector<NieprzyjetaRamka> pietnascie = wiele;
+    pietnascie.push_back({R::Strefa, 15, true});
+    const Przypadek przypadki[] = {
+        {{{R::Grupa, 2, true}},
+         "Centrala nie przyjęła 1 nazwy (odpowiedź inna niż potwierdzenie).\n"
+         "Nieprzyjęte: grupa 2."},
+        {{{R::TypAlarmu, 3, false}, {R::Strefa, 5, true}, {R::NumeryZastepcze, 1, true}},
+         "Centrala nie potwierdziła 1 nazwy.\n"
+         "Centrala nie przyjęła 1 nazwy (odpowiedź inna niż potwierdzenie).\n"
+         "Centrala nie przyjęła 1 ramki numerów zastępczych (odpowiedź inna niż potwierdzenie).\n"
+         "Nieprzyjęte: typ alarmu 3, strefa 4, numery zastępcze stref 16–31."},
+        {wiele,
+         "Centrala nie przyjęła 14 nazw (odpowiedź inna niż potwierdzenie).\n"
+         "Nieprzyjęte: strefa 0, strefa 1, strefa 2, strefa 3, strefa 4, strefa 5, strefa 6, "
+         "strefa 7, strefa 8, strefa 9, strefa 10, strefa 11 i 2 inne."},
+        {pietnascie,
+         "Centrala nie przyjęła 15 nazw (odpowiedź inna niż potwierdzenie).\n"
+         "Nieprzyjęte: strefa 0, strefa 1, strefa 2, strefa 3, strefa 4, strefa 5, strefa 6, "
+         "strefa 7, strefa 8, strefa 9, strefa 10, strefa 11 i 3 inne."},
+    };
+    for (const Przypadek& p : przypadki) {
+        PrzebiegNazw przebieg;
+        for (const NieprzyjetaRamka& r : p.nieprzyjete) {
+            const bool numery = r.rodzaj == R::NumeryZastepcze;
+            if (r.odrzucona)
+                (numery ? przebieg.ramekNumerowOdrzuconych : przebieg.nazwOdrzuconych)++;
+            else
+                (numery ? przebieg.ramekNumerowBezOdpowiedzi : przebieg.nazwBezOdpowiedzi)++;
+        }
+        przebieg.nieprzyjete = p.nieprzyjete;
+        EXPECT_EQ(KomunikatKoncaNazw(przebieg), QString::fromUtf8(p.komunikat));
+    }
+}
+
+// A frame answered with another code than its command is not taken: its name keeps its flag.
+TEST_F(NazwyDoCentrali, RefusedNameKeepsItsFlagAndIsCountedApart) {
+    centrala.odpowiedzNazwy = [](const QByteArray& r) {
+        return QByteArray(1, char(255)) + char(quint8(r[1]) + 1);
+    };
+    lacze.S.TrybNadawania = TrybNazwyStref;
+    PrzebiegNazw p;
+    p.IndeksStrefy = 7;
+    NadajDoCentrali(lacze, k, p, widok);
+    EXPECT_TRUE(k.NazwyStref[7].ZmianaStrefy);
+    EXPECT_EQ(p.nazwOdrzuconych, 1);
+    EXPECT_EQ(p.nazwBezOdpowiedzi, 0);
+    ASSERT_EQ(p.nieprzyjete.size(), 1u);
+    EXPECT_EQ(OpisNieprzyjetej(p.nieprzyjete[0]), QStringLiteral("strefa 6"));
+    EXPECT_EQ(p.IndeksStrefy, 8);
+
+    // What the central holds: the name left empty and still to be sent; none when nothing was
+    // taken at all.
+    Konfiguracja wyslany;
+    wyslany.NazwyStref[7].NazwaStrefy = UstawDlugosc(QStringLiteral("Hol"), 40);
+    wyslany.NazwyStref[8].NazwaStrefy = UstawDlugosc(QStringLiteral("Garaż"), 40);
+    const std::optional<Konfiguracja> przyjete = NazwyPrzyjete(wyslany, p);
+    ASSERT_TRUE(przyjete);
+    EXPECT_EQ(ObetnijSpacje(przyjete->NazwyStref[7].NazwaStrefy), QString());
+    EXPECT_TRUE(przyjete->NazwyStref[7].ZmianaStrefy);
+    EXPECT_EQ(ObetnijSpacje(przyjete->NazwyStref[8].NazwaStrefy), QStringLiteral("Garaż"));
+    PrzebiegNazw nic;
+    nic.nieprzyjete.assign(275 + 16, NieprzyjetaRamka{});
+    EXPECT_FALSE(NazwyPrzyjete(wyslany, nic));
+}
+
 // ---- Whole runs ------------------------------------------------------------------------------
 
 TEST_F(NazwyDoCentrali, RunSendsEveryNameThenTheNumbers) {
@@ -359,7 +435,10 @@ TEST_F(NazwyDoCentrali, CentralSilentAfterTheGroupNamesKeepsEveryUnansweredFlag)
     EXPECT_EQ(dialogi.komunikaty,
               QStringList{QStringLiteral("Centrala nie potwierdziła 254 nazw.\n"
                                          "Centrala nie potwierdziła 16 ramek numerów "
-                                         "zastępczych.") +
+                                         "zastępczych.\n"
+                                         "Nieprzyjęte: strefa 0, strefa 1, strefa 2, strefa 3, "
+                                         "strefa 4, strefa 5, strefa 6, strefa 7, strefa 8, "
+                                         "strefa 9, strefa 10, strefa 11 i 258 innych.") +
                           NadajNazwyPonownie});
     EXPECT_EQ(dialogi.przyciski, QList<bool>{false});
     EXPECT_GE(s.zegar.teraz(), 270 * 1000);
@@ -565,6 +644,7 @@ TEST_F(NazwyDoCentrali, PortThatFailsEndsTheRunWithItsCaption) {
     EXPECT_EQ(w.przebieg.nazwBezOdpowiedzi, 1);
     EXPECT_EQ(dialogi.komunikaty,
               QStringList{QStringLiteral("Centrala nie potwierdziła 1 nazwy.\n"
+                                         "Nieprzyjęte: strefa 9.\n"
                                          "Nadawanie przerwane - port szeregowy nie działa.") +
                           NadajNazwyPonownie});
     EXPECT_EQ(lacze.S.TrybNadawania, TrybBezczynny);

@@ -632,7 +632,7 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
          -1,
          {},
          koniecNazw,
-         {QStringLiteral("Centrala nie potwierdziła 1 nazwy.\n") + PortNieDziala +
+         {QStringLiteral("Centrala nie potwierdziła 1 nazwy.\nNieprzyjęte: grupa 5.\n") + PortNieDziala +
           NadajNazwyPonownie},
          [](Konfiguracja& k) {
              for (int g = 1; g <= 4; ++g)
@@ -644,7 +644,7 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
          -1,
          {},
          koniecNazw,
-         {QStringLiteral("Centrala nie potwierdziła 1 nazwy.\n") + PortNieDziala +
+         {QStringLiteral("Centrala nie potwierdziła 1 nazwy.\nNieprzyjęte: strefa 30.\n") + PortNieDziala +
           NadajNazwyPonownie},
          [](Konfiguracja& k) {
              bezZmianGrupIAlarmow(k);
@@ -656,7 +656,8 @@ TEST_F(ZakloceniaPty, CablePulledDuringAPollOrATransferAsTable) {
          -1,
          {},
          koniecNazw,
-         {QStringLiteral("Centrala nie potwierdziła 1 ramki numerów zastępczych.\n") +
+         {QStringLiteral("Centrala nie potwierdziła 1 ramki numerów zastępczych.\n"
+                         "Nieprzyjęte: numery zastępcze stref 48–63.\n") +
           PortNieDziala + NadajNazwyPonownie},
          [](Konfiguracja& k) {
              bezZmianGrupIAlarmow(k);
@@ -888,13 +889,22 @@ TEST_F(ZakloceniaPty, ReadBackWithFaultyAnswersAsTable) {
 }
 
 TEST_F(ZakloceniaPty, NamesRunWithFaultyAnswersAsTable) {
-    const QList<Zaklocenie> przypadki = {
-        {"garbage before every answer", Smieci, {}, 0, -1, nullptr},
-        {"surplus bytes after every answer", {}, Smieci, 0, -1, nullptr},
-        {"every 50th answer late", {}, {}, PoznoMs, -1, [](int n) { return n % 50 == 1; }},
-        {"every third answer in single bytes", {}, {}, 0, 1, [](int n) { return n % 3 == 0; }},
+    struct Przypadek {
+        Zaklocenie z;
+        bool przyjete; // every frame taken
     };
-    for (const Zaklocenie& z : przypadki) {
+    const QList<Przypadek> przypadki = {
+        // Two bytes of garbage are read as the answer, as in a download: no frame counts as
+        // taken, and the run goes to its end.
+        {{"garbage before every answer", Smieci, {}, 0, -1, nullptr}, false},
+        {{"surplus bytes after every answer", {}, Smieci, 0, -1, nullptr}, true},
+        {{"every 50th answer late", {}, {}, PoznoMs, -1, [](int n) { return n % 50 == 1; }},
+         true},
+        {{"every third answer in single bytes", {}, {}, 0, 1, [](int n) { return n % 3 == 0; }},
+         true},
+    };
+    for (const Przypadek& p : przypadki) {
+        const Zaklocenie& z = p.z;
         SCOPED_TRACE(z.opis);
         aplikacja.reset();
         nowaCentrala();
@@ -902,16 +912,29 @@ TEST_F(ZakloceniaPty, NamesRunWithFaultyAnswersAsTable) {
         const int pierwsza = int(centrala->ramki.size());
         zaklocaj(*centrala, z, pierwsza, {48, 49, 55, 57});
         wykonaj(Akcja::NazwyDoCentrali);
-        // Every frame got an answer: nothing to complain about, every name sent is done.
-        EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
         EXPECT_EQ(centrala->ramki.size() - pierwsza, 1 + 291);
         EXPECT_EQ(okno()->windowTitle(), QStringLiteral("Nadawanie zostało zakończone"));
-        EXPECT_TRUE(bialy(okno()->NadajStrefy));
         Konfiguracja oczekiwany = przed;
-        bezZmianGrupIAlarmow(oczekiwany);
-        bezZmianStref(oczekiwany, 254);
+        if (p.przyjete) {
+            // Every frame got its answer: nothing to complain about, every name sent is done.
+            EXPECT_TRUE(dialogi.komunikaty.isEmpty())
+                << dialogi.komunikaty.join('|').toStdString();
+            EXPECT_TRUE(bialy(okno()->NadajStrefy));
+            bezZmianGrupIAlarmow(oczekiwany);
+            bezZmianStref(oczekiwany, 254);
+        } else {
+            ASSERT_EQ(dialogi.komunikaty.size(), 1);
+            EXPECT_TRUE(dialogi.komunikaty[0].startsWith(
+                QStringLiteral("Centrala nie przyjęła 275 nazw (odpowiedź inna niż "
+                               "potwierdzenie).\nCentrala nie przyjęła 16 ramek numerów "
+                               "zastępczych (odpowiedź inna niż potwierdzenie).\nNieprzyjęte: "
+                               "grupa 1, grupa 2,")))
+                << dialogi.komunikaty[0].toStdString();
+        }
+        dialogi.komunikaty.clear();
         EXPECT_EQ(roznica(aplikacja->model, oczekiwany), "");
         // The poll after it reads its own answer.
+        bezZaklocen(*centrala);
         tyknij();
         EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0127 jest gotowa do zmian konfiguracji"));
     }

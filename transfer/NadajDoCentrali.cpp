@@ -58,15 +58,16 @@ WynikNadawania wynik(Lacze& lacze, Potwierdzenie p, const QString& blad) {
     return w;
 }
 
-// How one frame of the names run went. Its answer is not examined: that it came is what counts.
-// BladPortu: the frame did not go out whole. Zerwana: it went out whole, and the line failed
-// before its answer came: unanswered like a frame whose answer never came, and the run ends.
-enum class Odpowiedz { Jest, Brak, BladPortu, Zerwana };
+// How one frame of the names run went. Jest: the central took it (its answer repeats the
+// command); Odmowa: it answered with another code and keeps nothing of the frame. BladPortu: the
+// frame did not go out whole. Zerwana: it went out whole, and the line failed before its answer
+// came: unanswered like a frame whose answer never came, and the run ends.
+enum class Odpowiedz { Jest, Odmowa, Brak, BladPortu, Zerwana };
 
-Odpowiedz czekajNaOdpowiedz(Lacze& lacze) {
+Odpowiedz czekajNaOdpowiedz(Lacze& lacze, quint8 rozkaz) {
     switch (lacze.Odbierz(2)) {
     case WynikOdbioru::Odebrano:
-        return Odpowiedz::Jest;
+        return lacze.S.DrugiBajt == rozkaz ? Odpowiedz::Jest : Odpowiedz::Odmowa;
     case WynikOdbioru::CzasMinal:
         return Odpowiedz::Brak;
     case WynikOdbioru::BladPortu:
@@ -93,8 +94,18 @@ Odpowiedz wyslijNazwe(Lacze& lacze, quint8 rozkaz, quint8 indeks) {
     const char naglowek[] = {char(StartRamki), char(rozkaz), char(S.NrCentrali), char(indeks)};
     if (!lacze.WyslijTekst(QByteArray(naglowek, 4)))
         return Odpowiedz::BladPortu;
-    const Odpowiedz o = czekajNaOdpowiedz(lacze);
+    const Odpowiedz o = czekajNaOdpowiedz(lacze, rozkaz);
     return o == Odpowiedz::BladPortu ? Odpowiedz::Zerwana : o;
+}
+
+// Counts a name the central did not take; false when it took it.
+bool nieprzyjetaNazwa(PrzebiegNazw& p, Odpowiedz o, NieprzyjetaRamka::Rodzaj rodzaj, int numer) {
+    if (o == Odpowiedz::Jest || o == Odpowiedz::BladPortu)
+        return false;
+    const bool odrzucona = o == Odpowiedz::Odmowa;
+    (odrzucona ? p.nazwOdrzuconych : p.nazwBezOdpowiedzi)++;
+    p.nieprzyjete.push_back({rodzaj, numer, odrzucona});
+    return true;
 }
 
 // Mode 1: the group KrokNazw, or from step 17 on the alarm type KrokNazw - 14.
@@ -111,8 +122,11 @@ void krokGrupyLubAlarmu(Lacze& lacze, Konfiguracja& k, PrzebiegNazw& p, WidokNaz
     widok.pokazPasek(true);
     const Odpowiedz o =
         wyslijNazwe(lacze, grupa ? RozkazNazwaGrupy : RozkazNazwaAlarmu, quint8(indeks));
+    nieprzyjetaNazwa(p,
+                     o,
+                     grupa ? NieprzyjetaRamka::Rodzaj::Grupa : NieprzyjetaRamka::Rodzaj::TypAlarmu,
+                     indeks);
     if (o == Odpowiedz::BladPortu || o == Odpowiedz::Zerwana) {
-        p.nazwBezOdpowiedzi += o == Odpowiedz::Zerwana;
         p.bladPortu = true;
         return;
     }
@@ -121,8 +135,6 @@ void krokGrupyLubAlarmu(Lacze& lacze, Konfiguracja& k, PrzebiegNazw& p, WidokNaz
             k.Grupy[indeks].ZmianaGrupy = false;
         else
             k.NazwyAlarmow[indeks].ZmianaAlarmu = false;
-    } else {
-        ++p.nazwBezOdpowiedzi;
     }
     p.KrokNazw = s + 1;
     widok.pasek(p.KrokNazw);
@@ -140,15 +152,13 @@ void krokStrefy(Lacze& lacze, Konfiguracja& k, PrzebiegNazw& p, WidokNazw& widok
     widok.pasek(x + OstatniKrokNazw);
     lacze.S.TekstNazwy = ObetnijSpacje(k.NazwyStref[x].NazwaStrefy);
     const Odpowiedz o = wyslijNazwe(lacze, RozkazNazwaStrefy, quint8(x - 1));
+    nieprzyjetaNazwa(p, o, NieprzyjetaRamka::Rodzaj::Strefa, x);
     if (o == Odpowiedz::BladPortu || o == Odpowiedz::Zerwana) {
-        p.nazwBezOdpowiedzi += o == Odpowiedz::Zerwana;
         p.bladPortu = true;
         return;
     }
     if (o == Odpowiedz::Jest)
         k.NazwyStref[x].ZmianaStrefy = false;
-    else
-        ++p.nazwBezOdpowiedzi;
     p.IndeksStrefy = x + 1;
     // The last zone name goes out with the bar hidden.
     if (p.IndeksStrefy == OstatniaStrefaNazw)
@@ -187,21 +197,38 @@ void krokNumerow(Lacze& lacze, const Konfiguracja& k, PrzebiegNazw& p, WidokNazw
             p.bladPortu = true;
             return;
         }
-        const Odpowiedz o = czekajNaOdpowiedz(lacze);
+        const Odpowiedz o = czekajNaOdpowiedz(lacze, RozkazNumeryZastepcze);
+        if (o != Odpowiedz::Jest) {
+            // A frame that went out whole and met a failing line is unanswered too.
+            const bool odrzucona = o == Odpowiedz::Odmowa;
+            (odrzucona ? p.ramekNumerowOdrzuconych : p.ramekNumerowBezOdpowiedzi)++;
+            p.nieprzyjete.push_back({NieprzyjetaRamka::Rodzaj::NumeryZastepcze, i, odrzucona});
+        }
         if (o == Odpowiedz::BladPortu) {
-            // The frame went out whole: it is unanswered, and the run ends here.
-            ++p.ramekNumerowBezOdpowiedzi;
+            // The run ends here.
             p.bladPortu = true;
             return;
         }
-        if (o == Odpowiedz::Brak)
-            ++p.ramekNumerowBezOdpowiedzi;
         ++p.IndeksStrefy;
         widok.pasek(p.IndeksStrefy);
     }
 }
 
 } // namespace
+
+QString OpisNieprzyjetej(const NieprzyjetaRamka& r) {
+    switch (r.rodzaj) {
+    case NieprzyjetaRamka::Rodzaj::Grupa:
+        return QStringLiteral("grupa %1").arg(r.numer);
+    case NieprzyjetaRamka::Rodzaj::TypAlarmu:
+        return QStringLiteral("typ alarmu %1").arg(r.numer);
+    case NieprzyjetaRamka::Rodzaj::Strefa:
+        return QStringLiteral("strefa %1").arg(r.numer - 1);
+    case NieprzyjetaRamka::Rodzaj::NumeryZastepcze:
+        return QStringLiteral("numery zastępcze stref %1–%2").arg(16 * r.numer).arg(16 * r.numer + 15);
+    }
+    return {};
+}
 
 quint8 BajtNumeruZastepczego(const Konfiguracja& k, int rekord) {
     if (rekord < 1 || rekord > LiczbaStref)

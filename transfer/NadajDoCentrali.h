@@ -6,6 +6,7 @@
 #include "model/Model.h"
 
 #include <QString>
+#include <vector>
 
 class Lacze;
 class WidokNazw;
@@ -31,20 +32,39 @@ constexpr int KoniecStrefNazw = 255;        // IndeksStrefy after the last zone 
 constexpr int RamkiNumerowZastepczych = 16; // of 16 numbers each
 constexpr int MaksimumPaskaNazw = 275;
 
+// A frame of the names run the central did not take: refused (answered with another code than
+// its command) or left unanswered.
+struct NieprzyjetaRamka {
+    enum class Rodzaj { Grupa, TypAlarmu, Strefa, NumeryZastepcze };
+    Rodzaj rodzaj = Rodzaj::Strefa;
+    int numer = 0; // the group 1..16, the alarm type 3..7, the zone record 1..254, the frame 0..15
+    bool odrzucona = false; // refused; else unanswered
+};
+
 // Where the names run stands between two of its steps.
 struct PrzebiegNazw {
     int KrokNazw = 1;     // next step of mode 1
     int IndeksStrefy = 1; // next zone record of mode 2; 255 when done; mode 4 counts frames here
-    // Frames whose answer never came: their names keep their change flags.
+    // Frames whose answer never came, and frames the central refused: their names keep their
+    // change flags.
     int nazwBezOdpowiedzi = 0;
     int ramekNumerowBezOdpowiedzi = 0;
+    int nazwOdrzuconych = 0;
+    int ramekNumerowOdrzuconych = 0;
+    // Each of them, in the order they went.
+    std::vector<NieprzyjetaRamka> nieprzyjete;
     bool bladPortu = false; // a write or a read failed: the run goes no further
 };
 
+// "grupa 2", "typ alarmu 3", "strefa 4" (the zone's address, one below its record), "numery
+// zastępcze stref 16–31".
+QString OpisNieprzyjetej(const NieprzyjetaRamka& r);
+
 // One step in the mode S.TrybNadawania names: mode 1 one group or alarm-type name, mode 2 one
 // zone name, mode 4 all 16 frames of substitute numbers. Each frame waits up to a second for
-// its two-byte answer, whose bytes are not examined; a name's change flag is cleared only when
-// the answer came. Mode 1 passes to mode 2 after its 21st step.
+// its two-byte answer; the central takes the frame when the answer's second byte repeats the
+// command, and only then is a name's change flag cleared. Mode 1 passes to mode 2 after its
+// 21st step.
 void NadajDoCentrali(Lacze& lacze, Konfiguracja& k, PrzebiegNazw& p, WidokNazw& widok);
 
 // The byte a substitute number travels as: the number itself, or, for one outside 0..255 (the

@@ -36,6 +36,17 @@ std::optional<QString> KomunikatZlegoNumeru(const Konfiguracja& k) {
     return tekst + QStringLiteral("\nNic nie zostało wysłane.");
 }
 
+namespace {
+// The form of a noun after a number: one, two to four (but not 12..14), many.
+QString odmiana(int n, const char* jeden, const char* kilka, const char* wiele) {
+    if (n == 1)
+        return QString::fromUtf8(jeden);
+    const int j = n % 10, d = n % 100;
+    return QString::fromUtf8(j >= 2 && j <= 4 && (d < 12 || d > 14) ? kilka : wiele);
+}
+constexpr int NajwiecejNazwanych = 12;
+} // namespace
+
 QString KomunikatKoncaNazw(const PrzebiegNazw& p) {
     QStringList linie;
     if (p.nazwBezOdpowiedzi > 0)
@@ -48,9 +59,66 @@ QString KomunikatKoncaNazw(const PrzebiegNazw& p) {
                      .arg(p.ramekNumerowBezOdpowiedzi)
                      .arg(p.ramekNumerowBezOdpowiedzi == 1 ? QStringLiteral("ramki")
                                                            : QStringLiteral("ramek"));
+    if (p.nazwOdrzuconych > 0)
+        linie << QStringLiteral("Centrala nie przyjęła %1 %2 (odpowiedź inna niż potwierdzenie).")
+                     .arg(p.nazwOdrzuconych)
+                     .arg(p.nazwOdrzuconych == 1 ? QStringLiteral("nazwy") : QStringLiteral("nazw"));
+    if (p.ramekNumerowOdrzuconych > 0)
+        linie << QStringLiteral("Centrala nie przyjęła %1 %2 numerów zastępczych (odpowiedź inna "
+                                "niż potwierdzenie).")
+                     .arg(p.ramekNumerowOdrzuconych)
+                     .arg(p.ramekNumerowOdrzuconych == 1 ? QStringLiteral("ramki")
+                                                         : QStringLiteral("ramek"));
+    if (!p.nieprzyjete.empty()) {
+        QStringList nazwane;
+        for (const NieprzyjetaRamka& r : p.nieprzyjete) {
+            if (nazwane.size() == NajwiecejNazwanych)
+                break;
+            nazwane << OpisNieprzyjetej(r);
+        }
+        QString lista = QStringLiteral("Nieprzyjęte: ") + nazwane.join(QStringLiteral(", "));
+        const int reszta = int(p.nieprzyjete.size()) - int(nazwane.size());
+        if (reszta > 0)
+            lista += QStringLiteral(" i %1 %2").arg(reszta).arg(
+                odmiana(reszta, "inna", "inne", "innych"));
+        linie << lista + QLatin1Char('.');
+    }
     if (p.bladPortu)
         linie << QStringLiteral("Nadawanie przerwane - port szeregowy nie działa.");
     return linie.join(QLatin1Char('\n'));
+}
+
+std::optional<Konfiguracja> NazwyPrzyjete(const Konfiguracja& wyslany, const PrzebiegNazw& p) {
+    constexpr size_t Ramek = MaksimumPaskaNazw + RamkiNumerowZastepczych;
+    if (p.nieprzyjete.size() >= Ramek)
+        return std::nullopt;
+    Konfiguracja k = wyslany;
+    for (const NieprzyjetaRamka& r : p.nieprzyjete) {
+        switch (r.rodzaj) {
+        case NieprzyjetaRamka::Rodzaj::Grupa:
+            if (r.numer >= 1 && r.numer <= LiczbaGrup) {
+                k.Grupy[r.numer].NazwaGrupy = QString(DlugoscNazwyGrupy, QLatin1Char(' '));
+                k.Grupy[r.numer].ZmianaGrupy = true;
+            }
+            break;
+        case NieprzyjetaRamka::Rodzaj::TypAlarmu:
+            if (r.numer >= 1 && r.numer <= LiczbaAlarmow) {
+                k.NazwyAlarmow[r.numer].NazwaAlarmu.clear();
+                k.NazwyAlarmow[r.numer].ZmianaAlarmu = true;
+            }
+            break;
+        case NieprzyjetaRamka::Rodzaj::Strefa:
+            if (r.numer >= 1 && r.numer <= LiczbaStref) {
+                k.NazwyStref[r.numer].NazwaStrefy = QString(DlugoscNazwyStrefy, QLatin1Char(' '));
+                k.NazwyStref[r.numer].ZmianaStrefy = true;
+            }
+            break;
+        case NieprzyjetaRamka::Rodzaj::NumeryZastepcze:
+            // Numbers have no flag: the run's message and the journal name the frame.
+            break;
+        }
+    }
+    return k;
 }
 
 WynikNazw NadajNazwy(Lacze& lacze, Konfiguracja& k, Dialogi& dialogi, WidokNazw& widok) {

@@ -43,6 +43,13 @@ WynikNazw NadajNazwy(Lacze& lacze, Konfiguracja& k, Dialogi& dialogi, WidokNazw&
 // number of the 256 fits.
 std::optional<QString> KomunikatZlegoNumeru(const Konfiguracja& k);
 
-// What the end of the run tells beyond its caption: the names and the frames of numbers the
-// central did not answer, and a port that failed; empty when all went well.
+// What the end of the run tells beyond its caption: how many names and frames of numbers the
+// central did not answer or refused, which they were, and a port that failed; empty when all
+// went well.
 QString KomunikatKoncaNazw(const PrzebiegNazw& p);
+
+// What the central holds of the names after a run that went through, as far as the program
+// knows it, from the model as the run left it: the names sent, except those it did not take,
+// which are left empty and flagged as changed (they are not in the central). None when it took
+// nothing.
+std::optional<Konfiguracja> NazwyPrzyjete(const Konfiguracja& wyslany, const PrzebiegNazw& p);

@@ -193,12 +193,18 @@ WynikRozmowy RozmowaNazw(KontekstRozmowy& k, std::shared_ptr<const Konfiguracja>
     w.brakCentrali = w.nazwy.koniec == KoniecNazw::BrakLacznosci ||
                      w.nazwy.koniec == KoniecNazw::CentralaNieGotowa;
     w.pomyslnie = w.nazwy.koniec == KoniecNazw::Zakonczone && !w.nazwy.przerwano &&
-                  !w.nazwy.przebieg.bladPortu && w.wpis.ramkiBezOdpowiedzi == 0;
-    // The snapshot keeps what went out.
+                  !w.nazwy.przebieg.bladPortu && w.nazwy.przebieg.nieprzyjete.empty();
+    // The snapshot keeps what the central took.
     if (w.nazwy.koniec == KoniecNazw::Zakonczone && !w.nazwy.przerwano &&
         !w.nazwy.przebieg.bladPortu) {
-        w.migawka = RodzajMigawki::Nazwy;
-        w.doMigawki = model;
+        if (w.nazwy.przebieg.nieprzyjete.empty()) {
+            w.migawka = RodzajMigawki::Nazwy;
+            w.doMigawki = model;
+        } else if (std::optional<Konfiguracja> przyjete =
+                       NazwyPrzyjete(*kopia, w.nazwy.przebieg)) {
+            w.migawka = RodzajMigawki::Nazwy;
+            w.doMigawki = std::make_shared<const Konfiguracja>(std::move(*przyjete));
+        }
     }
     return w;
 }

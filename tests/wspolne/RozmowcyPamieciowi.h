@@ -26,6 +26,8 @@ public:
     QList<QByteArray> ramkiNazw; // frames of commands 48..57
     QByteArray zrzut;            // what command 64 gets back (nothing when empty)
     std::function<void(const QByteArray&)> poRamce; // told of every frame before it is answered
+    // The answer to a frame of commands 48..57, when set: else 255 and the command.
+    std::function<QByteArray(const QByteArray&)> odpowiedzNazwy;
 
     void dane(const QByteArray& dane) {
         strumien_ += dane;
@@ -73,7 +75,7 @@ private:
                                    "\x24\x00",
                                    7));
         } else if (numerNazwy >= 0) {
-            port_.nadaj(QByteArray() + char(255) + char(kod));
+            port_.nadaj(odpowiedzNazwy ? odpowiedzNazwy(ramka) : QByteArray() + char(255) + char(kod));
         } else if (kod == 64 && !zrzut.isEmpty()) {
             port_.nadaj(zrzut);
         }
