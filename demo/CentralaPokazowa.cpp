@@ -212,9 +212,11 @@ void CentralaPokazowa::odebrano(const QByteArray& dane) {
     // up. (A pseudo-terminal keeps the speed it was set to, but never a parity bit.)
     termios t{};
     const bool terminal = linia_ && linia_->ustawieniaLinii(t) && cfgetispeed(&t) != speed_t(B2400);
-    if (terminal)
+    if (terminal) {
+        // The terminal's pace is the speed the terminal run set.
+        terminal_.ustawTempo(bezOpoznien_ ? 0 : PredkoscZUstawien(t));
         terminal_.przyjmij(dane);
-    else
+    } else
         centrala_.przyjmij(dane);
 }
 
@@ -228,6 +230,8 @@ void CentralaPokazowa::ustawTrybPobierania(bool wlaczony) {
 void CentralaPokazowa::ustawBezOpoznien(bool wlaczone) {
     bezOpoznien_ = wlaczone;
     centrala_.ustawTempo(wlaczone ? 0 : PredkoscLinii);
+    if (wlaczone)
+        terminal_.ustawTempo(0);
     emit zmiana();
 }
 

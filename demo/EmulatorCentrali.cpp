@@ -12,91 +12,28 @@ EmulatorCentrali::EmulatorCentrali(QObject* rodzic) : EmulatorCentrali(nullptr, 
     connect(pty_, &Pty::odebrano, this, &EmulatorCentrali::odebrane);
 }
 
-EmulatorCentrali::EmulatorCentrali(Pty* linia, QObject* rodzic) : QObject(rodzic), pty_(linia) {
-    budzik_.setSingleShot(true);
-    budzik_.setTimerType(Qt::PreciseTimer);
-    connect(&budzik_, &QTimer::timeout, this, &EmulatorCentrali::uplywCzasu);
-    czas_.start();
+EmulatorCentrali::EmulatorCentrali(Pty* linia, QObject* rodzic)
+    : QObject(rodzic), pty_(linia),
+      tempo_([this](const QByteArray& d) { dane(d); }, [this](const QByteArray& d) { wyslij(d); }) {
 }
 
 void EmulatorCentrali::podlacz(Pty* linia) {
     pty_ = linia;
     bufor_.clear();
-    wejscie_.clear();
-    wyjscie_.clear();
-    budzik_.stop();
+    tempo_.wyczysc();
 }
 
 void EmulatorCentrali::ustawTempo(int predkosc) {
-    const qint64 nowe = predkosc > 0 ? 11'000'000LL / predkosc : 0;
-    if (nowe == 0 && mikrosekundNaBajt_ != 0) {
-        // What is still on its way at the old pace arrives now, before anything that comes
-        // after: bytes never overtake each other on a line.
-        QByteArray przyszlo, wychodzi;
-        for (const auto& b : wejscie_)
-            przyszlo += b.second;
-        for (const auto& b : wyjscie_)
-            wychodzi += b.second;
-        wejscie_.clear();
-        wyjscie_.clear();
-        budzik_.stop();
-        mikrosekundNaBajt_ = 0;
-        if (!wychodzi.isEmpty())
-            wyslij(wychodzi);
-        if (!przyszlo.isEmpty())
-            dane(przyszlo);
-        return;
-    }
-    mikrosekundNaBajt_ = nowe;
+    // Eleven bits a byte: start, eight data, the parity, stop.
+    tempo_.ustaw(TempoLinii::NaBajt(predkosc, 11));
 }
 
 void EmulatorCentrali::odebrane(const QByteArray& dane) {
-    if (mikrosekundNaBajt_ == 0) {
-        this->dane(dane);
-        return;
-    }
-    const qint64 teraz = czas_.nsecsElapsed() / 1000;
-    for (char c : dane) {
-        wolneWejscie_ = std::max(teraz, wolneWejscie_) + mikrosekundNaBajt_;
-        wejscie_.emplace_back(wolneWejscie_, c);
-    }
-    uplywCzasu();
+    tempo_.przychodzi(dane);
 }
 
 void EmulatorCentrali::nadaj(const QByteArray& dane) {
-    if (mikrosekundNaBajt_ == 0) {
-        wyslij(dane);
-        return;
-    }
-    const qint64 teraz = czas_.nsecsElapsed() / 1000;
-    for (char c : dane) {
-        wolneWyjscie_ = std::max(teraz, wolneWyjscie_) + mikrosekundNaBajt_;
-        wyjscie_.emplace_back(wolneWyjscie_, c);
-    }
-    uplywCzasu();
-}
-
-void EmulatorCentrali::uplywCzasu() {
-    const qint64 teraz = czas_.nsecsElapsed() / 1000;
-    QByteArray przyszlo, wychodzi;
-    while (!wejscie_.empty() && wejscie_.front().first <= teraz) {
-        przyszlo += wejscie_.front().second;
-        wejscie_.pop_front();
-    }
-    while (!wyjscie_.empty() && wyjscie_.front().first <= teraz) {
-        wychodzi += wyjscie_.front().second;
-        wyjscie_.pop_front();
-    }
-    if (!wychodzi.isEmpty())
-        wyslij(wychodzi);
-    if (!przyszlo.isEmpty())
-        dane(przyszlo);
-    qint64 nastepny = -1;
-    for (const auto* kolejka : {&wejscie_, &wyjscie_})
-        if (!kolejka->empty() && (nastepny < 0 || kolejka->front().first < nastepny))
-            nastepny = kolejka->front().first;
-    if (nastepny >= 0)
-        budzik_.start(int(std::max<qint64>(0, (nastepny - teraz + 999) / 1000)));
+    tempo_.wychodzi(dane);
 }
 
 int EmulatorCentrali::dlugoscRamki(quint8 rozkaz) {

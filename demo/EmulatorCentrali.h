@@ -8,15 +8,13 @@
 // bytes, or pull the cable when a frame comes or part-way through an answer.
 
 #include "demo/Pty.h"
+#include "demo/TempoLinii.h"
 #include "demo/Zrzut.h"
 #include "model/Model.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
-#include <QTimer>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -118,7 +116,6 @@ private:
     void wyslijOdpowiedz(const QByteArray& odp, bool zaklocona);
     void nadaj(const QByteArray& dane);
     void poBajcie(QByteArray reszta, int odstepMs);
-    void uplywCzasu();
     std::unique_ptr<Pty> wlasna_;
     Pty* pty_ = nullptr;
     QByteArray bufor_;
@@ -126,10 +123,6 @@ private:
     qint64 ramekUsunietych_ = 0;
     qint64 numerOstatniejRamki() const { return ramekUsunietych_ + ramki.size() - 1; }
 
-    // The paced line: bytes with the moment (µs) they finish crossing it.
-    qint64 mikrosekundNaBajt_ = 0;
-    QElapsedTimer czas_;
-    qint64 wolneWejscie_ = 0, wolneWyjscie_ = 0;
-    std::deque<std::pair<qint64, char>> wejscie_, wyjscie_;
-    QTimer budzik_;
+    // The paced line.
+    TempoLinii tempo_;
 };

@@ -7,12 +7,18 @@ constexpr char Stx = 2;
 constexpr char Etx = 3;
 } // namespace
 
-EmulatorTerminala::EmulatorTerminala(QObject* rodzic)
-    : QObject(rodzic), wlasna_(std::make_unique<Pty>()), pty_(wlasna_.get()) {
-    connect(pty_, &Pty::odebrano, this, &EmulatorTerminala::dane);
+EmulatorTerminala::EmulatorTerminala(QObject* rodzic) : EmulatorTerminala(nullptr, rodzic) {
+    wlasna_ = std::make_unique<Pty>();
+    pty_ = wlasna_.get();
+    connect(pty_, &Pty::odebrano, this, &EmulatorTerminala::przyjmij);
 }
 
-EmulatorTerminala::EmulatorTerminala(Pty* linia, QObject* rodzic) : QObject(rodzic), pty_(linia) {}
+EmulatorTerminala::EmulatorTerminala(Pty* linia, QObject* rodzic)
+    : QObject(rodzic), pty_(linia), tempo_([this](const QByteArray& d) { dane(d); },
+                                           [this](const QByteArray& d) {
+                                               if (pty_)
+                                                   pty_->wyslij(d);
+                                           }) {}
 
 void EmulatorTerminala::dane(const QByteArray& dane) {
     bufor_ += dane;
@@ -75,10 +81,10 @@ void EmulatorTerminala::wyslij(const QByteArray& odp, int poJednymBajcieMs) {
     if (!pty_)
         return;
     if (poJednymBajcieMs < 0 || odp.size() <= 1) {
-        pty_->wyslij(odp);
+        tempo_.wychodzi(odp);
         return;
     }
-    pty_->wyslij(odp.left(1));
+    tempo_.wychodzi(odp.left(1));
     QTimer::singleShot(poJednymBajcieMs, this, [this, reszta = odp.mid(1), poJednymBajcieMs] {
         wyslij(reszta, poJednymBajcieMs);
     });

@@ -6,6 +6,7 @@
 // garbage before it or surplus bytes after it, or in single bytes; and the cable can be pulled.
 
 #include "demo/Pty.h"
+#include "demo/TempoLinii.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,8 +37,12 @@ public:
     void podlacz(Pty* linia) {
         pty_ = linia;
         bufor_.clear();
+        tempo_.wyczysc();
     }
-    void przyjmij(const QByteArray& dane) { this->dane(dane); }
+    void przyjmij(const QByteArray& dane) { tempo_.przychodzi(dane); }
+    // Bytes take their time on the line, both ways, as at this speed with 10 bits a byte (start,
+    // 8 data, stop); 0 for an instant line.
+    void ustawTempo(int predkosc) { tempo_.ustaw(TempoLinii::NaBajt(predkosc, 10)); }
 
     QString sciezkaUrzadzenia() const { return pty_ ? pty_->sciezkaUrzadzenia() : QString(); }
     bool dziala() const { return pty_ && pty_->dziala(); }
@@ -80,4 +85,5 @@ private:
     std::unique_ptr<Pty> wlasna_;
     Pty* pty_ = nullptr;
     QByteArray bufor_;
+    TempoLinii tempo_;
 };

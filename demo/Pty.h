@@ -15,6 +15,9 @@
 #include <memory>
 #include <termios.h>
 
+// The speed of line settings in bauds; 0 for one not listed.
+int PredkoscZUstawien(const termios& t);
+
 class Pty : public QObject {
     Q_OBJECT
 public:

@@ -385,6 +385,27 @@ TEST_F(CentralaPokazowaTest, ADamagedRecordOfTheDumpIsLostToTheReadBack) {
     EXPECT_EQ(aplikacja->model.ParametryOgolne, demo()->centrala().konfiguracja.ParametryOgolne);
 }
 
+// Without "bez opóźnień" the terminal's side takes the time its line takes, as the central's
+// side does: every byte of the frames and of the answers at ten bits a byte at the run's speed.
+TEST_F(CentralaPokazowaTest, TheTerminalsSideIsPacedAsItsLine) {
+    uruchomPokaz();
+    okno()->BezOpoznien->click();
+    ASSERT_FALSE(demo()->bezOpoznien());
+    PanelOpcjiTerminala* p = nazwy()->OpcjeTerminala;
+    p->CoWyslac[3]->setChecked(true); // the group names
+    p->Wszystko->setChecked(true);
+    QElapsedTimer czas;
+    czas.start();
+    kliknij(p->StartNadawania);
+    const qint64 trwalo = czas.elapsed();
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+    ASSERT_EQ(demo()->terminal().ramki.size(), LiczbaGrup);
+    qint64 bajtow = 0;
+    for (const QByteArray& r : demo()->terminal().ramki)
+        bajtow += r.size() + 2; // the frame and its answer, "+" and ETX
+    EXPECT_GE(trwalo, bajtow * 10 * 1000 / 9600) << bajtow;
+}
+
 struct Usterka {
     const char* nazwa;
     std::function<void(OknoCentraliPokazowej&, CentralaPokazowa&)> ustaw;
@@ -518,6 +539,37 @@ TEST_F(CentralaPokazowaTest, LeavingTheDemoLeavesThePortFilesByteIdentical) {
     EXPECT_TRUE(linia().urzadzenieZastepcze.isEmpty());
     EXPECT_EQ(czytaj(SciezkaPlikuPortu(katalog.path())), port);
     EXPECT_EQ(czytaj(SciezkaMapyUrzadzen(katalog.path())), mapa);
+}
+
+// Its window is for the moments a transfer runs: it opens then, its fault switches act on the
+// transfer under way, and what would move the line or reset the central waits for its end.
+TEST_F(CentralaPokazowaTest, ItsWindowOpensDuringATransferAndItsFaultsActOnIt) {
+    uruchomPokaz();
+    okno()->close();
+    QAction* menu = aplikacja->kwr()->MenuCentralaPokazowa;
+    bool menuWlaczone = false, widoczne = false, liniaZablokowana = false;
+    bool raz = false;
+    QObject::connect(&demo()->centrala(), &EmulatorCentrali::ramkaOdebrana, demo(),
+                     [&](const QByteArray& ramka) {
+                         if (raz || quint8(ramka[1]) != RozkazDefinicjeLinii)
+                             return;
+                         raz = true;
+                         menuWlaczone = menu->isEnabled();
+                         menu->trigger();
+                         widoczne = okno()->isVisible();
+                         liniaZablokowana = !okno()->Uzyj->isEnabled() &&
+                                            !okno()->Zakoncz->isEnabled() &&
+                                            !okno()->Przywroc->isEnabled();
+                         okno()->Milczy->click();
+                     });
+    nadaj();
+    EXPECT_TRUE(raz);
+    EXPECT_TRUE(menuWlaczone);
+    EXPECT_TRUE(widoczne);
+    EXPECT_TRUE(liniaZablokowana);
+    EXPECT_EQ(stan(), QStringLiteral("Błąd w nadawaniu definicji linii"));
+    // After the transfer the line may be moved again.
+    EXPECT_TRUE(okno()->Zakoncz->isEnabled());
 }
 
 // A program left open polls the demo central every second: it keeps only its last frames, and
