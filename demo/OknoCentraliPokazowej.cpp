@@ -4,6 +4,7 @@
 #include "model/Daty.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -172,6 +173,34 @@ OknoCentraliPokazowej::OknoCentraliPokazowej(CentralaPokazowa& centrala,
     connect(Zamknij, &QPushButton::clicked, this, &QDialog::close);
     connect(&centrala_, &CentralaPokazowa::zmiana, this, &OknoCentraliPokazowej::odswiez);
     odswiez();
+}
+
+QPoint OknoCentraliPokazowej::MiejsceObok(const QSize& rozmiar, const QRect& obok,
+                                          const QRect& ekran) {
+    constexpr int Odstep = 8;
+    const int w = std::min(rozmiar.width(), ekran.width());
+    const int h = std::min(rozmiar.height(), ekran.height());
+    const int y = std::clamp(obok.top(), ekran.top(), ekran.bottom() + 1 - h);
+    if (obok.right() + 1 + Odstep + w <= ekran.right() + 1)
+        return {obok.right() + 1 + Odstep, y};
+    if (obok.left() - Odstep - w >= ekran.left())
+        return {obok.left() - Odstep - w, y};
+    // No room beside it: over its lower part, away from the status line at its top.
+    return {ekran.right() + 1 - w, ekran.bottom() + 1 - h};
+}
+
+void OknoCentraliPokazowej::pokazObok(const QRect& obok, const QRect& ekran) {
+    if (!isVisible() && ekran.isValid()) {
+        adjustSize();
+        // The window manager's frame is not known before the first showing: room for a usual
+        // one is kept.
+        const QSize ramka = frameGeometry().size() == size() ? QSize(16, 40)
+                                                             : frameGeometry().size() - size();
+        move(MiejsceObok(size() + ramka, obok, ekran));
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 void OknoCentraliPokazowej::odswiez() {

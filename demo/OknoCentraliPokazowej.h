@@ -31,6 +31,12 @@ public:
 
     // Shows the state as it is now.
     void odswiez();
+    // Opens it beside the window obok (global coordinates) on the screen ekran: to its right,
+    // else to its left, else at the screen's bottom right (the editor's status line is at its
+    // top); never past the screen's edges.
+    void pokazObok(const QRect& obok, const QRect& ekran);
+    // Where a window of this size (its frame included) goes by that rule.
+    static QPoint MiejsceObok(const QSize& rozmiar, const QRect& obok, const QRect& ekran);
 
     QLabel* Stan = nullptr;
     QLabel* Tryb = nullptr;

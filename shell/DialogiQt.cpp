@@ -2,7 +2,10 @@
 
 #include "model/Daty.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QGridLayout>
+#include <QPointer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -23,13 +26,41 @@ void DialogiQt::przedOkno(QDialog& okno) const {
         okno.setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 
+int DialogiQt::wykonaj(QDialog& okno) const {
+    przedOkno(okno);
+    // The window that was in use gets the focus back when the dialog closes (the owner's window
+    // would take it otherwise).
+    const QPointer<QWidget> wUzyciu = QApplication::activeWindow();
+    const int wynik = okno.exec();
+    if (wUzyciu && wUzyciu->isVisible() && wUzyciu != QApplication::activeWindow()) {
+        wUzyciu->raise();
+        wUzyciu->activateWindow();
+    }
+    return wynik;
+}
+
+namespace {
+// A message box as narrow as its text would show its title cut short by the window manager.
+void tytulSieMiesci(QMessageBox& okno) {
+    auto* uklad = qobject_cast<QGridLayout*>(okno.layout());
+    if (!uklad)
+        return;
+    QFont pogrubiona = okno.font();
+    pogrubiona.setBold(true);
+    // The title in the window manager's (usually bold) type, and its buttons beside it.
+    const int szerokosc = QFontMetrics(pogrubiona).horizontalAdvance(okno.windowTitle()) + 140;
+    uklad->addItem(new QSpacerItem(szerokosc, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                   uklad->rowCount(), 0, 1, uklad->columnCount());
+}
+} // namespace
+
 Odpowiedz DialogiQt::Komunikat(const QString& tekst, bool okIAnuluj) {
     QMessageBox okno(QMessageBox::NoIcon, TytulKomunikatow, tekst,
                      okIAnuluj ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, rodzic_);
     // Messages name files, devices and programs as they are: never read as markup.
     okno.setTextFormat(Qt::PlainText);
-    przedOkno(okno);
-    return okno.exec() == QMessageBox::Ok ? Odpowiedz::Ok : Odpowiedz::Anuluj;
+    tytulSieMiesci(okno);
+    return wykonaj(okno) == QMessageBox::Ok ? Odpowiedz::Ok : Odpowiedz::Anuluj;
 }
 
 void DialogiQt::PytanieBezCzekania(const QString& tekst, std::function<void(Odpowiedz)> odpowiedz) {
@@ -40,6 +71,7 @@ void DialogiQt::PytanieBezCzekania(const QString& tekst, std::function<void(Odpo
     okno->setDefaultButton(QMessageBox::No);
     okno->setWindowModality(Qt::NonModal);
     okno->setAttribute(Qt::WA_DeleteOnClose);
+    tytulSieMiesci(*okno);
     przedOkno(*okno);
     QObject::connect(okno, &QMessageBox::finished, okno,
                      [okno, odpowiedz = std::move(odpowiedz)](int) {
@@ -59,8 +91,7 @@ bool DialogiQt::PodajTekst(const QString& pytanie, const QString& tytul, const Q
     okno.setTextValue(propozycja);
     // Wide enough for its title, which window managers would otherwise cut short.
     okno.setMinimumWidth(okno.fontMetrics().horizontalAdvance(tytul) + 160);
-    przedOkno(okno);
-    const bool ok = okno.exec() == QDialog::Accepted;
+    const bool ok = wykonaj(okno) == QDialog::Accepted;
     odpowiedz = ok ? okno.textValue() : QString();
     return ok;
 }
@@ -123,9 +154,8 @@ bool DialogiQt::wybierzPlik(const OpisDialoguPliku& opis, bool zapis, QString& s
         okno.setAcceptMode(QFileDialog::AcceptOpen);
         okno.setFileMode(QFileDialog::ExistingFile);
     }
-    przedOkno(okno);
     sciezka.clear();
-    if (okno.exec() == QDialog::Accepted && !okno.selectedFiles().isEmpty())
+    if (wykonaj(okno) == QDialog::Accepted && !okno.selectedFiles().isEmpty())
         sciezka = okno.selectedFiles().first();
     return !sciezka.isEmpty();
 }

@@ -25,6 +25,7 @@ public:
 
 private:
     void przedOkno(QDialog& okno) const;
+    int wykonaj(QDialog& okno) const;
     bool wybierzPlik(const OpisDialoguPliku& opis, bool zapis, QString& sciezka);
     QWidget* rodzic_;
 };

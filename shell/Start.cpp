@@ -248,9 +248,12 @@ void Aplikacja::PokazCentralePokazowa() {
             sterowanie_->zarejestruj(w, Sterowanie::Wejscie::Zmiana);
     }
     oknoCentraliPokazowej_->odswiez();
-    oknoCentraliPokazowej_->show();
-    oknoCentraliPokazowej_->raise();
-    oknoCentraliPokazowej_->activateWindow();
+    // Beside the editor, whose status line is what to watch while its switches are used.
+    QWidget* obok = fKonfiguracja_->isVisible() ? static_cast<QWidget*>(fKonfiguracja_)
+                                                : static_cast<QWidget*>(kwr_.get());
+    const QRect ekran = kwr_->screen() ? kwr_->screen()->availableGeometry() : QRect();
+    oknoCentraliPokazowej_->pokazObok(QRect(obok->mapToGlobal(QPoint(0, 0)), obok->size()),
+                                      ekran);
 }
 
 bool Aplikacja::UzyjCentraliPokazowej() {

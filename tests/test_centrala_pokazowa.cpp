@@ -406,6 +406,31 @@ TEST_F(CentralaPokazowaTest, TheTerminalsSideIsPacedAsItsLine) {
     EXPECT_GE(trwalo, bajtow * 10 * 1000 / 9600) << bajtow;
 }
 
+// The demo window goes beside the editor, whose status line is what to watch while its switches
+// are used, and never past the screen's edges.
+TEST(OknoCentraliPokazowejMiejsce, BesideTheEditorOnScreenAsTable) {
+    struct Przypadek {
+        const char* opis;
+        QRect obok, ekran;
+        QPoint miejsce;
+    };
+    const QSize okno(450, 500);
+    const Przypadek przypadki[] = {
+        {"room on the right", {70, 130, 680, 560}, {0, 0, 1366, 740}, {758, 130}},
+        {"room on the left only", {700, 130, 600, 500}, {0, 0, 1366, 740}, {242, 130}},
+        {"low on the screen: moved up", {70, 400, 680, 560}, {0, 0, 1366, 740}, {758, 240}},
+        {"no room beside: the bottom right", {70, 130, 680, 560}, {0, 0, 1000, 700}, {550, 200}},
+        {"a screen not at the origin", {1500, 100, 680, 560}, {1366, 0, 1920, 1050},
+         {2188, 100}},
+        {"a screen smaller than the window", {0, 0, 300, 200}, {0, 0, 400, 300}, {0, 0}},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        const QPoint m = OknoCentraliPokazowej::MiejsceObok(okno, p.obok, p.ekran);
+        EXPECT_EQ(m, p.miejsce);
+    }
+}
+
 struct Usterka {
     const char* nazwa;
     std::function<void(OknoCentraliPokazowej&, CentralaPokazowa&)> ustaw;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QTest>
 #include <QTimer>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -156,6 +157,39 @@ TEST(DialogiQt, KomunikatPokazujeTekstTakJakJest) {
     czas.stop();
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(pokazany, tekst);
+}
+
+// A message box is wide enough for its whole title beside the window manager's buttons, and when
+// it closes the window that was in use (a tool window beside the owner) has the focus back.
+TEST(DialogiQt, KomunikatMiesciTytulIOddajeFokusOknuWUzyciu) {
+    QWidget wlasciciel;
+    wlasciciel.resize(400, 300);
+    wlasciciel.show();
+    QWidget narzedzia;
+    narzedzia.resize(200, 150);
+    narzedzia.show();
+    narzedzia.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&narzedzia));
+    DialogiQt dialogi(&wlasciciel);
+    QTimer czas;
+    int szerokosc = 0, tytul = 0;
+    QObject::connect(&czas, &QTimer::timeout, [&] {
+        auto* okno = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!okno)
+            return;
+        QFont pogrubiona = okno->font();
+        pogrubiona.setBold(true);
+        szerokosc = okno->width();
+        tytul = QFontMetrics(pogrubiona).horizontalAdvance(okno->windowTitle());
+        // The box takes the focus as it opens; the tool window loses it meanwhile.
+        wlasciciel.activateWindow();
+        okno->button(QMessageBox::Ok)->click();
+    });
+    czas.start(10);
+    dialogi.Komunikat(QStringLiteral("Tak."));
+    czas.stop();
+    EXPECT_GT(szerokosc, tytul + 100);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&narzedzia));
 }
 
 // Qt's standard buttons and dialogs speak Polish, as the program does.
