@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QLabel>
+#include <QStatusBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -51,6 +53,22 @@ KWR::KWR(const QString& katalog) {
     MenuCentralaPokazowa->setObjectName(QStringLiteral("MenuCentralaPokazowa"));
     MenuPodgladLacza = MenuNarzedzia->addAction(QStringLiteral("Podgląd &łącza…"));
     MenuPodgladLacza->setObjectName(QStringLiteral("MenuPodgladLacza"));
+
+    OstatniWynik = new QLabel(this);
+    OstatniWynik->setObjectName(QStringLiteral("OstatniWynik"));
+    OstatniWynik->setTextFormat(Qt::PlainText);
+    OstatniWynik->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(OstatniWynik, 1);
+    statusBar()->setSizeGripEnabled(false);
+    pokazWynik(QString());
+}
+
+void KWR::pokazWynik(const QString& tekst, bool niepowodzenie) {
+    OstatniWynik->setText(tekst);
+    OstatniWynik->setAccessibleName(tekst.isEmpty() ? QStringLiteral("Ostatnia operacja")
+                                                    : tekst);
+    OstatniWynik->setStyleSheet(niepowodzenie ? QStringLiteral("color: #a00000; font-weight: bold")
+                                              : QString());
 }
 
 void KWR::dodajOkno(QMdiSubWindow* okno) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMainWindow>
 
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QAction;
@@ -17,6 +18,11 @@ public:
     // Adds a child window; it stays hidden until shown and is never destroyed.
     void dodajOkno(QMdiSubWindow* okno);
     void pokazOkno(QMdiSubWindow* okno);
+    // The outcome of the last conversation with the central (or of the last file the program
+    // wrote for the user), in view until the next one starts: the status line of the editor is
+    // the poll's, and it rewrites it every second. A failure stands out.
+    void pokazWynik(const QString& tekst, bool niepowodzenie = false);
+    QLabel* OstatniWynik = nullptr;
 
     QAction* MenuKonfiguracja = nullptr;
     QAction* MenuNazwy = nullptr;

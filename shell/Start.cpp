@@ -574,10 +574,15 @@ void Aplikacja::polaczMenu() {
            [this] { PokazPodgladDokumentu(dokumentRaportu(*this), kwr_.get()); });
     dialog(kwr_->MenuRaportPdf, [this] {
         const Dokument raport = dokumentRaportu(*this);
-        ZapiszDokumentJakoPdf(*srodowisko_.dialogi, srodowisko_.KatalogProgramu,
-                              NazwaRaportuPdf(silnik_->stan().numerCentrali,
-                                              silnik_->zegar().czasLokalny().date()),
-                              raport);
+        const QString zapisany =
+            ZapiszDokumentJakoPdf(*srodowisko_.dialogi, srodowisko_.KatalogProgramu,
+                                  NazwaRaportuPdf(silnik_->stan().numerCentrali,
+                                                  silnik_->zegar().czasLokalny().date()),
+                                  raport);
+        // The file is named where the outcome of the last operation stays in view.
+        if (!zapisany.isEmpty())
+            kwr_->pokazWynik(QStringLiteral("Raport zapisano do pliku PDF: ") +
+                             QDir::toNativeSeparators(zapisany));
     });
     dialog(kwr_->MenuPodgladLacza, [this] { PokazPodgladLacza(); });
     dialog(kwr_->MenuCentralaPokazowa, [this] { PokazCentralePokazowa(); });

@@ -139,6 +139,8 @@ void Sterowanie::stanSilnika(const StanSilnika& s) {
     const bool transfer = s.zajety();
     if (s.trwaTransfer() && s.rozmowa != rozmowa_) {
         rozmowa_ = s.rozmowa;
+        a_.kwr()->pokazWynik(QStringLiteral("Trwa: ") + OpisRozmowy(s.rozmowa) +
+                             QStringLiteral("…"));
         poczatekRozmowy_ = a_.silnik()->zegar().teraz();
         const auto it = std::find(oczekujace_.begin(), oczekujace_.end(), s.rozmowa);
         if (it != oczekujace_.end())
@@ -194,6 +196,7 @@ void Sterowanie::zakonczTransfer(const WynikRozmowy& w) {
     rozmowa_ = Rozmowa::Brak;
     if (w.rozpoczeta)
         a_.ZapiszWynik(w);
+    a_.kwr()->pokazWynik(OpisWyniku(w), !w.pomyslnie);
     // The status line alone would be overwritten by the next poll within a second.
     if (!w.niepowodzenie.isEmpty())
         a_.srodowisko().dialogi->Komunikat(w.niepowodzenie);

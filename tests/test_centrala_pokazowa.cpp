@@ -243,6 +243,39 @@ TEST_F(CentralaPokazowaTest, SentThenReadBackGivesTheSameAndTheComparisonAgrees)
     EXPECT_TRUE(demo()->ostatnieNadawanie().isValid());
 }
 
+// The outcome of the last conversation stays in view in a place of its own until the next one
+// starts; the poll goes on writing the editor's status line as before. A failure stands out.
+TEST_F(CentralaPokazowaTest, TheLastOutcomeStaysInViewUntilTheNextConversation) {
+    uruchomPokaz();
+    QLabel* wynik = aplikacja->kwr()->OstatniWynik;
+    ASSERT_TRUE(wynik->isVisible());
+    QString wTrakcie;
+    QObject::connect(&demo()->centrala(), &EmulatorCentrali::ramkaOdebrana, demo(),
+                     [&](const QByteArray& r) {
+                         if (quint8(r[1]) == RozkazGrupy)
+                             wTrakcie = wynik->text();
+                     });
+    nadaj();
+    EXPECT_EQ(wTrakcie, QStringLiteral("Trwa: nadawanie konfiguracji do centrali…"));
+    const QString poNadaniu = wynik->text();
+    EXPECT_TRUE(poNadaniu.startsWith(QStringLiteral("Nadawanie konfiguracji do centrali: ") +
+                                     KoniecNadawania + QStringLiteral(" – ")))
+        << poNadaniu.toStdString();
+    EXPECT_EQ(wynik->accessibleName(), poNadaniu);
+    for (int i = 0; i < 3; ++i)
+        tyknij();
+    EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0999 jest gotowa do zmian konfiguracji"));
+    EXPECT_EQ(wynik->text(), poNadaniu);
+    EXPECT_TRUE(wynik->styleSheet().isEmpty());
+
+    okno()->Milczy->click();
+    nadaj();
+    EXPECT_TRUE(wynik->text().startsWith(QStringLiteral(
+        "Nadawanie konfiguracji do centrali: Błąd w nadawaniu parametrów ogólnych")))
+        << wynik->text().toStdString();
+    EXPECT_FALSE(wynik->styleSheet().isEmpty());
+}
+
 TEST_F(CentralaPokazowaTest, NamesSentWithKwrComeBackAsTheCentralKeepsThem) {
     uruchomPokaz();
     Konfiguracja& k = aplikacja->model;
@@ -283,6 +316,10 @@ TEST_F(CentralaPokazowaTest, TheTerminalTakesTheNamesRunOnTheSameLine) {
     EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
     EXPECT_EQ(demo()->terminal().ramki.size(), LiczbaGrup);
     EXPECT_EQ(demo()->terminal().bledneSumy, 0);
+    // The run ends with a word that stays.
+    EXPECT_TRUE(aplikacja->kwr()->OstatniWynik->text().startsWith(
+        QStringLiteral("Nadawanie nazw do terminala: Wysłano nazw: 16, nieprzyjętych: 0 – ")))
+        << aplikacja->kwr()->OstatniWynik->text().toStdString();
     // The terminal's speed while it talked.
     EXPECT_EQ(cfgetispeed(&wTrakcie), speed_t(B9600));
     EXPECT_TRUE(demo()->ostatnieNazwyTerminala().isValid());

@@ -18,6 +18,7 @@
 #include "wspolne/RaportWzorcowy.h"
 #include "wspolne/SrodowiskoTestowe.h"
 
+#include <QLabel>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -320,6 +321,10 @@ TEST_F(DokumentyProgramuTest, TheReportToAPdfFileOffersItsNameAndAddsTheExtensio
         EXPECT_EQ(s(dialogi.dialogiPlikow[0].katalog), s(katalog.path()));
         EXPECT_FALSE(QFileInfo::exists(plik(nazwa)));
         ASSERT_TRUE(QFileInfo::exists(plik(nazwa + QStringLiteral(".pdf"))));
+        // The file saved is named where the last outcome stays.
+        EXPECT_EQ(s(a->kwr()->OstatniWynik->text()),
+                  s(QStringLiteral("Raport zapisano do pliku PDF: ") +
+                    QDir::toNativeSeparators(plik(nazwa + QStringLiteral(".pdf")))));
         porownajStrony(plik(nazwa + QStringLiteral(".pdf")), raportTeraz());
     }
     EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << s(dialogi.komunikaty.join('|'));

@@ -4,6 +4,9 @@
 #include "link/Zegar.h"
 #include "transfer/NadajDoCentrali.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 namespace {
 
 // The duration and the end of a conversation, and the central it was with.
@@ -229,6 +232,24 @@ WynikRozmowy RozmowaTerminala(KontekstRozmowy& k, std::shared_ptr<const Konfigur
                               .arg(w.terminal.nieprzyjetych)
                               .arg(w.terminal.nazw);
     return w;
+}
+
+QString OpisWyniku(const WynikRozmowy& w) {
+    QString opis = OpisRozmowy(w.rodzaj);
+    if (!opis.isEmpty())
+        opis[0] = opis[0].toUpper();
+    QString wynik = w.rozpoczeta || w.niepowodzenie.isEmpty() ? w.wpis.wynik : w.niepowodzenie;
+    if (!w.rozpoczeta && wynik.isEmpty())
+        wynik = QStringLiteral("nie rozpoczęte");
+    // One line: the parts of a longer text one after another.
+    QStringList czesci;
+    for (const QString& linia : wynik.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+        if (!linia.trimmed().isEmpty())
+            czesci << linia.trimmed();
+    QString tekst = opis + QStringLiteral(": ") + czesci.join(QLatin1Char(' '));
+    if (w.koniec.isValid())
+        tekst += QStringLiteral(" – ") + w.koniec.toString(QStringLiteral("HH:mm:ss"));
+    return tekst;
 }
 
 void PrzeniesFlagiNazw(const Konfiguracja& z, Konfiguracja& do_) {

@@ -58,6 +58,11 @@ WynikRozmowy RozmowaTerminala(KontekstRozmowy& k, std::shared_ptr<const Konfigur
 
 // The names' change flags of one model put into another: what a names run or a terminal run
 // leaves in the model it ran on.
+// The outcome of a conversation in one line, for the place that keeps it in view: what it was,
+// how it ended, when ("Nadawanie konfiguracji do centrali: Nadawanie zostało pomyślnie
+// zakończone – 21:55:03").
+QString OpisWyniku(const WynikRozmowy& w);
+
 void PrzeniesFlagiNazw(const Konfiguracja& z, Konfiguracja& do_);
 
 // What the journal says at the end of a names run, and of a terminal run.

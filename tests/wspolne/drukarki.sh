@@ -65,9 +65,10 @@ KONIEC
     pidy+=("$cupsd")
     export CUPS_SERVER="$cups/cups.sock"
     unset PRINTER LPDEST
-    # The server is ready when it answers on its socket.
+    # The server is ready when it answers on its socket. (lpstat -r exits with 0 either way: its
+    # words tell.)
     local do_kiedy=$((SECONDS + 60))
-    until lpstat -r >/dev/null 2>&1; do
+    until [ -S "$cups/cups.sock" ] && [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; do
         if ! kill -0 "$cupsd" 2>/dev/null || [ "$SECONDS" -ge "$do_kiedy" ]; then
             echo "BŁĄD: serwer wydruku testu nie wstał"
             cat "$cups/log/cupsd.out" "$cups/log/error_log" 2>/dev/null
@@ -75,10 +76,19 @@ KONIEC
         fi
         sleep 0.1
     done
-    # A raw queue (no driver to install) on a file; CUPS warns that raw queues are old.
-    if ! lpadmin -p DIZ-Testowa -E -v "file://$cups/wydruk" -m raw >"$cups/log/lpadmin.out" 2>&1 ||
-        ! lpadmin -d DIZ-Testowa >>"$cups/log/lpadmin.out" 2>&1 ||
-        [ "$(lpstat -d 2>/dev/null)" != "system default destination: DIZ-Testowa" ]; then
+    # A raw queue (no driver to install) on a file; CUPS warns that raw queues are old. A server
+    # that has only just started may still turn a request away on a busy machine: asked again
+    # until it has the queue as its default, or until the deadline.
+    : >"$cups/log/lpadmin.out"
+    until lpadmin -p DIZ-Testowa -E -v "file://$cups/wydruk" -m raw >>"$cups/log/lpadmin.out" 2>&1 &&
+        lpadmin -d DIZ-Testowa >>"$cups/log/lpadmin.out" 2>&1 &&
+        [ "$(lpstat -d 2>/dev/null)" = "system default destination: DIZ-Testowa" ]; do
+        if ! kill -0 "$cupsd" 2>/dev/null || [ "$SECONDS" -ge "$do_kiedy" ]; then
+            break
+        fi
+        sleep 0.2
+    done
+    if [ "$(lpstat -d 2>/dev/null)" != "system default destination: DIZ-Testowa" ]; then
         echo "BŁĄD: serwer wydruku testu nie ma domyślnej drukarki"
         cat "$cups/log/lpadmin.out" "$cups/log/error_log" 2>/dev/null
         lpstat -d -p 2>&1 || true
