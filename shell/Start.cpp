@@ -125,7 +125,8 @@ void Aplikacja::poOtwarciuPrzyStarcie() {
     fKonfiguracja_->UstawieniaDoEdytora();
 
     if (silnik_->stan().czasMinal)
-        srodowisko_.dialogi->Komunikat(QStringLiteral("Brak urządzenia"));
+        srodowisko_.dialogi->Komunikat(pokazWUzyciu() ? KomunikatBrakuUrzadzenia
+                                                      : KomunikatBrakuUrzadzeniaZPokazem);
     zglosPrzyczyneBrakuPortu();
     kwrNazwy_->hide();
     if (srodowisko_.oknoDialogow)
@@ -170,7 +171,8 @@ bool Aplikacja::polaczNaNowo(bool przyczyna) {
         },
         [this, przyczyna] {
             if (silnik_->stan().czasMinal)
-                srodowisko_.dialogi->Komunikat(QStringLiteral("Brak urządzenia"));
+                srodowisko_.dialogi->Komunikat(pokazWUzyciu() ? KomunikatBrakuUrzadzenia
+                                                      : KomunikatBrakuUrzadzeniaZPokazem);
             if (przyczyna)
                 zglosPrzyczyneBrakuPortu();
             if (oknoCentraliPokazowej_)

@@ -35,6 +35,13 @@ inline const QString KomunikatRaportuBezDrukarki =
                    "\u201eRaport do pliku PDF…\u201d.");
 inline const QString KomunikatBrakuDrukarki =
     QStringLiteral("Program wymaga drukarki.\r\n") + KomunikatRaportuBezDrukarki;
+// Told when no central answers on the port: the program's words, and on a line of their own the
+// way to try the program with no central at hand (not while the demo central is in use).
+inline const QString KomunikatBrakuUrzadzenia = QStringLiteral("Brak urządzenia");
+inline const QString KomunikatBrakuUrzadzeniaZPokazem =
+    KomunikatBrakuUrzadzenia +
+    QStringLiteral("\r\nBez centrali pod ręką program można wypróbować na centrali pokazowej: "
+                   "menu Narzędzia, \u201eCentrala pokazowa…\u201d.");
 class CentralaPokazowa;
 class OknoCentraliPokazowej;
 

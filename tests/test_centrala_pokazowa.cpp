@@ -468,6 +468,25 @@ TEST(OknoCentraliPokazowejMiejsce, BesideTheEditorOnScreenAsTable) {
     }
 }
 
+// With no central answering, the message names the demo central as the way on; on the demo
+// central itself (made silent at its window) it does not.
+TEST_F(CentralaPokazowaTest, NoDeviceNamesTheDemoCentralUnlessItIsInUse) {
+    uruchomPokaz();
+    okno()->Milczy->click();
+    kliknij(okno()->Uzyj);
+    EXPECT_EQ(dialogi.komunikaty, QStringList{KomunikatBrakuUrzadzenia});
+    dialogi.komunikaty.clear();
+    okno()->Milczy->click();
+    kliknij(okno()->Zakoncz);
+    // No port configured: the program is without a line, and says nothing.
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+    skonfigurowanyPort();
+    prawdziwa->milczy = true;
+    ASSERT_TRUE(aplikacja->PolaczPonownie(PortCentrali));
+    czekaj();
+    EXPECT_EQ(dialogi.komunikaty, QStringList{KomunikatBrakuUrzadzeniaZPokazem});
+}
+
 struct Usterka {
     const char* nazwa;
     std::function<void(OknoCentraliPokazowej&, CentralaPokazowa&)> ustaw;

@@ -419,7 +419,7 @@ protected:
 
 TEST_F(OknoPortowAplikacjaTest, ANewPortIsUsedAtOnce) {
     uruchom();
-    ASSERT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Brak urządzenia")});
+    ASSERT_EQ(dialogi.komunikaty, QStringList{KomunikatBrakuUrzadzeniaZPokazem});
     ASSERT_TRUE(a->silnik()->stan().brakPolaczenia);
     QStringList menu;
     for (QAction* akcja : a->kwr()->MenuNarzedzia->actions())

@@ -271,7 +271,7 @@ TEST_F(StartTest, SilentCentralGivesBrakUrzadzeniaAfterTenPolls) {
     // Ten attempts of the opening, the message, then the first poll's three tries.
     EXPECT_EQ(pytanPrzyKomunikacie, 10);
     EXPECT_EQ(ramek(RozkazPytanie), 13);
-    EXPECT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Brak urządzenia")});
+    EXPECT_EQ(dialogi.komunikaty, QStringList{KomunikatBrakuUrzadzeniaZPokazem});
     EXPECT_TRUE(a->silnik()->stan().brakPolaczenia);
     EXPECT_TRUE(a->silnik()->stan().czasMinal);
     EXPECT_EQ(a->silnik()->stan().linia, StanLinii::Milczy);
@@ -318,7 +318,7 @@ TEST_F(StartTest, TheCauseOfAPortThatDoesNotOpenIsToldWhenKnown) {
          true,
          Centrala::Milczy,
          brakDostepu,
-         {QStringLiteral("Brak urządzenia")}},
+         {KomunikatBrakuUrzadzeniaZPokazem}},
         {"central answers", true, Centrala::Odpowiada, brakDostepu, {}},
     };
     for (const Przypadek& p : przypadki) {
@@ -373,7 +373,7 @@ TEST_F(StartTest, StartupDialogsBelongToTheSplashWhileItIsUp) {
          true,
          "\"1\"\r\n",
          Centrala::Milczy,
-         {QStringLiteral("Brak urządzenia")}},
+         {KomunikatBrakuUrzadzeniaZPokazem}},
     };
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);

@@ -558,7 +558,7 @@ TEST_F(ZakloceniaPty, CablePulledDuringStartUpAsTable) {
     const QList<Przypadek> przypadki = {
         {"at the first poll", 0, -1, {}},
         {"half-way through the answer to the poll", -1, 2, {}},
-        {"at the identification", 1, -1, {QStringLiteral("Brak urządzenia")}},
+        {"at the identification", 1, -1, {KomunikatBrakuUrzadzeniaZPokazem}},
     };
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);
@@ -1462,7 +1462,7 @@ TEST_F(ZakloceniaPty, ACentralSilentAtStartUpIsIdentifiedWhenItAnswers) {
     zegar.Przyspieszenie = 10;
     centrala->milczy = true;
     uruchom();
-    EXPECT_EQ(dialogi.komunikaty, QStringList{QStringLiteral("Brak urządzenia")});
+    EXPECT_EQ(dialogi.komunikaty, QStringList{KomunikatBrakuUrzadzeniaZPokazem});
     EXPECT_FALSE(linia().urzadzenie.isEmpty());
     EXPECT_EQ(linia().numerCentrali, QString());
     // The poll goes on asking the silent central: the port stays open.
