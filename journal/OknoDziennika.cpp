@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 enum Kolumna { KCzas, KCentrala, KCzynnosc, KWynik, KBezOdpowiedzi, KTrwanie, KMigawka, Kolumn };
@@ -112,6 +113,15 @@ void OknoDziennika::odswiez() {
     }
     starsze();
     Lista->resizeColumnsToContents();
+    // The header of a selected row's columns is drawn in bold: each column keeps room for its
+    // whole caption then too.
+    QFont pogrubiony = Lista->horizontalHeader()->font();
+    pogrubiony.setBold(true);
+    const QFontMetrics miara(pogrubiony);
+    for (int k = 0; k < Kolumn; ++k)
+        if (const QTableWidgetItem* naglowek = Lista->horizontalHeaderItem(k))
+            Lista->setColumnWidth(k, std::max(Lista->columnWidth(k),
+                                              miara.horizontalAdvance(naglowek->text()) + 24));
     if (Lista->columnWidth(KWynik) > 420)
         Lista->setColumnWidth(KWynik, 420);
     pokazOstatni();

@@ -36,6 +36,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QHeaderView>
 #include <QTest>
 #include <QTreeWidget>
 #include <atomic>
@@ -347,6 +348,15 @@ TEST_F(HistoriaOknaTest, TheJournalWindowOpensAndComparesSnapshots) {
     ASSERT_EQ(okno->Lista->rowCount(), 1);
     EXPECT_EQ(okno->Lista->item(0, 2)->text(), QStringLiteral("Nadawanie konfiguracji"));
     ASSERT_TRUE(okno->Porownaj->isEnabled());
+    // Every caption whole, also in the bold of a selected row's columns.
+    QFont pogrubiony = okno->Lista->horizontalHeader()->font();
+    pogrubiony.setBold(true);
+    for (int k = 0; k < okno->Lista->columnCount(); ++k) {
+        const QString podpis = okno->Lista->horizontalHeaderItem(k)->text();
+        EXPECT_GT(okno->Lista->columnWidth(k),
+                  QFontMetrics(pogrubiony).horizontalAdvance(podpis) + 8)
+            << podpis.toStdString();
+    }
 
     // The editor moves on; the snapshot still holds what was sent.
     a->model.ParametryOgolne[6] = 91;
