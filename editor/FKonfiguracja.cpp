@@ -39,10 +39,11 @@ QLabel* etykietaStanu(QWidget* rodzic, const char* nazwa, int x, int y, int szer
     return l;
 }
 
-// Screen heights (pixels) of the displays the window was designed for.
+// Screen heights (pixels) of the displays the window was designed for. A taller screen (1080
+// lines, or 720 logical lines at a scale of 150 %) is served as these are: the designed place of
+// the window would leave it off-centre and taller than its content.
 constexpr int EkranMaly = 480;
 constexpr int EkranSredni = 600;
-constexpr int EkranDuzy = 768;
 } // namespace
 
 FKonfiguracja::FKonfiguracja(Konfiguracja& model, Silnik& silnik, Dialogi& dialogi,
@@ -177,7 +178,7 @@ void FKonfiguracja::aktywacja() {
     const QSize ekran = rozmiarEkranu_ ? rozmiarEkranu_() : QSize();
     if (ekran.height() == EkranMaly) {
         showMaximized();
-    } else if (ekran.height() == EkranSredni || ekran.height() == EkranDuzy) {
+    } else if (ekran.height() >= EkranSredni) {
         constexpr int Szerokosc = 10300;
         showNormal();
         // 7250 twips held the content within a slimmer title bar and borders than many frames

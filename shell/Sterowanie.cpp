@@ -139,8 +139,10 @@ void Sterowanie::stanSilnika(const StanSilnika& s) {
     const bool transfer = s.zajety();
     if (s.trwaTransfer() && s.rozmowa != rozmowa_) {
         rozmowa_ = s.rozmowa;
-        a_.kwr()->pokazWynik(QStringLiteral("Trwa: ") + OpisRozmowy(s.rozmowa) +
-                             QStringLiteral("…"));
+        // Opening the line ends with no outcome of its own: the last one stays.
+        if (s.rozmowa != Rozmowa::Otwarcie)
+            a_.kwr()->pokazWynik(QStringLiteral("Trwa: ") + OpisRozmowy(s.rozmowa) +
+                                 QStringLiteral("…"));
         poczatekRozmowy_ = a_.silnik()->zegar().teraz();
         const auto it = std::find(oczekujace_.begin(), oczekujace_.end(), s.rozmowa);
         if (it != oczekujace_.end())

@@ -185,7 +185,12 @@ TEST_F(EdytorTest, ActivationFollowsTheScreenHeight) {
         {{640, 480}, true, {}},
         {{800, 600}, false, TwProstokat((800 * 15 - 10300) / 2, 500, 10300, 7250)},
         {{1024, 768}, false, TwProstokat((1024 * 15 - 10300) / 2, 500, 10300, 7250)},
-        {{1280, 1024}, false, projekt},
+        // Taller screens are served as a 768-line one (1080 lines at 100 %, 720 at 150 %); a
+        // height between the designed ones keeps the designed place.
+        {{1280, 1024}, false, TwProstokat((1280 * 15 - 10300) / 2, 500, 10300, 7250)},
+        {{1280, 720}, false, TwProstokat((1280 * 15 - 10300) / 2, 500, 10300, 7250)},
+        {{1920, 1080}, false, TwProstokat((1920 * 15 - 10300) / 2, 500, 10300, 7250)},
+        {{960, 540}, false, projekt},
     };
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.ekran.height());

@@ -54,6 +54,19 @@ QStringList pozaOknem(QWidget* klient) {
     return poza;
 }
 
+// The editor's window ends with its content: below the content no more room than above it.
+void sprawdzKoniecRamki(FKonfiguracja* e) {
+    QWidget* klient = e->widget();
+    ASSERT_NE(klient, nullptr);
+    QRect zajete;
+    for (QWidget* w : klient->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isWindow() && w->isVisibleTo(klient))
+            zajete |= w->geometry();
+    ASSERT_FALSE(zajete.isEmpty());
+    EXPECT_LE(klient->height() - 1 - zajete.bottom(), std::max(0, zajete.top()) + 1)
+        << opis(zajete).toStdString() << " / " << opis(klient->rect()).toStdString();
+}
+
 class OknaNaEkranieTest : public ::testing::Test, protected ProgramWPamieci {
 protected:
     void SetUp() override {
@@ -130,6 +143,7 @@ TEST_F(Ekran1366x768Test, EveryWindowLiesOnTheScreenAndHoldsItsContent) {
     EXPECT_EQ(e->pos(), projekt.topLeft());
     EXPECT_EQ(e->width(), projekt.width());
     EXPECT_GE(e->height(), projekt.height());
+    sprawdzKoniecRamki(e);
     sprawdzWszystkieOkna();
 }
 
@@ -160,9 +174,13 @@ TEST_F(Ekran1920x1080Skala150Test, TheEditorKeepsItsPlaceAndTheSwitchesTheirBord
     QScreen* ekran = QGuiApplication::primaryScreen();
     ASSERT_EQ(ekran->devicePixelRatio(), 1.5);
     ASSERT_EQ(ekran->size(), QSize(1280, 720));
-    // 720 is no height the editor was designed for: it stays where it was designed to be.
+    // A screen taller than the editor was designed for is served as a 768-line one: the editor
+    // centred, 500 twips from the top, and its window ends with its frame.
     FKonfiguracja* e = a->fKonfiguracja();
-    EXPECT_EQ(e->geometry(), TwProstokat(1050, 1620, 10110, 7785));
+    const QRect projekt = TwProstokat((1280 * 15 - 10300) / 2, 500, 10300, 7250);
+    EXPECT_EQ(e->pos(), projekt.topLeft());
+    EXPECT_EQ(e->width(), projekt.width());
+    sprawdzKoniecRamki(e);
 
     QWidget* klient = e->tlo();
     const QImage obraz = klient->grab().toImage();

@@ -8,6 +8,10 @@
 //   2  the line is cut one step after the arrival before;
 //   3  a byte value and a count byte: count * 8 copies of the value, one every step (a steady
 //      stream from the far end, such as a noisy line).
+//
+// The script's times never go back, so its arrivals are kept here in order and only the next
+// one is ever planned on the clock: a stream of two thousand bytes of which the code under test
+// reads ten costs ten plannings, not two thousand.
 
 #include "Niezmienniki.h"
 
@@ -18,15 +22,48 @@
 
 #include <QList>
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <utility>
 
-// The test clock, with a hard stop: a wait that never lets the clock move would spin forever.
-class ZegarFuzz : public ZegarTestowy {
+// The clock of the fuzz run: it moves only when the code waits, straight to the deadline or to
+// the script's next arrival when that comes first (as ZegarTestowy does), and runs that arrival.
+// A wait only delivers the events already posted: the fuzz run has no window and no other line,
+// and the link serves the event loop itself on every receive. A hard stop ends a wait that never
+// lets the clock move.
+class ZegarFuzz : public Zegar {
 public:
+    qint64 teraz() const override { return ms_; }
+    QDateTime czasLokalny() const override { return data_.addMSecs(ms_); }
     void uspij(qint64 termin, PortSzeregowy* port) override {
         WYMAGAJ(liczbaUspien < 1000000, QStringLiteral("a million waits: the link is spinning"));
-        ZegarTestowy::uspij(termin, port);
+        ++liczbaUspien;
+        QCoreApplication::sendPostedEvents();
+        if (port && (port->dostepne() > 0 || !port->otwarty()))
+            return;
+        if (przybycie && nastepneMs <= termin) {
+            ms_ = std::max(ms_, nastepneMs);
+            // The arrival plans the one after it.
+            const std::function<void()> akcja = std::exchange(przybycie, nullptr);
+            akcja();
+        } else {
+            ms_ = std::max(ms_, termin);
+        }
     }
+    // The next arrival of the script: at this time, this action; none when the action is empty.
+    void zaplanuj(qint64 kiedy, std::function<void()> akcja) {
+        nastepneMs = kiedy;
+        przybycie = std::move(akcja);
+    }
+
+    int liczbaUspien = 0;
+
+private:
+    qint64 ms_ = 0;
+    const QDateTime data_ = QDateTime(QDate(2005, 12, 30), QTime(14, 5));
+    qint64 nastepneMs = 0;
+    std::function<void()> przybycie;
 };
 
 struct LaczeFuzz {
@@ -52,34 +89,29 @@ struct LaczeFuzz {
             const quint8 h = s.bajt();
             const int krok = (h >> 2) * krokMs;
             switch (h & 3) {
-            case 0: {
+            case 0:
                 czas += krok;
-                const QByteArray bajty = s.bajty(s.bajt());
-                zegar.zaplanuj(czas, [this, bajty] { przybycie(bajty); });
+                plan.push_back({Rodzaj::Bajty, czas, s.bajty(s.bajt()), 0, 1});
                 break;
-            }
             case 1:
                 odpowiedzi.append(s.bajty(s.bajt()));
                 break;
             case 2:
                 czas += krok;
-                zegar.zaplanuj(czas, [this] {
-                    ++zdarzen;
-                    ostatniePrzybycie = zegar.teraz();
-                    port.zerwij();
-                });
+                plan.push_back({Rodzaj::Zerwanie, czas, {}, 0, 1});
                 break;
             default: {
                 const QByteArray bajt(1, static_cast<char>(s.bajt()));
                 const int ile = s.bajt() * 8;
-                for (int i = 0; i < ile; ++i) {
-                    czas += std::max(krok, 1);
-                    zegar.zaplanuj(czas, [this, bajt] { przybycie(bajt); });
-                }
+                const int odstep = std::max(krok, 1);
+                if (ile > 0)
+                    plan.push_back({Rodzaj::Strumien, czas + odstep, bajt, odstep, ile});
+                czas += qint64(ile) * odstep;
                 break;
             }
             }
         }
+        zaplanujNastepne();
     }
 
     void przybycie(const QByteArray& bajty) {
@@ -96,4 +128,42 @@ struct LaczeFuzz {
     QList<QByteArray> odpowiedzi; // answers to the next writes, in turn
     qint64 ostatniePrzybycie = 0; // fake time of the last thing the far end did
     int zdarzen = 0;              // planned arrivals and cuts that have happened
+
+private:
+    enum class Rodzaj { Bajty, Zerwanie, Strumien };
+    struct Zdarzenie {
+        Rodzaj rodzaj;
+        qint64 czas; // when it happens; for a stream, when its next byte comes
+        QByteArray bajty;
+        qint64 odstep; // a stream: the time between its bytes
+        int ile;       // a stream: the bytes still to come
+    };
+
+    void zaplanujNastepne() {
+        if (!plan.empty())
+            zegar.zaplanuj(plan.front().czas, [this] { wykonajNastepne(); });
+    }
+
+    // Takes the arrival off the script and plans the one after it before it acts, so that the
+    // clock holds the rest of the script whatever the code under test does meanwhile.
+    void wykonajNastepne() {
+        WYMAGAJ(!plan.empty(), QStringLiteral("the clock ran an arrival the script no longer has"));
+        Zdarzenie& z = plan.front();
+        const Rodzaj rodzaj = z.rodzaj;
+        const QByteArray bajty = z.bajty;
+        if (rodzaj == Rodzaj::Strumien && --z.ile > 0)
+            z.czas += z.odstep;
+        else
+            plan.pop_front();
+        zaplanujNastepne();
+        if (rodzaj == Rodzaj::Zerwanie) {
+            ++zdarzen;
+            ostatniePrzybycie = zegar.teraz();
+            port.zerwij();
+        } else {
+            przybycie(bajty);
+        }
+    }
+
+    std::deque<Zdarzenie> plan; // the script's arrivals still to come, in time order
 };

@@ -4,12 +4,20 @@
 // its end lands outside libFuzzer's buffer where AddressSanitizer sees it, and the check that
 // stops the run with a message when an invariant does not hold.
 
+#include <QAbstractEventDispatcher>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
+#include <QTimerEvent>
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <thread>
 
 [[noreturn]] inline void NiezmiennikZlamany(const char* warunek, const char* plik, int linia,
                                             const QString& opis) {
@@ -29,11 +37,117 @@ inline QByteArray DaneWejscia(const uint8_t* dane, size_t rozmiar) {
                                    static_cast<qsizetype>(rozmiar));
 }
 
+// The application's event loop in a fuzz run: posted events and timers that are due, and nothing
+// else. The run has no window, no socket and no second thread, so there is nothing to poll for;
+// Qt's own loop would still ask the system on every pass, and the link serves the loop on every
+// byte it waits for. Timers keep real time, as Qt's do.
+class PetlaFuzz final : public QAbstractEventDispatcher {
+public:
+    PetlaFuzz() { czas_.start(); }
+
+    bool processEvents(QEventLoop::ProcessEventsFlags flags) override {
+        przerwana_ = false;
+        emit awake();
+        QCoreApplication::sendPostedEvents();
+        bool byly = uruchomTimery();
+        if (!byly && (flags & QEventLoop::WaitForMoreEvents) && !przerwana_) {
+            // Only a timer can wake the loop: it sleeps until the first one is due.
+            qint64 najblizszy = -1;
+            for (const auto& [id, t] : timery_)
+                if (!t.wTrakcie)
+                    najblizszy = najblizszy < 0 ? t.termin : std::min(najblizszy, t.termin);
+            if (najblizszy >= 0) {
+                emit aboutToBlock();
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::max<qint64>(najblizszy - czas_.elapsed(), 0)));
+                emit awake();
+                QCoreApplication::sendPostedEvents();
+                byly = uruchomTimery();
+            }
+        }
+        return byly;
+    }
+
+    void registerSocketNotifier(QSocketNotifier*) override {}
+    void unregisterSocketNotifier(QSocketNotifier*) override {}
+
+    void registerTimer(int id, qint64 odstep, Qt::TimerType rodzaj, QObject* obiekt) override {
+        timery_[id] = Timer{odstep, rodzaj, obiekt, czas_.elapsed() + odstep, false};
+    }
+    bool unregisterTimer(int id) override { return timery_.erase(id) > 0; }
+    bool unregisterTimers(QObject* obiekt) override {
+        bool byly = false;
+        for (auto it = timery_.begin(); it != timery_.end();) {
+            if (it->second.obiekt == obiekt) {
+                it = timery_.erase(it);
+                byly = true;
+            } else {
+                ++it;
+            }
+        }
+        return byly;
+    }
+    QList<TimerInfo> registeredTimers(QObject* obiekt) const override {
+        QList<TimerInfo> lista;
+        for (const auto& [id, t] : timery_)
+            if (t.obiekt == obiekt)
+                lista.append(TimerInfo(id, int(t.odstep), t.rodzaj));
+        return lista;
+    }
+    int remainingTime(int id) override {
+        const auto it = timery_.find(id);
+        if (it == timery_.end())
+            return -1;
+        return int(std::max<qint64>(it->second.termin - czas_.elapsed(), 0));
+    }
+    void wakeUp() override {}
+    void interrupt() override { przerwana_ = true; }
+
+private:
+    struct Timer {
+        qint64 odstep;
+        Qt::TimerType rodzaj;
+        QObject* obiekt;
+        qint64 termin;  // ms of czas_ when it is due next
+        bool wTrakcie;  // its handler runs: it does not fire again inside it, as in Qt's loop
+    };
+
+    // Fires every timer that is due, once. A handler may start or stop timers, its own too.
+    bool uruchomTimery() {
+        const qint64 teraz = czas_.elapsed();
+        QList<int> nalezne;
+        for (const auto& [id, t] : timery_)
+            if (t.termin <= teraz && !t.wTrakcie)
+                nalezne.append(id);
+        for (int id : nalezne) {
+            auto it = timery_.find(id);
+            if (it == timery_.end() || it->second.wTrakcie)
+                continue;
+            it->second.termin = teraz + it->second.odstep;
+            it->second.wTrakcie = true;
+            QObject* obiekt = it->second.obiekt;
+            QTimerEvent zdarzenie(id);
+            QCoreApplication::sendEvent(obiekt, &zdarzenie);
+            it = timery_.find(id);
+            if (it != timery_.end())
+                it->second.wTrakcie = false;
+        }
+        return !nalezne.isEmpty();
+    }
+
+    QElapsedTimer czas_;
+    std::map<int, Timer> timery_;
+    bool przerwana_ = false;
+};
+
 inline void UtworzAplikacje() {
     static int argc = 1;
     static char nazwa[] = "fuzz";
     static char* argv[] = {nazwa, nullptr};
+    // Qt takes the loop over, before the application is made.
+    static const bool petla = (QCoreApplication::setEventDispatcher(new PetlaFuzz), true);
     static QCoreApplication aplikacja(argc, argv);
+    (void)petla;
 }
 
 // Reads a script out of the input: bytes in order, 0 once the input is used up.
