@@ -67,6 +67,7 @@ usr/share/diz256/rysunki/rysunek2.png
 usr/share/doc/diz256/changelog.gz
 usr/share/doc/diz256/copyright
 usr/share/icons/hicolor/64x64/apps/diz256.png
+usr/share/lintian/overrides/diz256
 usr/share/man/man1/diz256.1.gz
 usr/share/metainfo/pl.diz256.konfigurator.metainfo.xml
 KONIEC
@@ -102,13 +103,34 @@ for tekst in '^\.SH NAZWA' '^\.SH SKŁADNIA' '^\.SH OPIS' '^\.SH OPCJE' '^\.SH P
     grep -q "$tekst" <<<"$strona" || blad "strona podręcznika nie ma: $tekst"
 done
 
-# What Debian checks: an error (E:) is a fault; the rest is shown.
-lintian --fail-on none "$pakiet" >"$praca/lintian.log" 2>&1 ||
+# The program and its module are built with the distribution's hardening: immediate binding with
+# full RELRO, position-independent, fortified library calls.
+for plik in usr/bin/diz256 usr/lib/diz256/diz256-okna.so; do
+    dynamiczne="$(readelf -d "$praca/rozpakowany/$plik")"
+    grep -Eq 'FLAGS.*\bNOW\b' <<<"$dynamiczne" || blad "$plik: bez natychmiastowego wiązania (BIND_NOW)"
+    naglowki="$(readelf -lW "$praca/rozpakowany/$plik")"
+    grep -q GNU_RELRO <<<"$naglowki" || blad "$plik: bez RELRO"
+done
+# (The module calls nothing whose size the compiler knows: the package's lintian overrides say
+# so.)
+symbole="$(readelf -sW --dyn-syms "$praca/rozpakowany/usr/bin/diz256")"
+grep -q '__[a-z]*_chk' <<<"$symbole" ||
+    blad "usr/bin/diz256: bez funkcji chronionych (_FORTIFY_SOURCE)"
+naglowek="$(readelf -h "$praca/rozpakowany/usr/bin/diz256")"
+grep -q 'DYN (' <<<"$naglowek" ||
+    blad "usr/bin/diz256 nie jest plikiem wykonywalnym niezależnym od położenia (PIE)"
+
+# What Debian checks, to the level of information: an error (E:) is a fault, and so is a missing
+# hardening; the rest is shown.
+lintian -I --fail-on none "$pakiet" >"$praca/lintian.log" 2>&1 ||
     blad "lintian nie zadziałał"
 echo "--- lintian"
 cat "$praca/lintian.log"
 if grep -q '^E: ' "$praca/lintian.log"; then
     blad "lintian zgłasza błędy"
+fi
+if grep -q 'hardening-' "$praca/lintian.log"; then
+    blad "lintian zgłasza braki utwardzenia"
 fi
 
 [ "$bledy" -eq 0 ] || exit 1
