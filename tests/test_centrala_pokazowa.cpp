@@ -250,12 +250,14 @@ TEST_F(CentralaPokazowaTest, TheLastOutcomeStaysInViewUntilTheNextConversation) 
     QLabel* wynik = aplikacja->kwr()->OstatniWynik;
     ASSERT_TRUE(wynik->isVisible());
     QString wTrakcie;
-    QObject::connect(&demo()->centrala(), &EmulatorCentrali::ramkaOdebrana, demo(),
-                     [&](const QByteArray& r) {
-                         if (quint8(r[1]) == RozkazGrupy)
-                             wTrakcie = wynik->text();
-                     });
+    const QMetaObject::Connection polaczenie = QObject::connect(
+        &demo()->centrala(), &EmulatorCentrali::ramkaOdebrana, demo(),
+        [&](const QByteArray& r) {
+            if (quint8(r[1]) == RozkazGrupy)
+                wTrakcie = wynik->text();
+        });
     nadaj();
+    QObject::disconnect(polaczenie);
     EXPECT_EQ(wTrakcie, QStringLiteral("Trwa: nadawanie konfiguracji do centrali…"));
     const QString poNadaniu = wynik->text();
     EXPECT_TRUE(poNadaniu.startsWith(QStringLiteral("Nadawanie konfiguracji do centrali: ") +
@@ -630,7 +632,8 @@ TEST_F(CentralaPokazowaTest, ItsWindowOpensDuringATransferAndItsFaultsActOnIt) {
     QAction* menu = aplikacja->kwr()->MenuCentralaPokazowa;
     bool menuWlaczone = false, widoczne = false, liniaZablokowana = false;
     bool raz = false;
-    QObject::connect(&demo()->centrala(), &EmulatorCentrali::ramkaOdebrana, demo(),
+    const QMetaObject::Connection polaczenie = QObject::connect(
+        &demo()->centrala(), &EmulatorCentrali::ramkaOdebrana, demo(),
                      [&](const QByteArray& ramka) {
                          if (raz || quint8(ramka[1]) != RozkazDefinicjeLinii)
                              return;
@@ -644,6 +647,7 @@ TEST_F(CentralaPokazowaTest, ItsWindowOpensDuringATransferAndItsFaultsActOnIt) {
                          okno()->Milczy->click();
                      });
     nadaj();
+    QObject::disconnect(polaczenie);
     EXPECT_TRUE(raz);
     EXPECT_TRUE(menuWlaczone);
     EXPECT_TRUE(widoczne);
