@@ -10,10 +10,12 @@
 #include "shell/FStart.h"
 #include "shell/KWR.h"
 #include "shell/Start.h"
+#include "shell/Twipy.h"
 #include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -508,8 +510,13 @@ TEST_F(StartTest, MainWindowHasItsCaptionColourAndMenu) {
     EXPECT_EQ(menu,
               (QStringList{QStringLiteral("Konfigu&racja"), QStringLiteral("Naz&wy "),
                            QStringLiteral("Koni&ec Programu"), QStringLiteral("N&arzędzia")}));
-    // Child windows at their designed size (twips / 15).
-    EXPECT_EQ(a->fKonfiguracja()->geometry(), QRect(70, 108, 674, 519));
+    // Child windows at their designed size (twips / 15); the editor, on a screen of 600 lines or
+    // more, centred 500 twips from the top and 10300 twips wide (or wider where its content needs).
+    const QSize ekran = QGuiApplication::primaryScreen()->size();
+    ASSERT_GE(ekran.height(), 600);
+    const QRect miejsce = TwProstokat((ekran.width() * 15 - 10300) / 2, 500, 10300, 7250);
+    EXPECT_EQ(a->fKonfiguracja()->pos(), miejsce.topLeft());
+    EXPECT_GE(a->fKonfiguracja()->width(), miejsce.width());
     EXPECT_EQ(a->kwrNazwy()->size(), QSize(667, 533));
     EXPECT_EQ(a->kwrNazwy()->windowTitle(), QStringLiteral(" "));
     EXPECT_EQ(a->kwrNazwy()->tlo()->palette().color(QPalette::Window), QColor(0x40, 0x40, 0x40));
