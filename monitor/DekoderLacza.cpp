@@ -4,6 +4,7 @@
 #include "terminal/RamkaTerminala.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -299,8 +300,10 @@ void DekoderLacza::zamknijWyslana(bool cala) {
                 r.znaczenie += QLatin1Char(' ') + QString::fromLatin1(numer);
             r.znaczenie += QLatin1Char(' ') + wCudzyslowie(NazwaZCentrali(pole));
             const QByteArray niesiona = tresc.right(2);
-            bool ok = false;
-            r.suma = niesiona.toInt(&ok, 16);
+            // Two hex digits and nothing else: toInt would take a sign or a blank too.
+            const auto cyfra = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); };
+            bool ok = std::all_of(niesiona.cbegin(), niesiona.cend(), cyfra);
+            r.suma = ok ? niesiona.toInt(&ok, 16) : -1;
             const int powinna = suma(tresc, 0, tresc.size() - 3);
             // The terminal reads two upper-case digits.
             r.sumaDobra = ok && niesiona == niesiona.toUpper() && r.suma == powinna;

@@ -104,6 +104,8 @@ const QByteArray Zrzut = hex("FF400040") + hex("FF3000") + "ALARM" + ff(11) + he
 const QByteArray TerminalStrefa = hex("023130303035616263") + ff(13) + hex("304603");
 const QByteArray TerminalStrefaZlaSuma = hex("023130303035616263") + ff(13) + hex("304503");
 const QByteArray TerminalAlarm = hex("02343032616263") + ff(7) + hex("423503");
+// The same zone frame with its checksum "+F": a sign is no hex digit.
+const QByteArray TerminalStrefaZeZnakiem = hex("023130303035616263") + ff(13) + hex("2B4603");
 
 // A name frame for a name as long as it is (a long one is sent whole), with its checksum.
 QByteArray ramkaNazwy(quint8 rozkaz, quint8 indeks, const QByteArray& pole) {
@@ -237,14 +239,17 @@ QList<Przypadek> przypadki() {
          {50, 'w', TerminalStrefaZlaSuma},
          {60, 'o', hex("2D03")},
          {100, 'w', TerminalAlarm},
-         {110, 'o', hex("2B03")}},
+         {110, 'o', hex("2B03")},
+         {150, 'w', TerminalStrefaZeZnakiem}},
         {{W, TerminalStrefa, "Terminal: nazwa strefy 005 „abc”, suma 0F poprawna", false},
          {O, hex("2B03"), "Terminal: przyjęta (+)", false},
          {W, TerminalStrefaZlaSuma,
           "Terminal: nazwa strefy 005 „abc”, BŁĘDNA suma 0E (powinna być 0F)", true},
          {O, hex("2D03"), "Terminal: odmowa (2D)", true},
          {W, TerminalAlarm, "Terminal: nazwa typu alarmu 2 „abc”, suma B5 poprawna", false},
-         {O, hex("2B03"), "Terminal: przyjęta (+)", false}}};
+         {O, hex("2B03"), "Terminal: przyjęta (+)", false},
+         {W, TerminalStrefaZeZnakiem,
+          "Terminal: nazwa strefy 005 „abc”, BŁĘDNA suma +F (powinna być 0F)", true}}};
     p << Przypadek{"a gap before the answer, a time-out, noise before an answer",
                    {{0, 'w', Pytanie},
                     {1500, 'o', hex("FF22FF40")},

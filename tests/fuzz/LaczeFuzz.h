@@ -6,12 +6,13 @@
 //   0  a count byte and that many bytes, arriving one step after the arrival before;
 //   1  a count byte and that many bytes, sent back as the answer to the next write;
 //   2  the line is cut one step after the arrival before;
-//   3  a byte value and a count byte: count * 8 copies of the value, one every step (a steady
-//      stream from the far end, such as a noisy line).
+//   3  a byte value and a count byte: that many copies of the value, one every step (a steady
+//      stream from the far end, such as a noisy line; a poll's try takes 256 bytes at most, so
+//      two streams make a try that never ends by itself).
 //
 // The script's times never go back, so its arrivals are kept here in order and only the next
-// one is ever planned on the clock: a stream of two thousand bytes of which the code under test
-// reads ten costs ten plannings, not two thousand.
+// one is ever planned on the clock: a stream of 255 bytes of which the code under test reads ten
+// costs ten plannings, not 255.
 
 #include "Niezmienniki.h"
 
@@ -27,11 +28,9 @@
 #include <memory>
 #include <utility>
 
-// The clock of the fuzz run: it moves only when the code waits, straight to the deadline or to
-// the script's next arrival when that comes first (as ZegarTestowy does), and runs that arrival.
-// A wait only delivers the events already posted: the fuzz run has no window and no other line,
-// and the link serves the event loop itself on every receive. A hard stop ends a wait that never
-// lets the clock move.
+// The clock of the fuzz run: as ZegarTestowy, a wait serves the event loop and then moves the
+// clock straight to the deadline, or to the script's next arrival when that comes first, and
+// runs that arrival. A hard stop ends a wait that never lets the clock move.
 class ZegarFuzz : public Zegar {
 public:
     qint64 teraz() const override { return ms_; }
@@ -39,7 +38,7 @@ public:
     void uspij(qint64 termin, PortSzeregowy* port) override {
         WYMAGAJ(liczbaUspien < 1000000, QStringLiteral("a million waits: the link is spinning"));
         ++liczbaUspien;
-        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         if (port && (port->dostepne() > 0 || !port->otwarty()))
             return;
         if (przybycie && nastepneMs <= termin) {
@@ -102,7 +101,7 @@ struct LaczeFuzz {
                 break;
             default: {
                 const QByteArray bajt(1, static_cast<char>(s.bajt()));
-                const int ile = s.bajt() * 8;
+                const int ile = s.bajt();
                 const int odstep = std::max(krok, 1);
                 if (ile > 0)
                     plan.push_back({Rodzaj::Strumien, czas + odstep, bajt, odstep, ile});

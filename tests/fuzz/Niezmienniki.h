@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <thread>
 
@@ -72,7 +73,7 @@ public:
     void unregisterSocketNotifier(QSocketNotifier*) override {}
 
     void registerTimer(int id, qint64 odstep, Qt::TimerType rodzaj, QObject* obiekt) override {
-        timery_[id] = Timer{odstep, rodzaj, obiekt, czas_.elapsed() + odstep, false};
+        timery_[id] = Timer{odstep, rodzaj, obiekt, czas_.elapsed() + odstep, false, przebieg_};
     }
     bool unregisterTimer(int id) override { return timery_.erase(id) > 0; }
     bool unregisterTimers(QObject* obiekt) override {
@@ -108,35 +109,41 @@ private:
         qint64 odstep;
         Qt::TimerType rodzaj;
         QObject* obiekt;
-        qint64 termin;  // ms of czas_ when it is due next
-        bool wTrakcie;  // its handler runs: it does not fire again inside it, as in Qt's loop
+        qint64 termin; // ms of czas_ when it is due next
+        bool wTrakcie; // its handler runs: it does not fire again inside it, as in Qt's loop
+        quint64 od;    // the pass it was started in: it is not due before the next one
     };
 
-    // Fires every timer that is due, once. A handler may start or stop timers, its own too.
+    // Fires every timer that was due when the pass began, once, in the order of their ids; a
+    // handler may start or stop timers, its own too. No list is made: a timer of 0 ms is due on
+    // every pass, and the link serves the loop on every byte it waits for.
     bool uruchomTimery() {
         const qint64 teraz = czas_.elapsed();
-        QList<int> nalezne;
-        for (const auto& [id, t] : timery_)
-            if (t.termin <= teraz && !t.wTrakcie)
-                nalezne.append(id);
-        for (int id : nalezne) {
-            auto it = timery_.find(id);
-            if (it == timery_.end() || it->second.wTrakcie)
-                continue;
+        const quint64 przebieg = ++przebieg_;
+        bool byly = false;
+        for (int ostatni = 0;;) {
+            auto it = timery_.upper_bound(ostatni);
+            while (it != timery_.end() &&
+                   (it->second.termin > teraz || it->second.wTrakcie || it->second.od >= przebieg))
+                ++it;
+            if (it == timery_.end())
+                return byly;
+            const int id = it->first;
+            ostatni = id;
+            byly = true;
             it->second.termin = teraz + it->second.odstep;
             it->second.wTrakcie = true;
-            QObject* obiekt = it->second.obiekt;
             QTimerEvent zdarzenie(id);
-            QCoreApplication::sendEvent(obiekt, &zdarzenie);
+            QCoreApplication::sendEvent(it->second.obiekt, &zdarzenie);
             it = timery_.find(id);
             if (it != timery_.end())
                 it->second.wTrakcie = false;
         }
-        return !nalezne.isEmpty();
     }
 
     QElapsedTimer czas_;
     std::map<int, Timer> timery_;
+    quint64 przebieg_ = 0; // passes over the timers so far
     bool przerwana_ = false;
 };
 
@@ -148,6 +155,40 @@ inline void UtworzAplikacje() {
     static const bool petla = (QCoreApplication::setEventDispatcher(new PetlaFuzz), true);
     static QCoreApplication aplikacja(argc, argv);
     (void)petla;
+}
+
+// Whether this input also takes the costly work of its target (a whole file written and read
+// back, a second parse, files on disk): one input in n, picked by a hash of all its bytes, so
+// that an input always takes the same path and a crash replays as it was found.
+inline bool JednoZ(const QByteArray& dane, quint32 n) {
+    quint32 h = 2166136261u;
+    for (char c : dane)
+        h = (h ^ static_cast<quint8>(c)) * 16777619u;
+    return h % n == 0;
+}
+
+// Adds libFuzzer options of the target's own (such as -max_len=4096) unless the command line
+// already gives them; libFuzzer reads its options after LLVMFuzzerInitialize.
+inline void DomyslneOpcje(int* argc, char*** argv, std::initializer_list<const char*> opcje) {
+    static QList<QByteArray> przechowane;
+    static QList<char*> nowe;
+    nowe.clear();
+    for (int i = 0; i < *argc; ++i)
+        nowe.append((*argv)[i]);
+    for (const char* opcja : opcje) {
+        const QByteArray o(opcja);
+        const QByteArray nazwa = o.left(o.indexOf('=') + 1);
+        bool podana = false;
+        for (int i = 1; i < *argc; ++i)
+            podana = podana || QByteArray((*argv)[i]).startsWith(nazwa);
+        if (!podana) {
+            przechowane.append(o);
+            nowe.append(przechowane.back().data());
+        }
+    }
+    nowe.append(nullptr);
+    *argc = int(nowe.size()) - 1;
+    *argv = nowe.data();
 }
 
 // Reads a script out of the input: bytes in order, 0 once the input is used up.

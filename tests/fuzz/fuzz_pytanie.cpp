@@ -20,7 +20,10 @@ bool ramkaZegara(const QByteArray& zapis) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Four polls of three tries: a few dozen arrivals and answers; a stream brings up to 255
+    // bytes in three.
+    DomyslneOpcje(argc, argv, {"-max_len=256"});
     UtworzAplikacje();
     return 0;
 }

@@ -38,7 +38,9 @@ QByteArray ramka(int rodzaj) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Four sends of a frame: a few dozen arrivals and answers.
+    DomyslneOpcje(argc, argv, {"-max_len=256"});
     UtworzAplikacje();
     return 0;
 }

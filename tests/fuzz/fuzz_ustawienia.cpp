@@ -1,12 +1,16 @@
-// The settings file reader on any bytes. Whatever model it makes of them, the file written from
-// that model reads back whole and gives the same model in everything the file carries, and
-// writing it again gives the same bytes.
+// The settings file reader on any bytes. It never writes element 0 of a list, stores only 0 or 1
+// as a membership, and once it has read both module lists whole the zones' role flags follow
+// them. For one input in sixteen (JednoZ) the model it made is also written out: that file reads
+// back whole and gives the same model in everything the file carries, and writing it again gives
+// the same bytes. The rewrite is always a whole file of 821 lines, three times the work of
+// reading a short input, and the reader's branches are what the fuzzer steers by.
 #include "Niezmienniki.h"
 
 #include "model/Model.h"
 #include "model/Ustawienia.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -28,6 +32,49 @@ void ustawKanarki(Konfiguracja& k) {
     k.Grupy[0].ZmianaGrupy = true;
 }
 
+// A model with its canaries, made once: a new one allocates its 2300 blank names.
+const Konfiguracja& zKanarkami() {
+    static const Konfiguracja wzor = [] {
+        Konfiguracja k;
+        ustawKanarki(k);
+        return k;
+    }();
+    return wzor;
+}
+
+// The models the inputs are read into, kept for the run: before each reading everything a
+// settings file carries or its reader writes is set back to the template. Names and substitute
+// numbers are neither: a model made anew for every input, or copied whole, takes and lets go of
+// its 2300 names and its 100 kilobytes, half the work of an input.
+Konfiguracja& jakWzor(Konfiguracja& k) {
+    const Konfiguracja& w = zKanarkami();
+    k.ParametryOgolne = w.ParametryOgolne;
+    k.DefinicjeWyjsc = w.DefinicjeWyjsc;
+    k.ModulyAlarmowe = w.ModulyAlarmowe;
+    k.ModulyWykonawcze = w.ModulyWykonawcze;
+    k.Strefy = w.Strefy;
+    k.GrupyStref = w.GrupyStref;
+    k.Grupy = w.Grupy;
+    k.CiagBitow = w.CiagBitow;
+    return k;
+}
+Konfiguracja& pierwszyModel() {
+    static Konfiguracja k = zKanarkami();
+    return jakWzor(k);
+}
+Konfiguracja& drugiModel() {
+    static Konfiguracja k = zKanarkami();
+    return jakWzor(k);
+}
+// Sets both back once an input is done as well, so that it leaves nothing allocated behind it:
+// libFuzzer would take that for a leak and look for one after every such input.
+struct Sprzatanie {
+    ~Sprzatanie() {
+        pierwszyModel();
+        drugiModel();
+    }
+};
+
 void sprawdzKanarki(const Konfiguracja& k) {
     WYMAGAJ(k.ParametryOgolne[0] == Kanarek && k.DefinicjeWyjsc[0] == Kanarek &&
                 k.ModulyAlarmowe[0] == Kanarek && k.ModulyWykonawcze[0] == Kanarek,
@@ -45,12 +92,13 @@ void sprawdzKanarki(const Konfiguracja& k) {
             QStringLiteral("the reader wrote group 0"));
 }
 
-// The role flag a zone record gets from a list: the record of some slot's address.
-bool naLiscie(const std::array<quint8, LiczbaModulow + 1>& lista, int z) {
+// The role flags the zone records get from a list: the record of every slot's address.
+std::array<bool, LiczbaStref + 1> zListy(const std::array<quint8, LiczbaModulow + 1>& lista) {
+    std::array<bool, LiczbaStref + 1> flagi{};
     for (int m = 1; m <= LiczbaModulow; ++m)
-        if (lista[m] != PustyModul && lista[m] + 1 == z)
-            return true;
-    return false;
+        if (lista[m] != PustyModul)
+            flagi[lista[m] + 1] = true;
+    return flagi;
 }
 
 void porownaj(const Konfiguracja& a, const Konfiguracja& b) {
@@ -64,11 +112,13 @@ void porownaj(const Konfiguracja& a, const Konfiguracja& b) {
                     a.ModulyWykonawcze[m] == b.ModulyWykonawcze[m],
                 QStringLiteral("module slot %1").arg(m));
     const int ostatniaWUzyciu = std::min(a.liczbaStref() + 1, LiczbaStref);
+    const auto alarmowe = zListy(a.ModulyAlarmowe);
+    const auto wykonawcze = zListy(a.ModulyWykonawcze);
     for (int z = 1; z <= LiczbaStref; ++z) {
         WYMAGAJ(a.Strefy[z].DefinicjaLinii == b.Strefy[z].DefinicjaLinii,
                 QStringLiteral("line definition of zone record %1").arg(z));
-        WYMAGAJ(b.Strefy[z].ModulAlarmowy == naLiscie(a.ModulyAlarmowe, z) &&
-                    b.Strefy[z].ModulWykonawczy == naLiscie(a.ModulyWykonawcze, z),
+        WYMAGAJ(b.Strefy[z].ModulAlarmowy == alarmowe[z] &&
+                    b.Strefy[z].ModulWykonawczy == wykonawcze[z],
                 QStringLiteral("role flags of zone record %1 do not follow the lists").arg(z));
         for (int g = 1; g <= LiczbaGrup; ++g) {
             const quint8 oczekiwane = z <= ostatniaWUzyciu ? a.GrupyStref[z].WGrupie[g] : 0;
@@ -91,17 +141,23 @@ void porownaj(const Konfiguracja& a, const Konfiguracja& b) {
     }
 }
 
+// Items up to the end of the module lists: parameters, outputs, then the pairs of slots.
+constexpr int PozycjeZModulami = 13 + 4 + 2 * LiczbaModulow;
+
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // A whole file of one-digit items, one a line, is about 2500 bytes.
+    DomyslneOpcje(argc, argv, {"-max_len=3072"});
     UtworzAplikacje();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dane, size_t rozmiar) {
-    Konfiguracja pierwszy;
-    ustawKanarki(pierwszy);
-    const WynikWczytaniaUstawien w1 = WczytajUstawienia(pierwszy, DaneWejscia(dane, rozmiar));
+    const QByteArray wejscie = DaneWejscia(dane, rozmiar);
+    const Sprzatanie sprzatanie;
+    Konfiguracja& pierwszy = pierwszyModel();
+    const WynikWczytaniaUstawien w1 = WczytajUstawienia(pierwszy, wejscie);
     WYMAGAJ(w1.wczytanePozycje >= 0 && w1.wczytanePozycje <= PozycjeUstawien,
             QStringLiteral("%1 items read").arg(w1.wczytanePozycje));
     sprawdzKanarki(pierwszy);
@@ -110,6 +166,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dane, size_t rozmiar) {
         for (int g = 1; g <= LiczbaGrup; ++g)
             WYMAGAJ(pierwszy.GrupyStref[z].WGrupie[g] <= 1,
                     QStringLiteral("membership value of zone record %1").arg(z));
+    if (w1.wczytanePozycje >= PozycjeZModulami) {
+        const auto alarmowe = zListy(pierwszy.ModulyAlarmowe);
+        const auto wykonawcze = zListy(pierwszy.ModulyWykonawcze);
+        for (int z = 1; z <= LiczbaStref; ++z)
+            WYMAGAJ(
+                pierwszy.Strefy[z].ModulAlarmowy == alarmowe[z] &&
+                    pierwszy.Strefy[z].ModulWykonawczy == wykonawcze[z],
+                QStringLiteral("role flags of zone record %1 do not follow the lists read").arg(z));
+    }
+    if (!JednoZ(wejscie, 16))
+        return 0;
 
     const StopkaUstawien stopka{QStringLiteral("30.12.2005"), QStringLiteral("14:05:00"),
                                 QStringLiteral("/konfiguracja/diz-256.kwr")};
@@ -117,8 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dane, size_t rozmiar) {
     WYMAGAJ(plik.count("\r\n") == PozycjeUstawien + 4,
             QStringLiteral("the file written has %1 lines").arg(plik.count("\r\n")));
 
-    Konfiguracja drugi;
-    ustawKanarki(drugi);
+    Konfiguracja& drugi = drugiModel();
     const WynikWczytaniaUstawien w2 = WczytajUstawienia(drugi, plik);
     WYMAGAJ(w2.pelny(),
             QStringLiteral("the file written reads back only %1 items").arg(w2.wczytanePozycje));

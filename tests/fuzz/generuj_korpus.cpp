@@ -1,12 +1,17 @@
 // Writes the seed corpora that are not plain copies of data files: dumps of the read-back built
-// from models, names files with the awkward names, scripts of the far end for the poll and the
-// terminal (the language of LaczeFuzz.h), and port numbers with port files.
+// from models, cut into pieces of whole records, names files with the awkward names (their first
+// two kilobytes), scripts of the far end for the poll and the terminal (the language of
+// LaczeFuzz.h), port numbers with port files, scripts of the line for the monitor's decoder and
+// what the configurator sends the demo central. Every seed fits its target's -max_len.
 //   generuj_korpus <source folder> <korpus folder>
-// The seeds in korpus/ were made with it; run it again only to remake them.
+// The seeds in korpus/ were made with it; run it again only to remake them (it does not remove
+// seeds it no longer makes).
+#include "link/Ramki.h"
 #include "model/Model.h"
 #include "model/Teksty.h"
 #include "model/Ustawienia.h"
 #include "names/PlikNazw.h"
+#include "terminal/RamkaTerminala.h"
 #include "wspolne/Zrzut.h"
 
 #include <QCoreApplication>
@@ -55,8 +60,115 @@ QByteArray naZapis(const QByteArray& bajty) {
 QByteArray zerwanie(int kroki) {
     return QByteArray(1, char((kroki << 2) | 2));
 }
-QByteArray strumien(int kroki, int bajt, int razyOsiem) {
-    return b({(kroki << 2) | 3, bajt, razyOsiem});
+QByteArray strumien(int kroki, int bajt, int razy) {
+    return b({(kroki << 2) | 3, bajt, razy});
+}
+
+// The file's first whole lines, no more than najwiecej bytes.
+QByteArray poczatekPliku(const QByteArray& plik, int najwiecej) {
+    const qsizetype koniec = plik.left(najwiecej).lastIndexOf("\r\n");
+    return koniec < 0 ? QByteArray() : plik.left(koniec + 2);
+}
+
+// A dump as its parts: the request's echo, each record, the padding.
+QList<QByteArray> czesciZrzutu(const QByteArray& zrzut) {
+    QList<QByteArray> czesci;
+    qsizetype i = 0;
+    if (zrzut.startsWith(QByteArray("\xff\x40\x00\x40", 4))) {
+        czesci << zrzut.left(4);
+        i = 4;
+    }
+    while (i + 1 < zrzut.size() && quint8(zrzut[i]) == 255) {
+        int blok = 0;
+        switch (quint8(zrzut[i + 1])) {
+        case 48:
+        case 49:
+        case 53:
+        case 54:
+        case 55:
+        case 56:
+        case 57:
+            blok = 18;
+            break;
+        case 50:
+            blok = 14;
+            break;
+        case 51:
+            blok = 5;
+            break;
+        case 52:
+            blok = 17;
+            break;
+        default:
+            break;
+        }
+        if (blok == 0)
+            break;
+        czesci << zrzut.mid(i, 2 + blok);
+        i += 2 + blok;
+    }
+    if (i < zrzut.size())
+        czesci << zrzut.mid(i);
+    return czesci;
+}
+
+// The dump in pieces of whole parts, each at most najwiecej bytes (the padding cut to fit).
+QList<QByteArray> kawalkiZrzutu(const QByteArray& zrzut, int najwiecej) {
+    QList<QByteArray> kawalki(1);
+    for (const QByteArray& czesc : czesciZrzutu(zrzut)) {
+        if (kawalki.back().size() + czesc.size() > najwiecej && !kawalki.back().isEmpty())
+            kawalki.append(QByteArray());
+        kawalki.back() += czesc.left(najwiecej);
+    }
+    return kawalki;
+}
+
+// A frame to the central: 255, the command, the address, the bytes, their additive checksum.
+QByteArray ramkaCentrali(int rozkaz, const QByteArray& bajty, int adres = 0) {
+    QByteArray r = b({255, rozkaz, adres}) + bajty;
+    int suma = 0;
+    for (qsizetype i = 1; i < r.size(); ++i)
+        suma = (suma + quint8(r[i])) % 256;
+    return r + char(suma);
+}
+QByteArray zIndeksem(int rozkaz, int indeks, const QByteArray& pole) {
+    return ramkaCentrali(rozkaz, char(indeks) + pole);
+}
+QByteArray szesnascie(int od) {
+    QByteArray bajty;
+    for (int i = 0; i < 16; ++i)
+        bajty += char(od + i);
+    return bajty;
+}
+
+// Events of the decoder's script (fuzz_dekoder.cpp): kind in the low four bits, step above them.
+QByteArray zdarzenie(int rodzaj, int kroki) {
+    return QByteArray(1, char((kroki << 4) | rodzaj));
+}
+QByteArray wyslano(int kroki, const QByteArray& bajty) {
+    return zdarzenie(0, kroki) + char(bajty.size()) + bajty;
+}
+QByteArray odebrano(int kroki, const QByteArray& bajty) {
+    return zdarzenie(4, kroki) + char(bajty.size()) + bajty;
+}
+QByteArray wielePodRzad(int kroki, int bajt, int razyOsiem) {
+    return zdarzenie(8, kroki) + b({bajt, razyOsiem});
+}
+QByteArray czasMinal(int kroki) {
+    return zdarzenie(9, kroki);
+}
+QByteArray odrzucono(int kroki, const QByteArray& bajty) {
+    return zdarzenie(10, kroki) + char(bajty.size()) + bajty;
+}
+QByteArray poBajcie(bool odebrane, int kroki, const QByteArray& bajty) {
+    return zdarzenie(odebrane ? 13 : 14, kroki) + char(bajty.size()) + bajty;
+}
+
+// The demo central's settings (fuzz_centrala.cpp): flags, the frame refused, the frame it falls
+// silent from, how many frames it keeps (0x80: none of these), the dump record damaged.
+QByteArray centrala(int flagi, int odrzuc = 0x80, int milcz = 0x80, int najwiecej = 0x80,
+                    int uszkodzony = 0) {
+    return b({flagi, odrzuc, milcz, najwiecej, uszkodzony});
 }
 
 Konfiguracja zPolskimiNazwami() {
@@ -112,16 +224,37 @@ int main(int argc, char** argv) {
     const StopkaUstawien stopka{QStringLiteral("30.12.2005"), QStringLiteral("14:05:00"),
                                 QStringLiteral("C:\\diz\\konfiguracja\\diz-256_0.kwr")};
     zapisz("ustawienia", "pelny.kwr", ZawartoscPlikuUstawien(polska, stopka));
+    // The same items on one line, between commas.
+    QByteArray zwarty = ZawartoscPlikuUstawien(polska, stopka);
+    zwarty.replace("\r\n", ",");
+    zapisz("ustawienia", "zwarty.kwr", zwarty);
 
-    // Names: the shipped file, an empty model's, one with Polish letters, quotes and flags.
-    zapisz("nazwy", "diz-256.naz", czytaj(zrodla + QStringLiteral("/konfiguracja/diz-256.naz")));
-    zapisz("nazwy", "puste.naz", ZawartoscPlikuNazw(Konfiguracja()));
-    zapisz("nazwy", "polskie.naz", ZawartoscPlikuNazw(polska));
+    // Names, two kilobytes at most: the start of the shipped file and of one with Polish letters,
+    // quotes and flags; awkward items; the change-flag text alone (the target takes the input as
+    // one too).
+    constexpr int NajwiecejNazw = 2048;
+    zapisz(
+        "nazwy", "diz-256_poczatek.naz",
+        poczatekPliku(czytaj(zrodla + QStringLiteral("/konfiguracja/diz-256.naz")), NajwiecejNazw));
+    zapisz("nazwy", "polskie_poczatek.naz",
+           poczatekPliku(ZawartoscPlikuNazw(polska), NajwiecejNazw));
+    zapisz("nazwy", "dziwne.naz",
+           "0,-32768,\"  spacje  \"\r\n\"cudzy\"slow\"\r\n\"wiersz\rw nazwie\"\r\n"
+           "\t\"tab\",\"\xaf\xf3\xb3\xe6 \xb9\xea\x9c\xf1\x9f\"\r\n,,,,,\n"
+           "255,32767.4,\"ostatni\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+           "1.5,abc,\"\"\r\n256,0,\"poza\"\r\n");
+    zapisz("nazwy", "znaczniki.naz", ZnacznikiZmianModelu(polska).toLatin1().left(NajwiecejNazw));
 
-    // Dumps of the read-back: both lengths, with and without the request's echo.
-    zapisz("zrzut", "pusty", ZrzutZModelu(Konfiguracja()));
-    zapisz("zrzut", "polski_dlugi_echo", ZrzutZModelu(polska, {true, true}));
-    zapisz("zrzut", "polski_krotki", ZrzutZModelu(polska, {false, false}));
+    // Dumps of the read-back in pieces of whole records of two kilobytes at most: every record
+    // of both lengths, with and without the request's echo, and the end with its padding.
+    constexpr int NajwiecejZrzutu = 2048;
+    const QList<QByteArray> dlugi =
+        kawalkiZrzutu(ZrzutZModelu(polska, {true, true}), NajwiecejZrzutu);
+    for (qsizetype i = 0; i < dlugi.size(); ++i)
+        zapisz("zrzut", qPrintable(QStringLiteral("polski_dlugi_echo_%1").arg(i + 1)), dlugi[i]);
+    zapisz("zrzut", "polski_krotki_koniec",
+           kawalkiZrzutu(ZrzutZModelu(polska, {false, false}), NajwiecejZrzutu).back());
+    zapisz("zrzut", "pusty_poczatek", kawalkiZrzutu(ZrzutZModelu(Konfiguracja()), 700).front());
 
     // Poll: settings byte (bit 0 clock pending, bits 2..3 polls - 1, bit 5 number known), then
     // the central's part.
@@ -137,7 +270,8 @@ int main(int argc, char** argv) {
     zapisz("pytanie", "cztery_pytania",
            char(0x2d) + naZapis(b({255, 64})) + naZapis(b({255, 32})) + naZapis(b({})) +
                poKroku(100, b({255, 32})));
-    // A byte every 900 ms for half an hour: the poll waits as long as the line keeps talking.
+    // A byte every 900 ms for almost four minutes: each try ends a second after its frame,
+    // however long the line keeps talking.
     zapisz("pytanie", "niekonczacy_sie_szum", char(0x21) + strumien(28, 0x55, 255));
 
     // Terminal: settings byte (bit 0 port closed, bits 1..2 kind of name), then the answers.
@@ -160,5 +294,79 @@ int main(int argc, char** argv) {
     zapisz("urzadzenia", "ujemny", port(-1, ""));
     zapisz("urzadzenia", "ponad_255", port(300, "300,\"/dev/null\"\n"));
     zapisz("urzadzenia", "dwie_cyfry", port(12, "\"12\"\r\n12,\" /dev/pts/3 \"\r"));
+
+    // The monitor's decoder: the line as the link sees it, in the language of fuzz_dekoder.cpp.
+    const QByteArray pytanie = RamkaRozkazu(RozkazPytanie, 0);
+    zapisz("dekoder", "pytanie_gotowa",
+           wyslano(0, pytanie) + odebrano(1, b({255, 34, 255, 64})) + wyslano(10, pytanie) +
+               poBajcie(true, 1, b({7, 255, 34, 255, 32})));
+    zapisz("dekoder", "pytanie_cisza",
+           wyslano(0, pytanie) + czasMinal(10) + wyslano(0, pytanie) + odebrano(11, b({255})) +
+               czasMinal(15));
+    zapisz("dekoder", "numer",
+           wyslano(0, RamkaRozkazu(RozkazNumerCentrali, 0)) +
+               odebrano(2, QByteArray("\xff"
+                                      "0127\x24",
+                                      6) +
+                               char(('0' + '1' + '2' + '7' + 36) % 256)));
+    zapisz("dekoder", "konfiguracja",
+           wyslano(0, ramkaCentrali(RozkazParametry, szesnascie(1).left(13))) +
+               odebrano(1, b({255, 50})) +
+               poBajcie(false, 0, zIndeksem(RozkazDefinicjeLinii, 3, szesnascie(100))) +
+               odebrano(5, b({255, 54})) + wyslano(0, b({255, 51, 0, 1, 2})) + czasMinal(10));
+    zapisz("dekoder", "nazwa_strefy",
+           poBajcie(false, 0, zIndeksem(RozkazNazwaStrefy, 5, PoleNazwy(QStringLiteral("Hala")))) +
+               odebrano(3, b({255, 48})) +
+               wyslano(0, zIndeksem(RozkazNazwaAlarmu, 3, PoleNazwy(QStringLiteral("Sabotaż")))) +
+               wyslano(0, b({255, 49, 0, 2, 'A'})) + odebrano(6, b({255, 50})));
+    {
+        const QList<QByteArray> czesci = czesciZrzutu(ZrzutZModelu(polska, {false, true}));
+        QByteArray skrypt = wyslano(0, RamkaRozkazu(RozkazOdczytKonfiguracji, 0));
+        for (qsizetype i = 0; i < 12 && i < czesci.size(); ++i)
+            skrypt += odebrano(i == 0 ? 2 : 0, czesci[i]);
+        skrypt += odebrano(0, czesci[czesci.size() - 2]) + wielePodRzad(0, 0, 16) + czasMinal(10);
+        zapisz("dekoder", "zrzut", skrypt);
+    }
+    zapisz("dekoder", "terminal",
+           wyslano(0, RamkaNazwyStrefy(0, QStringLiteral("ALARM"))) + odebrano(2, b({'+', 3})) +
+               wyslano(0, RamkaNazwyLinii(250, 8, QStringLiteral("Linia ósma"))) +
+               odebrano(1, b({'-', 3})) + wyslano(0, RamkaNazwyGrupy(16, QStringLiteral("G"))) +
+               czasMinal(5));
+    zapisz("dekoder", "odrzucone_i_od_nowa",
+           odebrano(0, b({1, 2, 3})) + odrzucono(1, b({9, 9})) + wyslano(2, pytanie) +
+               zdarzenie(12, 0) + wyslano(3, pytanie) + zdarzenie(11, 0) + odebrano(20, b({255})));
+
+    // The demo central: its settings, then what the configurator sends.
+    zapisz("centrala", "pytanie_i_numer",
+           centrala(0x01) + pytanie + RamkaRozkazu(RozkazNumerCentrali, 0));
+    zapisz(
+        "centrala", "konfiguracja",
+        centrala(0x00) + ramkaCentrali(RozkazParametry, szesnascie(1).left(13)) +
+            ramkaCentrali(RozkazWyjscia, b({1, 2, 3, 4})) +
+            ramkaCentrali(RozkazModulyAlarmowe, b({0, 5, 254, 255}) + QByteArray(12, char(255))) +
+            zIndeksem(RozkazDefinicjeLinii, 15, szesnascie(200)) +
+            zIndeksem(RozkazGrupy, 31, szesnascie(0)) +
+            zIndeksem(RozkazNumeryZastepcze, 1, szesnascie(240)) +
+            zIndeksem(RozkazNazwaStrefy, 255, PoleNazwy(QStringLiteral("Magazyn północny"))) +
+            zIndeksem(RozkazNazwaGrupy, 16, PoleNazwy(QStringLiteral("Biura"))) +
+            zIndeksem(RozkazNazwaAlarmu, 7, PoleNazwy(QStringLiteral("Pożar"))) +
+            RamkaRozkazu(RozkazOdczytKonfiguracji, 0));
+    zapisz("centrala", "zrzut_z_modelu_uszkodzony",
+           centrala(0x04, 0x80, 0x80, 0x80, 3) + zIndeksem(RozkazNazwaGrupy, 1, szesnascie(65)) +
+               RamkaRozkazu(RozkazOdczytKonfiguracji, 0));
+    {
+        // In pieces led by their lengths: noise, a frame split in two, a wrong checksum, a
+        // refused frame, silence from the third, two frames kept.
+        QByteArray zla = zIndeksem(RozkazDefinicjeLinii, 1, szesnascie(7));
+        zla.back() = char(quint8(zla.back()) + 1);
+        const QByteArray ramka = zIndeksem(RozkazGrupy, 2, szesnascie(3));
+        zapisz("centrala", "kawalki_odmowa_cisza",
+               centrala(0x20, 1, 3, 2) + char(3) + b({1, 255, 7}) + char(10) + ramka.left(10) +
+                   char(11) + ramka.mid(10) + char(zla.size()) + zla + char(4) + pytanie + char(4) +
+                   RamkaRozkazu(RozkazNumerCentrali, 0));
+    }
+    zapisz("centrala", "po_bajcie_zegar",
+           centrala(0x1A) + b({255, 19, 0, 105, 12, 30, 14, 5, 185}) + pytanie + b({255, 255}) +
+               zIndeksem(RozkazNazwaStrefy, 0, PoleNazwy(QStringLiteral("A"))));
     return 0;
 }
