@@ -5,13 +5,20 @@
 # the AppStream description, the manual page, the copyright and the changelog, and nothing the
 # program writes), each readable by everyone even when cpack runs with a 077 umask, and lintian's
 # verdict: no errors.
-#   test_pakiet.sh <cpack> <the build's CPackConfig.cmake>
+#   test_pakiet.sh <cpack> <the build's CPackConfig.cmake> [utwardzony|bez-utwardzenia]
+# The hardening is checked only for a build made with it (the normal one, which is released; the
+# sanitizers' builds bring instrumentation of their own instead).
 # Exits 77 (skipped) when dpkg-deb, dpkg-shlibdeps, lintian or a program cpack runs to find the
 # package's libraries (file, readelf, objcopy) is missing; in CI, where every tool is installed, a
 # missing one is a fault.
 set -euo pipefail
 cpack="$1"
 konfiguracja="$2"
+utwardzenie="${3:-utwardzony}"
+case "$utwardzenie" in utwardzony | bez-utwardzenia) ;; *)
+    echo "BŁĄD: nieznany trzeci argument: $utwardzenie"
+    exit 2 ;;
+esac
 for narzedzie in dpkg-deb dpkg-shlibdeps lintian file readelf objcopy; do
     if ! command -v "$narzedzie" >/dev/null; then
         if [ "${CI:-}" = true ]; then
@@ -105,20 +112,24 @@ done
 
 # The program and its module are built with the distribution's hardening: immediate binding with
 # full RELRO, position-independent, fortified library calls.
-for plik in usr/bin/diz256 usr/lib/diz256/diz256-okna.so; do
-    dynamiczne="$(readelf -d "$praca/rozpakowany/$plik")"
-    grep -Eq 'FLAGS.*\bNOW\b' <<<"$dynamiczne" || blad "$plik: bez natychmiastowego wiązania (BIND_NOW)"
-    naglowki="$(readelf -lW "$praca/rozpakowany/$plik")"
-    grep -q GNU_RELRO <<<"$naglowki" || blad "$plik: bez RELRO"
-done
-# (The module calls nothing whose size the compiler knows: the package's lintian overrides say
-# so.)
-symbole="$(readelf -sW --dyn-syms "$praca/rozpakowany/usr/bin/diz256")"
-grep -q '__[a-z]*_chk' <<<"$symbole" ||
-    blad "usr/bin/diz256: bez funkcji chronionych (_FORTIFY_SOURCE)"
-naglowek="$(readelf -h "$praca/rozpakowany/usr/bin/diz256")"
-grep -q 'DYN (' <<<"$naglowek" ||
-    blad "usr/bin/diz256 nie jest plikiem wykonywalnym niezależnym od położenia (PIE)"
+if [ "$utwardzenie" = utwardzony ]; then
+    for plik in usr/bin/diz256 usr/lib/diz256/diz256-okna.so; do
+        dynamiczne="$(readelf -d "$praca/rozpakowany/$plik")"
+        grep -Eq 'FLAGS.*\bNOW\b' <<<"$dynamiczne" || blad "$plik: bez natychmiastowego wiązania (BIND_NOW)"
+        naglowki="$(readelf -lW "$praca/rozpakowany/$plik")"
+        grep -q GNU_RELRO <<<"$naglowki" || blad "$plik: bez RELRO"
+    done
+    # (The module calls nothing whose size the compiler knows: the package's lintian overrides say
+    # so.)
+    symbole="$(readelf -sW --dyn-syms "$praca/rozpakowany/usr/bin/diz256")"
+    grep -q '__[a-z]*_chk' <<<"$symbole" ||
+        blad "usr/bin/diz256: bez funkcji chronionych (_FORTIFY_SOURCE)"
+    naglowek="$(readelf -h "$praca/rozpakowany/usr/bin/diz256")"
+    grep -q 'DYN (' <<<"$naglowek" ||
+        blad "usr/bin/diz256 nie jest plikiem wykonywalnym niezależnym od położenia (PIE)"
+else
+        echo "--- budowa bez utwardzenia (sanityzery): utwardzenie nie jest sprawdzane"
+fi
 
 # What Debian checks, to the level of information: an error (E:) is a fault, and so is a missing
 # hardening; the rest is shown.
@@ -129,7 +140,7 @@ cat "$praca/lintian.log"
 if grep -q '^E: ' "$praca/lintian.log"; then
     blad "lintian zgłasza błędy"
 fi
-if grep -q 'hardening-' "$praca/lintian.log"; then
+if [ "$utwardzenie" = utwardzony ] && grep -q 'hardening-' "$praca/lintian.log"; then
     blad "lintian zgłasza braki utwardzenia"
 fi
 
