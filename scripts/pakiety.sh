@@ -7,7 +7,9 @@
 # Debian package's dependencies, lintian, which checks that package as Debian does, and a CUPS
 # server and its lpadmin, with which a start-up test gives the program a printer of its own (the
 # machine's own printers play no part in the tests), and poppler-utils, whose pdftotext and pdfinfo
-# read back the PDF files the program writes.
+# read back the PDF files the program writes. Qt's SQL drivers for SQLite and PostgreSQL (the
+# register of sites), with a PostgreSQL 15 server that its tests start on their own, and ser2net,
+# which the network link's tests put in front of the central emulator.
 set -euo pipefail
 pakiety=(
     cmake ninja-build g++ pkg-config
@@ -17,6 +19,7 @@ pakiety=(
     xvfb openbox xdotool x11-utils qt6-translations-l10n
     desktop-file-utils appstream dpkg-dev util-linux
     file lintian cups-daemon cups-client poppler-utils
+    libqt6sql6-sqlite libqt6sql6-psql postgresql-15 ser2net
 )
 if [ "${1:-}" = fuzz ]; then
     pakiety+=(clang-14 libclang-rt-14-dev llvm-14)
