@@ -1,0 +1,53 @@
+#pragma once
+// The register's own thread: every statement runs there, one request at a time in the order they
+// were made, so a server that is slow or gone never holds up a window or a transfer. The owner
+// makes requests and hears of their end on its own thread; it never waits.
+//
+// The connection is made by the first request (and again by the first one after it was lost),
+// with the settings given last; a connection attempt gives up after UstawieniaRejestru's limit.
+
+#include "sites/Rejestr.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class WatekRejestru : public QObject {
+    Q_OBJECT
+public:
+    explicit WatekRejestru(const UstawieniaRejestru& u, QObject* rodzic = nullptr);
+    // Requests still queued are dropped; one running ends first (a connection attempt within its
+    // limit).
+    ~WatekRejestru() override;
+
+    // The settings for the next connection; a connection open now is closed first.
+    void ustaw(const UstawieniaRejestru& u);
+    const UstawieniaRejestru& ustawienia() const { return ustawienia_; }
+
+    // Runs praca on the register's thread with the register connected, or with the reason it is
+    // not in r.blad() (then r.polaczony() is false); then poKoncu on the thread of kontekst,
+    // unless kontekst is gone by then. What praca finds goes to poKoncu through what both capture
+    // (a shared_ptr): nothing of the owner's may be touched from praca.
+    void zlec(std::function<void(Rejestr& r)> praca, QObject* kontekst,
+              std::function<void()> poKoncu = {});
+
+    // Requests made and not yet ended.
+    int oczekujacych() const { return oczekujacych_; }
+
+signals:
+    // After every request: whether the register was reachable, whether it is read-only, and the
+    // reason when it was not reachable.
+    void stan(bool polaczony, bool tylkoDoOdczytu, const QString& blad);
+
+private:
+    UstawieniaRejestru ustawienia_;
+    QThread watek_;
+    QObject* robotnik_ = nullptr;              // lives on watek_
+    std::shared_ptr<Rejestr> rejestr_;         // made and used on watek_ only
+    std::shared_ptr<UstawieniaRejestru> nowe_; // settings waiting for the next request
+    int oczekujacych_ = 0;
+    std::atomic<bool> koniec_{false};
+};
