@@ -25,12 +25,15 @@
 #include "shell/FStart.h"
 #include "shell/KWR.h"
 #include "shell/Sterowanie.h"
+#include "sites/ObiektyProgramu.h"
+#include "sites/WatekRejestru.h"
 #include "terminal/OpcjeTerminala.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -316,6 +319,31 @@ void Aplikacja::ZapiszWynik(const WynikRozmowy& w) {
         wpis.migawka = *migawka;
     }
     zapiszWpis(wpis, w.numerCentrali, w.koniec);
+    // The register of sites gets the same files the history got, of the same moment.
+    if (obiekty_ && w.pomyslnie && w.migawka && w.doMigawki && !w.numerCentrali.isEmpty()) {
+        TransferDoRejestru t;
+        t.numerCentrali = w.numerCentrali;
+        t.wersja.zrodlo = *w.migawka == RodzajMigawki::Nadawanie ? ZrodloWersji::Nadawanie
+                          : *w.migawka == RodzajMigawki::Odczyt  ? ZrodloWersji::Odczyt
+                                                                 : ZrodloWersji::Nazwy;
+        t.wersja.autor = NazwaUzytkownika();
+        t.wersja.czas = w.koniec.toUTC();
+        QFile ustawienia(wpis.migawka), nazwy(SciezkaNazwMigawki(wpis.migawka));
+        if (!wpis.migawka.isEmpty() && ustawienia.open(QIODevice::ReadOnly)) {
+            t.wersja.ustawienia = ustawienia.readAll();
+            if (nazwy.open(QIODevice::ReadOnly))
+                t.wersja.nazwy = nazwy.readAll();
+        } else {
+            t.wersja.ustawienia = ZawartoscPlikuUstawien(*w.doMigawki, StopkaTeraz(QString()));
+            t.wersja.nazwy = ZawartoscPlikuNazw(*w.doMigawki);
+        }
+        t.wpis = wpis;
+        t.wpis.czas = w.koniec;
+        t.wpis.numerCentrali = w.numerCentrali;
+        // Bumped once this result is applied: the outcome it names is this one's.
+        t.numerTransferu = sterowanie_->numerTransferu();
+        obiekty_->poTransferze(t);
+    }
 }
 
 void Aplikacja::ZapiszWDzienniku(WpisDziennika wpis) {
@@ -529,6 +557,7 @@ void Aplikacja::utworzOkna() {
     silnik_->ustawWidokNazw(&kwrNazwy_->widok());
     sterowanie_ = std::make_unique<Sterowanie>(*this);
     polaczMenu();
+    utworzObiekty();
     connect(silnik_.get(), &Silnik::tekstStanu, fKonfiguracja_, &FKonfiguracja::PokazStan);
     connect(silnik_.get(), &Silnik::procent, fKonfiguracja_, &FKonfiguracja::PokazProcent);
     connect(fKonfiguracja_, &FKonfiguracja::ustawieniaWPliku, this, &Aplikacja::ustawieniaWPliku);
@@ -545,6 +574,71 @@ void Aplikacja::utworzOkna() {
     kwr_->showMaximized();
     if (fStart_)
         fStart_->raise();
+}
+
+void Aplikacja::utworzObiekty() {
+    ZaleznosciObiektow z;
+    z.dialogi = srodowisko_.dialogi;
+    z.katalogProgramu = srodowisko_.KatalogProgramu;
+    z.sciezkaUstawien = srodowisko_.KatalogProgramu + QStringLiteral("/rejestr.cfg");
+    z.domyslnyPlik = srodowisko_.KatalogProgramu + QStringLiteral("/obiekty.sqlite");
+    z.katalogHistorii = katalogHistorii();
+    z.sciezkaDziennika = sciezkaDziennika();
+    z.teraz = [this] { return silnik_->zegar().czasLokalny().toUTC(); };
+    z.numerCentrali = [this] { return silnik_->stan().numerCentrali; };
+    z.numerPortu = [this] { return numerPortu_; };
+    z.otworzWEdytorze = [this](const QString& sciezka, const QString& opis) {
+        OtworzWersje(sciezka, opis);
+    };
+    z.porownajZEdytorem = [this](const QString& sciezka) {
+        porownajZPlikiemUstawien(sciezka, QStringLiteral("wersja"));
+    };
+    z.pokazPorownanie = [this](const QString& naglowek, const WynikPorownania& w) {
+        PokazPorownanie(naglowek, w);
+    };
+    z.plikiEdytora = [this] {
+        return std::make_pair(ZawartoscPlikuUstawien(model, StopkaTeraz(QString())),
+                              ZawartoscPlikuNazw(model));
+    };
+    z.zarejestrujZmiane = [this](QWidget* w) {
+        if (auto* p = qobject_cast<QAbstractButton*>(w))
+            sterowanie_->zarejestruj(p, Sterowanie::Wejscie::Zmiana);
+    };
+    ObiektyProgramu::Okno o;
+    o.glowne = kwr_.get();
+    o.zarejestrujDialog = [this](QAction* polecenie, std::function<void()> akcja) {
+        sterowanie_->zarejestruj(polecenie, Sterowanie::Wejscie::Dialog, std::move(akcja));
+    };
+    o.tekstWyniku = [this] { return kwr_->OstatniWynik->text(); };
+    o.pokazWynik = [this](const QString& t) { kwr_->pokazWynik(t); };
+    o.numerTransferu = [this] { return sterowanie_->numerTransferu(); };
+    obiekty_ = std::make_unique<ObiektyProgramu>(std::move(z), std::move(o));
+}
+
+void Aplikacja::OtworzWersje(const QString& sciezkaUstawien, const QString& opis) {
+    if (sterowanie_->trwaTransfer()) {
+        fKonfiguracja_->PokazStan(QStringLiteral("Trwa wymiana z centralą: wersję można "
+                                                 "otworzyć po jej zakończeniu."));
+        return;
+    }
+    if (NiezapisaneZmiany() &&
+        srodowisko_.dialogi->Komunikat(
+            QStringLiteral("W edytorze lub w nazwach są zmiany, których nie zapisano w pliku. "
+                           "Otwarcie wersji zastąpi je:\n%1\n\nOtworzyć wersję mimo to?")
+                .arg(opis),
+            true) != Odpowiedz::Ok)
+        return;
+    fKonfiguracja_->OdlaczUpDown();
+    fKonfiguracja_->WczytajUstawieniaInne(sciezkaUstawien);
+    const QString nazwy = SciezkaNazwDoUstawien(sciezkaUstawien);
+    const bool zNazwami = QFileInfo::exists(nazwy);
+    if (zNazwami)
+        kwrNazwy_->WczytajPlikNazw(nazwy, KwrNazwy::BrakPliku::Zglos);
+    kwr_->pokazOkno(fKonfiguracja_);
+    srodowisko_.dialogi->Komunikat(
+        QStringLiteral("Otwarto w %1:\n%2")
+            .arg(zNazwami ? QStringLiteral("edytorze i w oknie nazw") : QStringLiteral("edytorze"),
+                 opis));
 }
 
 namespace {

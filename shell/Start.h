@@ -44,6 +44,7 @@ inline const QString KomunikatBrakuUrzadzeniaZPokazem =
                    "menu Narzędzia, \u201eCentrala pokazowa…\u201d.");
 class CentralaPokazowa;
 class OknoCentraliPokazowej;
+class ObiektyProgramu;
 
 
 // What start-up takes from outside the program: the real machine, or a test's stand-ins.
@@ -139,6 +140,11 @@ public:
     // What a snapshot holds, for the user: what was done, at which central, when, and its file.
     QString opisMigawkiDlaUzytkownika(const QString& sciezkaUstawien) const;
     void PorownajZMigawka(const QString& sciezkaUstawien);
+    // A version of the register of sites, written out as a settings file with its names file
+    // beside it, into the editor and the names window; opis says what it is.
+    void OtworzWersje(const QString& sciezkaUstawien, const QString& opis);
+    // The register of sites (sites/): its menu, windows and what transfers leave in it.
+    ObiektyProgramu* obiekty() const { return obiekty_.get(); }
 
     // The demo central (demo/): its window of the tools menu; the line moved onto it for this
     // run only, the port files untouched; and back to the configured port. Each of the two
@@ -179,6 +185,7 @@ public:
 
 private:
     void utworzOkna();
+    void utworzObiekty();
     // After a port that did not open: its cause, when known, in one more message.
     void zglosPrzyczyneBrakuPortu();
     void polaczMenu();
@@ -219,6 +226,7 @@ private:
     bool historiaZgloszona_ = false;
     // The transfer the quit question is about (Sterowanie::numerTransferu when it was asked).
     quint64 pytanieOTransfer_ = 0;
+    std::unique_ptr<ObiektyProgramu> obiekty_;
     // Last, so that it goes first: its conversations end before the windows do.
     std::unique_ptr<Silnik> silnik_;
 };
