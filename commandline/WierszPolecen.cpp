@@ -3,10 +3,11 @@
 #include "compare/Porownanie.h"
 #include "demo/CentralaPokazowa.h"
 #include "document/Dokument.h"
-#include "link/PortQt.h"
 #include "link/Silnik.h"
 #include "link/Urzadzenia.h"
 #include "link/Zegar.h"
+#include "network/AdresSieciowy.h"
+#include "network/PortWybierajacy.h"
 #include "model/Dialogi.h"
 #include "model/Ustawienia.h"
 #include "names/PlikNazw.h"
@@ -145,7 +146,7 @@ public:
         z.katalogProgramu = katalogi_.praca;
         z.zegar = &zegar_;
         z.dialogi = &dialogi_;
-        z.nowyPort = [] { return std::make_unique<PortQt>(); };
+        z.nowyPort = [] { return std::make_unique<PortWybierajacy>(); };
         silnik_ = std::make_unique<Silnik>(std::move(z));
         connect(silnik_.get(), &Silnik::procent, this,
                 [this](const QString& t) { widok_.procent(t); });
@@ -257,6 +258,11 @@ private:
     // Why the line did not open, in words for the user.
     QString przyczynaBrakuLinii() const {
         const QString u = urzadzenieLinii();
+        if (JestAdresemSieciowym(u)) {
+            const QString blad = silnik_->stan().bladLinii;
+            return blad.isEmpty() ? QStringLiteral("Nie można połączyć się z %1.").arg(u)
+                                  : blad;
+        }
         if (const std::optional<QString> t =
                 KomunikatBrakuPortu(ZbadajPort(u, SrodowiskoTegoProgramu())))
             return *t;
@@ -445,6 +451,9 @@ QString PomocWiersza() {
         "Linia do centrali (jedna z trzech; bez żadnej: port wybrany w oknach programu):\n"
         "  --port N              port N, jak w oknach (mapa UrzadzeniaCOM.cfg, /dev/ttyS<N-1>)\n"
         "  --urzadzenie ŚCIEŻKA  urządzenie szeregowe, np. /dev/ttyUSB0\n"
+        "                        albo adres sieciowy: tcp://HOST:PORT (surowe TCP),\n"
+        "                        rfc2217://HOST:PORT (telnet RFC 2217); ?zapas=MS na\n"
+        "                        końcu wydłuża każde oczekiwanie (domyślnie 300 ms)\n"
         "  --centrala-pokazowa   wbudowana centrala pokazowa (do prób i testów)\n"
         "  --bez-opoznien        centrala pokazowa odpowiada bez tempa 2400 bodów\n"
         "  --tryb-downloadingu   centrala pokazowa w opcji Downloadingu (jak z klawiatury)\n"
@@ -514,6 +523,9 @@ std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad)
                 blad = QStringLiteral("Pusta ścieżka urządzenia.");
                 return std::nullopt;
             }
+            if (JestAdresemSieciowym(o.urzadzenie) &&
+                !CzytajAdresSieciowy(o.urzadzenie, &blad))
+                return std::nullopt;
             ++linii;
         } else if (s == QStringLiteral("--centrala-pokazowa")) {
             o.pokaz = true;

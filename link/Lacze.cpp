@@ -105,7 +105,9 @@ bool Lacze::WyslijTekst(const QByteArray& naglowek) {
 }
 
 WynikOdbioru Lacze::Odbierz(int n) {
-    const qint64 termin = zegar_.teraz() + 1000;
+    // The second the central has to answer, and on a network line the margin for the way there
+    // and back on top of it.
+    const qint64 termin = zegar_.teraz() + 1000 + port().zapasCzasuMs();
     S.Odebrane.clear();
     // Nothing to take: the byte codes below would have no character to come from.
     if (n < 1)

@@ -34,6 +34,12 @@ public:
     // Appends everything received so far to dane; never blocks. False when the port is unusable.
     virtual bool czytaj(QByteArray& dane) = 0;
     virtual qint64 dostepne() const = 0;
+    // Milliseconds every wait for the far end adds to its own deadline: a line that crosses a
+    // network delivers late and in bursts. Nothing for a serial line.
+    virtual int zapasCzasuMs() const { return 0; }
+    // Why the last open failed or the line was lost, in words for the user; empty when the
+    // device says nothing more than that it did not open.
+    virtual QString opisBledu() const { return QString(); }
 
     // The device the port has open now, as it was named to otworz(); empty while it is closed.
     // What the number in use leads to may have changed since (the device map rewritten).

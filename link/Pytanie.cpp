@@ -52,7 +52,8 @@ StanCentrali PytajCentrale(Lacze& lacze) {
     for (int proba = 1;; ++proba) {
         if (!lacze.WyslijRozkaz(RozkazPytanie))
             return utrataPortu();
-        const qint64 termin = lacze.zegar().teraz() + CzasProbyMs;
+        const qint64 termin =
+            lacze.zegar().teraz() + CzasProbyMs + lacze.port().zapasCzasuMs();
         int bajtow = 0;
         // Bytes before a 255 are skipped; a 255 followed by the poll's own code is passed over.
         for (;;) {

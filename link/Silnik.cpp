@@ -342,6 +342,7 @@ private:
         s.urzadzenieZastepcze = lacze_->urzadzenieZastepcze();
         s.czasMinal = lacze_->CzasMinal();
         s.brakPolaczenia = S.BrakPolaczenia;
+        s.bladLinii = lacze_->port().opisBledu();
         if (!lacze_->port().otwarty()) {
             s.linia = StanLinii::BrakLinii;
         } else {

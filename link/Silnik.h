@@ -67,6 +67,7 @@ struct StanSilnika {
     QString urzadzenieZastepcze;   // the device that stands for every port number this run
     bool czasMinal = false;        // the last receive found the line silent
     bool brakPolaczenia = false;   // the line is to be opened anew before a names run
+    QString bladLinii;             // why the port last failed to open or was lost, when it says
 
     // A transfer is running: anything on the line but the poll and the quiet reconnection.
     bool trwaTransfer() const { return JestTransferem(rozmowa); }

@@ -1,4 +1,5 @@
 #include "ports/OknoPortow.h"
+#include "network/AdresSieciowy.h"
 
 #include "link/Urzadzenia.h"
 #include "model/Dialogi.h"
@@ -12,7 +13,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QThread>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 enum KolumnaUrzadzen { KUrzadzenie, KStala, KOpis, KProducent, KNumerSeryjny, KUsb, KNumery };
@@ -90,9 +93,10 @@ OknoPortow::OknoPortow(Zaleznosci z, Dialogi& dialogi, QWidget* rodzic)
     Sciezka = new QLineEdit(this);
     Sciezka->setObjectName(QStringLiteral("Sciezka"));
     Sciezka->setAccessibleName(QStringLiteral("Inne urządzenie, ścieżka"));
-    Sciezka->setPlaceholderText(QStringLiteral("/dev/pts/3"));
+    Sciezka->setPlaceholderText(QStringLiteral("/dev/pts/3 albo rfc2217://host:port"));
     Sciezka->setToolTip(QStringLiteral("Urządzenie, którego system nie wymienia (pseudoterminal, "
-                                       "nietypowa przejściówka), podane pełną ścieżką"));
+                                       "nietypowa przejściówka), podane pełną ścieżką, albo "
+                                       "centrala w sieci: tcp://HOST:PORT, rfc2217://HOST:PORT"));
     podpisSciezki->setBuddy(Sciezka);
     Dodaj = new QPushButton(QStringLiteral("Dod&aj do listy"), this);
     Dodaj->setObjectName(QStringLiteral("Dodaj"));
@@ -295,6 +299,8 @@ void OknoPortow::wybrano() {
         pokazStan(QStringLiteral("Program ma to urządzenie otwarte: przez nie rozmawia z "
                                  "centralą."),
                   u->urzadzenie);
+    else if (JestAdresemSieciowym(u->urzadzenie))
+        pokazStan(OpisAdresuBezLaczenia(u->urzadzenie).join(QLatin1Char('\n')), u->urzadzenie);
     else
         pokazStan(OpisBezOtwierania(u->urzadzenie).join(QLatin1Char('\n')), u->urzadzenie);
 }
@@ -310,16 +316,43 @@ void OknoPortow::sprawdz() {
                   u->urzadzenie);
         return;
     }
+    if (JestAdresemSieciowym(u->urzadzenie)) {
+        if (trwaSprawdzanie_)
+            return;
+        // Connecting may take seconds: a thread of its own does it, and the window hears of
+        // the result when it ends (or never, when it has gone by then).
+        const QString adres = u->urzadzenie;
+        pokazStan(QStringLiteral("Łączenie z %1…").arg(adres), adres);
+        trwaSprawdzanie_ = true;
+        Sprawdz->setEnabled(false);
+        auto wynik = std::make_shared<QStringList>();
+        QThread* watek = QThread::create([wynik, adres, f = z_.zbadajAdres] { *wynik = f(adres); });
+        connect(watek, &QThread::finished, this, [this, wynik, adres] {
+            trwaSprawdzanie_ = false;
+            Sprawdz->setEnabled(wybrane() != nullptr);
+            pokazStan(wynik->join(QLatin1Char('\n')), adres);
+        });
+        connect(watek, &QThread::finished, watek, &QObject::deleteLater);
+        watek->start();
+        return;
+    }
     pokazStan(OpisDiagnozy(z_.zbadaj(u->urzadzenie)).join(QLatin1Char('\n')), u->urzadzenie);
 }
 
 void OknoPortow::dodaj() {
     const QString sciezka = Sciezka->text();
     if (sciezka.isEmpty()) {
-        pokazStan(QStringLiteral("Wpisz pełną ścieżkę urządzenia, na przykład /dev/pts/3."));
+        pokazStan(QStringLiteral("Wpisz pełną ścieżkę urządzenia, na przykład /dev/pts/3, albo "
+                                 "adres sieciowy, na przykład rfc2217://192.168.1.50:3001."));
         return;
     }
-    if (!sciezka.startsWith(QLatin1Char('/'))) {
+    if (JestAdresemSieciowym(sciezka)) {
+        QString blad;
+        if (!CzytajAdresSieciowy(sciezka, &blad)) {
+            pokazStan(blad);
+            return;
+        }
+    } else if (!sciezka.startsWith(QLatin1Char('/'))) {
         pokazStan(QStringLiteral("Ścieżka urządzenia musi być pełna (zaczynać się od /): %1")
                       .arg(sciezka));
         return;

@@ -6,6 +6,7 @@
 // opens it for a moment and says whether it can be used, and if not, why. A device the system
 // does not list (a pseudo-terminal) can be typed in by its path.
 
+#include "network/SprawdzenieAdresu.h"
 #include "ports/DiagnozaPortu.h"
 #include "ports/UrzadzeniaSzeregowe.h"
 
@@ -30,6 +31,9 @@ struct ZaleznosciOknaPortow {
     std::function<DiagnozaPortu(const QString&)> zbadaj = [](const QString& u) {
         return ZbadajPort(u, SrodowiskoTegoProgramu());
     };
+    // A network address: connects for a moment and says how it went (run off the window's
+    // thread).
+    std::function<QStringList(const QString&)> zbadajAdres = SprawdzAdres;
     // The device the program holds open now, empty when none: it is not opened a second time to
     // be looked at (the program holds it exclusively).
     std::function<QString()> otwarte;
@@ -90,4 +94,5 @@ private:
     QString stanDotyczy_; // the device the status text is about; empty when about none
     QTimer odswiezanie_;
     bool czekaNaPolaczenie_ = false;
+    bool trwaSprawdzanie_ = false;
 };

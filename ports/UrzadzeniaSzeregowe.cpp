@@ -1,5 +1,7 @@
 #include "ports/UrzadzeniaSzeregowe.h"
 
+#include "network/AdresSieciowy.h"
+
 #include "model/Pozycje.h"
 #include "model/ZapisPliku.h"
 
@@ -90,7 +92,7 @@ QList<UrzadzenieNaLiscie> ListaUrzadzen(const QList<OpisPortuSystemu>& system,
             u.urzadzenie = urzadzenie;
             u.stalaNazwa = staleNazwy.value(w);
             u.tylkoZMapy = true;
-            u.istnieje = QFileInfo::exists(urzadzenie);
+            u.istnieje = JestAdresemSieciowym(urzadzenie) || QFileInfo::exists(urzadzenie);
             miejsce = poWezle.insert(w, int(lista.size()));
             lista << u;
         }
@@ -105,7 +107,7 @@ QList<UrzadzenieNaLiscie> ListaUrzadzen(const QList<OpisPortuSystemu>& system,
         u.stalaNazwa = staleNazwy.value(w);
         u.tylkoZMapy = true;
         u.wpisane = true;
-        u.istnieje = QFileInfo::exists(sciezka);
+        u.istnieje = JestAdresemSieciowym(sciezka) || QFileInfo::exists(sciezka);
         poWezle.insert(w, int(lista.size()));
         lista << u;
     }

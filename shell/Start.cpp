@@ -4,7 +4,8 @@
 #include "journal/OknoDziennika.h"
 #include "monitor/OknoMonitora.h"
 #include "editor/FKonfiguracja.h"
-#include "link/PortQt.h"
+#include "network/AdresSieciowy.h"
+#include "network/PortWybierajacy.h"
 #include "link/Pytanie.h"
 #include "link/Zegar.h"
 #include "transfer/Rozmowy.h"
@@ -47,7 +48,7 @@ Srodowisko SrodowiskoSystemowe(const QString& katalog, Dialogi& dialogi, Zegar& 
     s.KatalogProgramu = katalog;
     s.dialogi = &dialogi;
     s.zegar = &zegar;
-    s.nowyPort = [] { return std::make_unique<PortQt>(); };
+    s.nowyPort = [] { return std::make_unique<PortWybierajacy>(); };
     s.przyczynaBrakuPortu = [](const QString& urzadzenie) {
         return KomunikatBrakuPortu(ZbadajPort(urzadzenie, SrodowiskoTegoProgramu()));
     };
@@ -62,7 +63,11 @@ Srodowisko SrodowiskoSystemowe(const QString& katalog, Dialogi& dialogi, Zegar& 
         dzwiek->play();
     };
     s.zakonczProces = [] { std::_Exit(0); };
-    s.urzadzenieIstnieje = [](const QString& urzadzenie) { return QFileInfo::exists(urzadzenie); };
+    // A network address is always worth another attempt: whether the far end is back only the
+    // connection can tell.
+    s.urzadzenieIstnieje = [](const QString& urzadzenie) {
+        return JestAdresemSieciowym(urzadzenie) || QFileInfo::exists(urzadzenie);
+    };
     s.oknoDialogow = [&dialogi](QWidget* okno) {
         if (auto* qt = dynamic_cast<DialogiQt*>(&dialogi))
             qt->ustawRodzica(okno);
@@ -159,6 +164,12 @@ void Aplikacja::zglosPrzyczyneBrakuPortu() {
     const QString u = urzadzenie();
     if (u.isEmpty())
         return;
+    // A network link knows why it did not connect; there is no device to look at.
+    if (JestAdresemSieciowym(u)) {
+        if (!silnik_->stan().bladLinii.isEmpty())
+            srodowisko_.dialogi->Komunikat(silnik_->stan().bladLinii);
+        return;
+    }
     if (const std::optional<QString> tekst = srodowisko_.przyczynaBrakuPortu(u))
         srodowisko_.dialogi->Komunikat(*tekst);
 }

@@ -24,7 +24,7 @@ WynikRamki WyslijRamkeTerminala(Lacze& lacze, const QByteArray& ramka) {
     lacze.Czekaj(0);
     S.Odebrane.clear();
     QByteArray odebrane;
-    const qint64 termin = zegar.teraz() + CzasOdpowiedziTerminalaMs;
+    const qint64 termin = zegar.teraz() + CzasOdpowiedziTerminalaMs + port.zapasCzasuMs();
     // The window's events are served by Czekaj(0) above and then by every wait for the line,
     // which runs the event loop until a byte comes; a pass of its own on top of each would find
     // nothing new and only cost time on a fast line.

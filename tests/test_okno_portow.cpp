@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
@@ -326,6 +327,48 @@ TEST_F(OknoPortowTest, ATypedPathIsListedAndNamesTheMapCannotHoldAreRefused) {
     EXPECT_EQ(tresc(SciezkaMapyUrzadzen(katalog.path())),
               QByteArray("5,\"") + pty.toLocal8Bit() + "\"\r\n");
     EXPECT_EQ(polaczenia, QList<int>{5});
+}
+
+// A network address typed in is listed, written into the map as it is, and checked by a
+// connection made off the window's thread (the window stays live meanwhile).
+TEST_F(OknoPortowTest, ANetworkAddressIsListedMappedAndCheckedByConnecting) {
+    std::atomic<bool> zwolnij{false};
+    auto z = zaleznosci();
+    z.zbadajAdres = [&](const QString& adres) {
+        while (!zwolnij)
+            QThread::msleep(5);
+        return QStringList{QStringLiteral("Połączenie z %1 udało się.").arg(adres)};
+    };
+    OknoPortow okno(z, dialogi);
+    okno.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&okno));
+    okno.Sciezka->setText(QStringLiteral("tcp://centrala.lan"));
+    QTest::mouseClick(okno.Dodaj, Qt::LeftButton);
+    EXPECT_TRUE(okno.Stan->text().startsWith(QStringLiteral("Niepoprawny adres sieciowy")));
+    EXPECT_EQ(wiersz(okno.ListaUrzadzen, QStringLiteral("tcp://centrala.lan")), -1);
+
+    const QString adres = QStringLiteral("rfc2217://centrala.lan:3001?zapas=500");
+    okno.Sciezka->setText(adres);
+    QTest::mouseClick(okno.Dodaj, Qt::LeftButton);
+    const int w = wiersz(okno.ListaUrzadzen, adres);
+    ASSERT_GE(w, 0);
+    EXPECT_EQ(komorka(okno.ListaUrzadzen, w, 2), QStringLiteral("(wpisane)"));
+    EXPECT_TRUE(okno.Stan->text().contains(QStringLiteral("telnet RFC 2217")));
+    EXPECT_TRUE(okno.Stan->text().contains(QStringLiteral("500 ms")));
+    QTest::mouseClick(okno.Sprawdz, Qt::LeftButton);
+    EXPECT_EQ(okno.Stan->text(), QStringLiteral("Łączenie z %1…").arg(adres));
+    EXPECT_FALSE(okno.Sprawdz->isEnabled());
+    zwolnij = true;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return okno.Stan->text() == QStringLiteral("Połączenie z %1 udało się.").arg(adres); },
+        5000));
+    EXPECT_TRUE(okno.Sprawdz->isEnabled());
+    okno.Numer->setValue(4);
+    QTest::mouseClick(okno.Przypisz, Qt::LeftButton);
+    EXPECT_EQ(tresc(SciezkaMapyUrzadzen(katalog.path())),
+              QByteArray("4,\"") + adres.toUtf8() + "\"\r\n");
+    EXPECT_EQ(polaczenia, QList<int>{4});
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
 }
 
 // Names from outside (of devices, and the programs that hold them) are shown as they are, never

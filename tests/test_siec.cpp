@@ -1,0 +1,498 @@
+// Centrals over the network: the network link against real ser2net in front of the central's
+// emulator (raw TCP and telnet with RFC 2217), against a proxy that splits, merges and delays the
+// bytes, against a server that goes silent or serves one client at a time, and the reasons an
+// open fails.
+#include "link/Lacze.h"
+#include "link/PortQt.h"
+#include "model/Teksty.h"
+#include "network/PortSieciowy.h"
+#include "network/PortWybierajacy.h"
+#include "terminal/NadajDoTerminala.h"
+#include "transfer/NadajDoCentrali.h"
+#include "transfer/NadajNazwy.h"
+#include "transfer/OdczytKonfiguracji.h"
+#include "wspolne/DialogiTestowe.h"
+#include "wspolne/Emulator.h"
+#include "wspolne/EmulatorTerminala.h"
+#include "wspolne/RozmowcyPamieciowi.h"
+#include "wspolne/SerwerTestowy.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <gtest/gtest.h>
+#include <termios.h>
+
+namespace {
+
+// A configuration whose frames carry 0xFF besides their start byte: empty module slots, a
+// parameter of 255, names padded with 255 on the wire.
+// On the heap: a configuration is too big for a few copies on the stack.
+std::unique_ptr<Konfiguracja> modelZFF() {
+    auto wynik = std::make_unique<Konfiguracja>();
+    Konfiguracja& k = *wynik;
+    for (int i = 1; i <= 13; ++i)
+        k.ParametryOgolne[i] = quint8(200 + i * 4);
+    k.ParametryOgolne[8] = 6;
+    k.ParametryOgolne[3] = 255;
+    for (int i = 1; i <= 4; ++i)
+        k.DefinicjeWyjsc[i] = quint8(250 + i);
+    for (int i = 1; i <= 16; ++i)
+        k.ModulyAlarmowe[i] = k.ModulyWykonawcze[i] = PustyModul;
+    k.ModulyAlarmowe[2] = 5;
+    for (int z = 1; z <= 256; ++z) {
+        k.Strefy[z].DefinicjaLinii = quint8(255 - z % 7);
+        k.NumeryZastepcze[z] = qint16(z % 3 ? z - 1 : 255);
+    }
+    k.GrupyStref[1].WGrupie[2] = k.GrupyStref[4].WGrupie[16] = 1;
+    for (int g = 1; g <= 16; ++g) {
+        k.Grupy[g].NazwaGrupy = UstawDlugosc(QStringLiteral("Gr%1").arg(g), 16);
+        k.Grupy[g].ZmianaGrupy = true;
+    }
+    for (int t = 3; t <= LiczbaAlarmow; ++t) {
+        k.NazwyAlarmow[t].NazwaAlarmu = QStringLiteral("Alarm ż%1").arg(t);
+        k.NazwyAlarmow[t].ZmianaAlarmu = true;
+    }
+    for (int z = 1; z <= 256; ++z) {
+        k.NazwyStref[z].NazwaStrefy = UstawDlugosc(QStringLiteral("Łódź %1").arg(z - 1), 40);
+        k.NazwyStref[z].ZmianaStrefy = true;
+    }
+    return wynik;
+}
+
+// One line to the central's emulator, through the port the program uses, opened on a device or
+// an address.
+struct Linia {
+    Linia()
+        : porty(std::make_unique<PortWybierajacy>()), lacze(porty, zegar, dialogi, katalog.path()) {
+    }
+    EmulatorCentrali centrala;
+    QTemporaryDir katalog;
+    ZegarSystemowy zegar;
+    DialogiTestowe dialogi;
+    PortyZegary porty;
+    Lacze lacze;
+};
+
+// What a download, a read-back and a names run brought to the central and back.
+struct Przebieg {
+    bool nadane = false, odczytane = false, nazwy = false;
+    QList<QByteArray> ramki; // as the central got them
+    std::shared_ptr<Konfiguracja> odczytana = std::make_shared<Konfiguracja>();
+};
+
+Przebieg przebieg(Linia& l, const QString& urzadzenie, bool zNazwami = true,
+                  bool zNadawaniem = true) {
+    Przebieg p;
+    if (!l.lacze.port().otworz(urzadzenie, UstawieniaCentrali())) {
+        ADD_FAILURE() << l.lacze.port().opisBledu().toStdString();
+        return p;
+    }
+    const std::unique_ptr<Konfiguracja> model = modelZFF();
+    Konfiguracja& k = *model;
+    if (zNadawaniem)
+        p.nadane = NadajKonfiguracje(l.lacze, k).pomyslnie;
+    p.odczytane = OdczytajKonfiguracje(l.lacze, *p.odczytana).przyjety;
+    if (zNazwami) {
+        l.centrala.trybPobierania = true;
+        WidokTestowy widok;
+        p.nazwy = NadajNazwy(l.lacze, k, l.dialogi, widok).koniec == KoniecNazw::Zakonczone;
+    }
+    QTest::qWait(20); // the last frame's answer has been read; nothing more is on its way
+    p.ramki = l.centrala.ramki;
+    l.lacze.port().zamknij();
+    return p;
+}
+
+void porownaj(const Przebieg& siec, const Przebieg& szeregowo) {
+    EXPECT_EQ(siec.nadane, szeregowo.nadane);
+    EXPECT_EQ(siec.odczytane, szeregowo.odczytane);
+    EXPECT_EQ(siec.nazwy, szeregowo.nazwy);
+    ASSERT_EQ(siec.ramki.size(), szeregowo.ramki.size());
+    for (int i = 0; i < siec.ramki.size(); ++i)
+        ASSERT_EQ(siec.ramki[i], szeregowo.ramki[i]) << "frame " << i;
+    EXPECT_EQ(siec.odczytana->ParametryOgolne, szeregowo.odczytana->ParametryOgolne);
+    EXPECT_EQ(siec.odczytana->DefinicjeWyjsc, szeregowo.odczytana->DefinicjeWyjsc);
+    EXPECT_EQ(siec.odczytana->ModulyAlarmowe, szeregowo.odczytana->ModulyAlarmowe);
+    EXPECT_EQ(siec.odczytana->NumeryZastepcze, szeregowo.odczytana->NumeryZastepcze);
+    for (int z = 1; z <= 256; ++z) {
+        ASSERT_EQ(siec.odczytana->Strefy[z].DefinicjaLinii,
+                  szeregowo.odczytana->Strefy[z].DefinicjaLinii);
+        ASSERT_EQ(siec.odczytana->NazwyStref[z].NazwaStrefy,
+                  szeregowo.odczytana->NazwyStref[z].NazwaStrefy);
+    }
+}
+
+bool niesieFF(const QList<QByteArray>& ramki) {
+    int zFF = 0;
+    for (const QByteArray& r : ramki)
+        zFF += r.mid(1).contains(char(0xFF));
+    return zFF > 50;
+}
+
+int predkoscLinii(const EmulatorCentrali& c) {
+    termios t{};
+    return c.ustawieniaLinii(t) ? PredkoscZUstawien(t) : -1;
+}
+
+// ser2net must be there in CI; elsewhere a machine without it skips these tests.
+#define WYMAGAJ_SER2NET()                                                                          \
+    do {                                                                                           \
+        if (Ser2net::program().isEmpty()) {                                                        \
+            if (qgetenv("CI") == "true")                                                           \
+                FAIL() << "ser2net is not installed";                                              \
+            GTEST_SKIP() << "ser2net is not installed";                                            \
+        }                                                                                          \
+    } while (0)
+
+struct Ser2netTryb : ::testing::TestWithParam<bool> {};
+
+TEST_P(Ser2netTryb, TransfersAreByteIdenticalToTheSerialLine) {
+    WYMAGAJ_SER2NET();
+    const bool telnet = GetParam();
+    Przebieg szeregowo;
+    {
+        Linia l;
+        ASSERT_TRUE(l.centrala.dziala());
+        szeregowo = przebieg(l, l.centrala.sciezkaUrzadzenia());
+    }
+    ASSERT_TRUE(szeregowo.nadane && szeregowo.odczytane && szeregowo.nazwy);
+    ASSERT_TRUE(niesieFF(szeregowo.ramki));
+
+    Linia l;
+    Ser2net ser2net;
+    ASSERT_TRUE(ser2net.uruchom(l.centrala.sciezkaUrzadzenia(), telnet));
+    const Przebieg siec = przebieg(l, ser2net.adres(telnet));
+    porownaj(siec, szeregowo);
+    // The central's line is set as the serial port would set it.
+    EXPECT_EQ(predkoscLinii(l.centrala), 2400);
+}
+
+TEST_P(Ser2netTryb, ASecondClientIsToldTheDeviceIsBusyAndGetsItWhenFreed) {
+    WYMAGAJ_SER2NET();
+    const bool telnet = GetParam();
+    EmulatorCentrali centrala;
+    Ser2net ser2net;
+    ASSERT_TRUE(ser2net.uruchom(centrala.sciezkaUrzadzenia(), telnet));
+    PortSieciowy pierwszy, drugi;
+    ASSERT_TRUE(pierwszy.otworz(ser2net.adres(telnet), UstawieniaCentrali()))
+        << pierwszy.opisBledu().toStdString();
+    EXPECT_FALSE(drugi.otworz(ser2net.adres(telnet), UstawieniaCentrali()));
+    EXPECT_TRUE(drugi.opisBledu().startsWith(QStringLiteral("Urządzenie sieciowe jest zajęte")))
+        << drugi.opisBledu().toStdString();
+    pierwszy.zamknij();
+    EXPECT_TRUE(drugi.otworz(ser2net.adres(telnet), UstawieniaCentrali()))
+        << drugi.opisBledu().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Siec, Ser2netTryb, ::testing::Values(false, true),
+                         [](const auto& i) { return i.param ? "rfc2217" : "surowy"; });
+
+TEST(Ser2netRfc2217, TheTerminalRunsSpeedReachesTheFarLine) {
+    WYMAGAJ_SER2NET();
+    EmulatorTerminala terminal;
+    ASSERT_TRUE(terminal.dziala());
+    Ser2net ser2net;
+    ASSERT_TRUE(ser2net.uruchom(terminal.sciezkaUrzadzenia(), true));
+    QList<int> predkosci;
+    terminal.skrypt = [&](int, const QByteArray&) -> std::optional<EmulatorTerminala::Odpowiedz> {
+        termios t{};
+        predkosci << (terminal.ustawieniaLinii(t) ? PredkoscZUstawien(t) : -1);
+        return std::nullopt;
+    };
+    QTemporaryDir katalog;
+    ZegarSystemowy zegar;
+    DialogiTestowe dialogi;
+    PortyZegary porty(std::make_unique<PortWybierajacy>());
+    Lacze lacze(porty, zegar, dialogi, katalog.path());
+    lacze.ustawUrzadzenieZastepcze(ser2net.adres(true));
+    lacze.S.NumerPortu = 1;
+    ASSERT_TRUE(lacze.port().otworz(ser2net.adres(true), UstawieniaCentrali()));
+    const std::unique_ptr<Konfiguracja> model = modelZFF();
+    Konfiguracja& k = *model;
+    WyborTerminala wybor;
+    wybor.grupy = wybor.wszystko = true;
+    wybor.predkosc = 19200;
+    WidokTestowy widok;
+    const WynikTerminala w = NadajDoTerminala(lacze, k, wybor, dialogi, widok);
+    EXPECT_TRUE(w.portOtwarty);
+    EXPECT_EQ(w.nieprzyjetych, 0);
+    ASSERT_EQ(terminal.ramki.size(), 16);
+    EXPECT_EQ(predkosci, QList<int>(16, 19200));
+    // Back on the central's line: its speed again.
+    EXPECT_TRUE(lacze.port().otwarty());
+    termios t{};
+    ASSERT_TRUE(terminal.ustawieniaLinii(t));
+    EXPECT_EQ(PredkoscZUstawien(t), 2400);
+}
+
+// The proxy: the central's pseudo-terminal behind a TCP server that changes how the bytes
+// travel, both ways.
+enum class Zaklocenie { PoJednymBajcie, Scalanie, Opoznienie300 };
+
+SerwerTestowy::Obsluga posrednik(const QString& urzadzenie, Zaklocenie z) {
+    return [urzadzenie, z](int klient, const std::atomic<bool>& koniec) {
+        const int pty =
+            ::open(QFile::encodeName(urzadzenie).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (pty < 0)
+            return;
+        termios t{};
+        tcgetattr(pty, &t);
+        cfmakeraw(&t);
+        tcsetattr(pty, TCSANOW, &t);
+        const int tak = 1;
+        setsockopt(klient, IPPROTO_TCP, TCP_NODELAY, &tak, sizeof tak);
+        using Zegarek = std::chrono::steady_clock;
+        struct Kawalek {
+            Zegarek::time_point kiedy;
+            QByteArray dane;
+        };
+        std::deque<Kawalek> doPty, doKlienta;
+        const auto opoznienie = std::chrono::milliseconds(z == Zaklocenie::Opoznienie300 ? 300
+                                                          : z == Zaklocenie::Scalanie    ? 60
+                                                                                         : 0);
+        const auto nadaj = [&](int cel, const QByteArray& d) {
+            if (z == Zaklocenie::PoJednymBajcie) {
+                for (char c : d) {
+                    (void)!::write(cel, &c, 1);
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                }
+            } else {
+                (void)!::write(cel, d.constData(), size_t(d.size()));
+            }
+        };
+        bool zyje = true;
+        while (!koniec && zyje) {
+            pollfd p[2] = {{klient, POLLIN, 0}, {pty, POLLIN, 0}};
+            ::poll(p, 2, 5);
+            char bufor[4096];
+            if (p[0].revents) {
+                const ssize_t n = ::recv(klient, bufor, sizeof bufor, MSG_DONTWAIT);
+                if (n == 0)
+                    zyje = false;
+                if (n > 0)
+                    doPty.push_back({Zegarek::now() + opoznienie, QByteArray(bufor, int(n))});
+            }
+            if (p[1].revents & POLLIN) {
+                const ssize_t n = ::read(pty, bufor, sizeof bufor);
+                if (n > 0)
+                    doKlienta.push_back({Zegarek::now() + opoznienie, QByteArray(bufor, int(n))});
+            }
+            for (auto* kolejka : {&doPty, &doKlienta}) {
+                const int cel = kolejka == &doPty ? pty : klient;
+                // Merging: whatever has waited its time goes out in one piece, with everything
+                // that came after it.
+                if (!kolejka->empty() && kolejka->front().kiedy <= Zegarek::now()) {
+                    QByteArray razem;
+                    if (z == Zaklocenie::Scalanie) {
+                        for (const Kawalek& k : *kolejka)
+                            razem += k.dane;
+                        kolejka->clear();
+                    } else {
+                        while (!kolejka->empty() && kolejka->front().kiedy <= Zegarek::now()) {
+                            razem += kolejka->front().dane;
+                            kolejka->pop_front();
+                        }
+                    }
+                    nadaj(cel, razem);
+                }
+            }
+        }
+        ::close(pty);
+    };
+}
+
+TEST(SiecPrzezPosrednika, TransfersSurviveSplitMergedAndDelayedBytes) {
+    struct Przypadek {
+        const char* opis;
+        Zaklocenie z;
+        bool zNadawaniem;
+    } przypadki[] = {
+        {"one byte a packet", Zaklocenie::PoJednymBajcie, true},
+        {"merged packets", Zaklocenie::Scalanie, true},
+        // 300 ms each way: the download's 51 round trips would take half a minute; the read-back
+        // and the opening of the line make the point.
+        {"300 ms late", Zaklocenie::Opoznienie300, false},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        Linia l;
+        SerwerTestowy posr(posrednik(l.centrala.sciezkaUrzadzenia(), p.z));
+        l.lacze.ustawUrzadzenieZastepcze(posr.adres());
+        l.lacze.S.NumerPortu = 1;
+        l.lacze.OtworzPort(true);
+        EXPECT_FALSE(l.lacze.S.BrakPolaczenia);
+        EXPECT_EQ(l.lacze.S.NumerCentraliTekst, QStringLiteral("0127"));
+        l.lacze.port().zamknij();
+        l.centrala.ramki.clear();
+        const Przebieg siec = przebieg(l, posr.adres(), false, p.zNadawaniem);
+        EXPECT_EQ(siec.nadane, p.zNadawaniem);
+        EXPECT_TRUE(siec.odczytane);
+        if (p.zNadawaniem) {
+            EXPECT_EQ(siec.ramki.size(), 52);
+            EXPECT_EQ(l.centrala.bledneSumy, 0);
+            EXPECT_EQ(siec.odczytana->ParametryOgolne, modelZFF()->ParametryOgolne);
+        }
+    }
+}
+
+TEST(SiecMilczacySerwer, AWaitEndsAtItsDeadlineWithTheMarginAndACutIsALostCable) {
+    std::atomic<bool> zamknij{false};
+    SerwerTestowy serwer([&](int, const std::atomic<bool>& koniec) {
+        while (!koniec && !zamknij)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    QTemporaryDir katalog;
+    ZegarTestowy zegar;
+    DialogiTestowe dialogi;
+    PortyZegary porty(std::make_unique<PortWybierajacy>());
+    Lacze lacze(porty, zegar, dialogi, katalog.path());
+    ASSERT_TRUE(lacze.port().otworz(serwer.adres("tcp", QStringLiteral("?zapas=450")),
+                                    UstawieniaCentrali()));
+    EXPECT_EQ(lacze.port().zapasCzasuMs(), 450);
+    ASSERT_TRUE(lacze.WyslijRozkaz(34));
+    const qint64 od = zegar.teraz();
+    EXPECT_EQ(lacze.Odbierz(2), WynikOdbioru::CzasMinal);
+    // The second of the central and the network's margin on top, not a moment less.
+    EXPECT_EQ(zegar.teraz() - od, 1000 + 450);
+    EXPECT_TRUE(lacze.port().otwarty());
+    // The far end goes: the link closes and says so as a pulled cable does.
+    QSignalSpy zerwany(&lacze.port(), &PortSzeregowy::zerwany);
+    zamknij = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !lacze.port().otwarty(); }, 3000));
+    EXPECT_EQ(zerwany.count(), 1);
+    EXPECT_TRUE(lacze.S.BrakPolaczenia);
+    EXPECT_FALSE(lacze.port().opisBledu().isEmpty());
+}
+
+TEST(SiecMilczacySerwer, ARealWaitEndsWithinItsDeadline) {
+    SerwerTestowy serwer([](int, const std::atomic<bool>& koniec) {
+        while (!koniec)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    Linia l;
+    ASSERT_TRUE(l.lacze.port().otworz(serwer.adres("tcp", QStringLiteral("?zapas=100")),
+                                      UstawieniaCentrali()));
+    QElapsedTimer czas;
+    czas.start();
+    l.lacze.WyslijRozkaz(34);
+    EXPECT_EQ(l.lacze.Odbierz(2), WynikOdbioru::CzasMinal);
+    EXPECT_GE(czas.elapsed(), 1100);
+    EXPECT_LT(czas.elapsed(), 1600);
+}
+
+TEST(SiecJedenKlient, ASecondClientIsToldAndConnectsAtOnceWhenTheFirstLetsGo) {
+    SerwerTestowy serwer([](int klient, const std::atomic<bool>& koniec) {
+        QByteArray d;
+        while (!koniec && CzytajZ(klient, d, 10)) {
+        }
+    });
+    PortSieciowy pierwszy, drugi;
+    ASSERT_TRUE(pierwszy.otworz(serwer.adres(), UstawieniaCentrali()));
+    QElapsedTimer czas;
+    czas.start();
+    EXPECT_FALSE(drugi.otworz(serwer.adres(), UstawieniaCentrali()));
+    EXPECT_LT(czas.elapsed(), 2000);
+    EXPECT_EQ(drugi.opisBledu(), QStringLiteral("Urządzenie sieciowe jest zajęte: %1 obsługuje "
+                                                "już innego klienta.")
+                                     .arg(serwer.adres()));
+    pierwszy.zamknij();
+    czas.restart();
+    EXPECT_TRUE(drugi.otworz(serwer.adres(), UstawieniaCentrali()))
+        << drugi.opisBledu().toStdString();
+    EXPECT_LT(czas.elapsed(), 500);
+}
+
+// A telnet server that answers the client's COM-PORT request as the case says.
+SerwerTestowy::Obsluga serwerTelnetu(QByteArray naPowitanie, QByteArray naUstawienia) {
+    return [=](int klient, const std::atomic<bool>& koniec) {
+        QByteArray d;
+        bool powitany = false, ustawiony = false;
+        while (!koniec && CzytajZ(klient, d, 10)) {
+            if (!powitany && d.contains(QByteArray("\xff\xfb\x2c", 3))) {
+                powitany = true;
+                ::send(klient, naPowitanie.constData(), size_t(naPowitanie.size()), MSG_NOSIGNAL);
+            }
+            if (powitany && !ustawiony && d.contains(QByteArray("\xff\xfa\x2c\x05", 4))) {
+                ustawiony = true;
+                ::send(klient, naUstawienia.constData(), size_t(naUstawienia.size()), MSG_NOSIGNAL);
+            }
+        }
+    };
+}
+
+TEST(SiecOtwarcie, AFailedOpenSaysWhy) {
+    const QByteArray doCom("\xff\xfd\x2c", 3);
+    QByteArray ustawienia9600;
+    for (int p = 1; p <= 5; ++p) {
+        const QByteArray w = p == 1   ? QByteArray("\x00\x00\x25\x80", 4)
+                             : p == 2 ? QByteArray("\x08")
+                             : p == 3 ? QByteArray("\x03")
+                                      : QByteArray("\x01");
+        ustawienia9600 +=
+            QByteArray("\xff\xfa\x2c", 3) + char(100 + p) + w + QByteArray("\xff\xf0", 2);
+    }
+    SerwerTestowy milczacy([](int, const std::atomic<bool>& koniec) {
+        while (!koniec)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    SerwerTestowy odmawia(serwerTelnetu(QByteArray("\xff\xfe\x2c", 3), {}));
+    SerwerTestowy inaPredkosc(serwerTelnetu(doCom, ustawienia9600));
+    const quint16 nikt = WolnyPort();
+    struct Przypadek {
+        const char* opis;
+        QString adres;
+        QStringList mozliwe; // the reason begins with one of these
+    } przypadki[] = {
+        {"nobody listens",
+         QStringLiteral("tcp://127.0.0.1:%1").arg(nikt),
+         {QStringLiteral("Nie można połączyć się z tcp://127.0.0.1:%1: połączenie odrzucone")
+              .arg(nikt)}},
+        {"no such name",
+         QStringLiteral("tcp://nie-ma-takiego-komputera.invalid:4001"),
+         {QStringLiteral("Nie można połączyć się z tcp://nie-ma-takiego-komputera.invalid:4001: "
+                         "nie znaleziono komputera"),
+          QStringLiteral("Nie można połączyć się z tcp://nie-ma-takiego-komputera.invalid:4001: "
+                         "nazwa nie-ma-takiego-komputera.invalid nie została odnaleziona")}},
+        {"a raw server asked for RFC 2217",
+         milczacy.adres("rfc2217"),
+         {QStringLiteral("Serwer nie przyjął ustawień łącza: %1 nie odpowiada na uzgadnianie")
+              .arg(milczacy.adres("rfc2217"))}},
+        {"COM-PORT-CONTROL refused",
+         odmawia.adres("rfc2217"),
+         {QStringLiteral("Serwer nie przyjął ustawień łącza: %1 nie steruje portem szeregowym")
+              .arg(odmawia.adres("rfc2217"))}},
+        {"another speed",
+         inaPredkosc.adres("rfc2217"),
+         {QStringLiteral("Serwer nie przyjął ustawień łącza: prędkość 2400 b/s (serwer: 9600).")}},
+        {"not an address",
+         QStringLiteral("tcp://127.0.0.1"),
+         {QStringLiteral("Niepoprawny adres sieciowy tcp://127.0.0.1: brak numeru portu")}},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        PortWybierajacy port;
+        QElapsedTimer czas;
+        czas.start();
+        EXPECT_FALSE(port.otworz(p.adres, UstawieniaCentrali()));
+        EXPECT_FALSE(port.otwarty());
+        EXPECT_LT(czas.elapsed(), PortSieciowy::CzasLaczeniaMs + 500);
+        bool pasuje = false;
+        for (const QString& m : p.mozliwe)
+            pasuje = pasuje || port.opisBledu().startsWith(m);
+        EXPECT_TRUE(pasuje) << port.opisBledu().toStdString();
+    }
+}
+
+TEST(SiecOtwarcie, ADevicePathStillOpensTheSerialPort) {
+    EmulatorCentrali centrala;
+    PortWybierajacy port;
+    ASSERT_TRUE(port.otworz(centrala.sciezkaUrzadzenia(), UstawieniaCentrali()));
+    EXPECT_EQ(port.otwarteUrzadzenie(), centrala.sciezkaUrzadzenia());
+    EXPECT_EQ(port.zapasCzasuMs(), 0);
+    EXPECT_EQ(predkoscLinii(centrala), 2400);
+}
+
+} // namespace
