@@ -13,6 +13,7 @@
 #include "names/PlikNazw.h"
 #include "ports/DiagnozaPortu.h"
 #include "report/Raport.h"
+#include "sites/Rejestr.h"
 #include "transfer/Rozmowy.h"
 
 #include <QCoreApplication>
@@ -234,6 +235,9 @@ private:
         } else if (!o_.urzadzenie.isEmpty()) {
             urzadzenie_ = o_.urzadzenie;
             port_ = 1;
+        } else if (!o_.obiekt.isEmpty()) {
+            if (!liniaObiektu())
+                return false;
         } else {
             port_ = o_.port > 0 ? o_.port
                                 : CzytajPlikPortu(SciezkaPlikuPortu(katalogi_.praca));
@@ -247,6 +251,60 @@ private:
         wynik_[QStringLiteral("urzadzenie")] = urzadzenieLinii();
         if (!o_.portTerminala)
             terminalPort_ = port_;
+        return true;
+    }
+
+    // The line of the site's central, as the register of sites keeps it: a port number, a
+    // device or a network address.
+    bool liniaObiektu() {
+        Rejestr r;
+        UstawieniaRejestru u =
+            CzytajUstawieniaRejestru(katalogi_.praca + QStringLiteral("/rejestr.cfg"),
+                                     katalogi_.praca + QStringLiteral("/obiekty.sqlite"));
+        if (!QFileInfo::exists(u.plik) && u.rodzaj == RodzajBazy::SQLite) {
+            koniec(WyjscieZleArgumenty,
+                   QStringLiteral("Rejestr obiektów jest pusty: nie ma w nim obiektu %1.")
+                       .arg(o_.obiekt));
+            return false;
+        }
+        std::optional<Obiekt> obiekt;
+        std::optional<QList<Centrala>> centrale;
+        if (r.polacz(u))
+            obiekt = r.obiektOKodzie(o_.obiekt);
+        if (obiekt)
+            centrale = r.centraleObiektu(obiekt->id);
+        if (!centrale) {
+            koniec(WyjscieZleArgumenty, r.blad().tekst);
+            return false;
+        }
+        QStringList numery;
+        for (const Centrala& c : *centrale)
+            numery << c.numer;
+        if (centrale->size() != 1) {
+            koniec(WyjscieZleArgumenty,
+                   centrale->isEmpty()
+                       ? QStringLiteral("Obiekt %1 nie ma w rejestrze żadnej centrali.").arg(obiekt->kod)
+                       : QStringLiteral("Obiekt %1 ma kilka central (%2): podaj linię przez --port "
+                                        "albo --urzadzenie.")
+                             .arg(obiekt->kod, numery.join(QStringLiteral(", "))));
+            return false;
+        }
+        const QString polaczenie = centrale->at(0).polaczenie.trimmed();
+        bool liczba = false;
+        const int numer = polaczenie.toInt(&liczba);
+        if (liczba && numer >= 1 && numer <= 99) {
+            port_ = numer;
+        } else if (!polaczenie.isEmpty() && !liczba) {
+            urzadzenie_ = polaczenie;
+            port_ = 1;
+        } else {
+            koniec(WyjscieZleArgumenty,
+                   QStringLiteral("Centrala nr %1 obiektu %2 nie ma w rejestrze połączenia "
+                                  "(numeru portu, urządzenia ani adresu sieciowego).")
+                       .arg(centrale->at(0).numer, obiekt->kod));
+            return false;
+        }
+        wynik_[QStringLiteral("obiekt")] = obiekt->kod;
         return true;
     }
 
@@ -448,12 +506,13 @@ QString PomocWiersza() {
         "  raport PLIK.kwr --pdf WYJ.pdf\n"
         "                        zapisuje raport konfiguracji w pliku PDF (bez linii)\n"
         "\n"
-        "Linia do centrali (jedna z trzech; bez żadnej: port wybrany w oknach programu):\n"
+        "Linia do centrali (jedna z czterech; bez żadnej: port wybrany w oknach programu):\n"
         "  --port N              port N, jak w oknach (mapa UrzadzeniaCOM.cfg, /dev/ttyS<N-1>)\n"
         "  --urzadzenie ŚCIEŻKA  urządzenie szeregowe, np. /dev/ttyUSB0\n"
         "                        albo adres sieciowy: tcp://HOST:PORT (surowe TCP),\n"
         "                        rfc2217://HOST:PORT (telnet RFC 2217); ?zapas=MS na\n"
         "                        końcu wydłuża każde oczekiwanie (domyślnie 300 ms)\n"
+        "  --obiekt KOD          linia centrali obiektu KOD z rejestru obiektów\n"
         "  --centrala-pokazowa   wbudowana centrala pokazowa (do prób i testów)\n"
         "  --bez-opoznien        centrala pokazowa odpowiada bez tempa 2400 bodów\n"
         "  --tryb-downloadingu   centrala pokazowa w opcji Downloadingu (jak z klawiatury)\n"
@@ -527,6 +586,14 @@ std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad)
                 !CzytajAdresSieciowy(o.urzadzenie, &blad))
                 return std::nullopt;
             ++linii;
+        } else if (s == QStringLiteral("--obiekt")) {
+            if (!wartosc(o.obiekt))
+                return std::nullopt;
+            if (o.obiekt.trimmed().isEmpty()) {
+                blad = QStringLiteral("Pusty kod obiektu.");
+                return std::nullopt;
+            }
+            ++linii;
         } else if (s == QStringLiteral("--centrala-pokazowa")) {
             o.pokaz = true;
             ++linii;
@@ -585,7 +652,7 @@ std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad)
         return std::nullopt;
     }
     if (linii > 1) {
-        blad = QStringLiteral("Podaj tylko jedną linię: --port, --urzadzenie albo "
+        blad = QStringLiteral("Podaj tylko jedną linię: --port, --urzadzenie, --obiekt albo "
                               "--centrala-pokazowa.");
         return std::nullopt;
     }

@@ -26,6 +26,7 @@ struct OpcjeWiersza {
     QString plik;
     int port = 0;           // --port N; 0: the port file, as the windows read it
     QString urzadzenie;     // --urzadzenie PATH
+    QString obiekt;         // --obiekt KOD: the line of the site's central in the register
     bool pokaz = false;     // --centrala-pokazowa
     bool bezOpoznien = false; // --bez-opoznien (the demo central only)
     bool trybPobierania = false; // --tryb-downloadingu: the demo central's switch turned on

@@ -90,6 +90,34 @@ echo "MB: this side, which runs the configurator's core code"
 /usr/bin/time -v "$testy/bench_lacze" "$liniaCentrali" "$robocze/liczniki_c" "$liniaTerminala" \
     "$robocze/liczniki_t" "$sekundy" \
     2> >(grep -E 'Maximum resident|Elapsed|Percent of CPU|User time|System time' >&2)
+
+# The same central reached over the network: ser2net in raw mode on 127.0.0.1 in front of the
+# paced line, a download and a read-back through it.
+if command -v ser2net > /dev/null || [ -x /usr/sbin/ser2net ]; then
+    ser2net=$(command -v ser2net || echo /usr/sbin/ser2net)
+    portSieci=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    cat > "$robocze/ser2net.yaml" << KONIEC
+connection: &centrala
+    accepter: tcp,127.0.0.1,$portSieci
+    connector: serialdev,$liniaCentrali,2400e81,local
+    options:
+      max-connections: 1
+KONIEC
+    "$ser2net" -n -d -c "$robocze/ser2net.yaml" > "$robocze/ser2net.log" 2>&1 &
+    procesy+=($!)
+    for _ in $(seq 50); do
+        (echo > "/dev/tcp/127.0.0.1/$portSieci") 2> /dev/null && break
+        sleep 0.1
+    done
+    # That probe took the one client slot for a moment; ser2net frees it as the probe goes.
+    sleep 0.5
+    echo
+    echo "central behind ser2net (raw TCP) on 127.0.0.1:$portSieci in front of $liniaCentrali"
+    "$testy/bench_lacze" "tcp://127.0.0.1:$portSieci" "$robocze/liczniki_c" "$liniaTerminala" \
+        "$robocze/liczniki_t"
+else
+    echo "ser2net is not installed: the network rows are left out"
+fi
 echo
 "$testy/bench_dziennik" 100000 2> /dev/null
 echo

@@ -207,11 +207,15 @@ void OknoObiektow::stanRejestru(bool polaczony, bool tylkoDoOdczytu, const QStri
 
 void OknoObiektow::szukaj() {
     const quint64 numer = ++zapytanie_;
+    najnowsze_->store(numer);
     auto wynik = std::make_shared<std::optional<QList<WierszObiektu>>>();
     const QString tekst = Szukaj->text();
     ++oczekujacych_;
     z_.rejestr->zlec(
-        [wynik, tekst](Rejestr& r) {
+        [wynik, tekst, numer, najnowsze = najnowsze_](Rejestr& r) {
+            // Typed over before its turn came: the newer text is searched instead.
+            if (numer != najnowsze->load())
+                return;
             if (r.polaczony())
                 *wynik = r.szukaj(tekst);
         },
@@ -256,6 +260,9 @@ KartaObiektu* OknoObiektow::otworzKarte(qint64 id) {
     // One card a site.
     for (const QPointer<KartaObiektu>& k : karty_)
         if (k && id != 0 && k->id() == id) {
+            // One closed meanwhile shows the site as it is now.
+            if (!k->isVisible())
+                k->wczytaj();
             k->show();
             k->raise();
             k->activateWindow();
@@ -416,10 +423,20 @@ void OknoObiektow::importuj() {
 }
 
 void OknoObiektow::ustawPolaczenie() {
-    OknoPolaczeniaRejestru okno(z_.rejestr->ustawienia(), this);
-    if (okno.exec() != QDialog::Accepted)
+    // Window-modal, without an event loop of its own: the answer comes back through accepted.
+    if (oknoPolaczenia_) {
+        oknoPolaczenia_->raise();
+        oknoPolaczenia_->activateWindow();
         return;
-    const UstawieniaRejestru u = okno.ustawienia();
+    }
+    oknoPolaczenia_ = new OknoPolaczeniaRejestru(z_.rejestr->ustawienia(), this);
+    oknoPolaczenia_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(oknoPolaczenia_, &QDialog::accepted, this,
+            [this, okno = oknoPolaczenia_] { zastosujPolaczenie(okno->ustawienia()); });
+    oknoPolaczenia_->open();
+}
+
+void OknoObiektow::zastosujPolaczenie(const UstawieniaRejestru& u) {
     if (!ZapiszUstawieniaRejestru(z_.sciezkaUstawien, u))
         z_.dialogi->Komunikat(QStringLiteral("Nie można zapisać ustawień rejestru:\n%1")
                                   .arg(QDir::toNativeSeparators(z_.sciezkaUstawien)));

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -74,6 +75,10 @@ public:
     void zaproponujCentrale(const QString& numer, std::shared_ptr<Wersja> wersja);
     // Opens a site's card (a new site's when id is 0).
     KartaObiektu* otworzKarte(qint64 id);
+    // New settings of the register: kept in its settings file and used from the next request.
+    void zastosujPolaczenie(const UstawieniaRejestru& u);
+    // The connection window while it is open.
+    class OknoPolaczeniaRejestru* oknoPolaczenia() const { return oknoPolaczenia_; }
     // The register's state as its thread last told it.
     void stanRejestru(bool polaczony, bool tylkoDoOdczytu, const QString& blad);
     // Requests of this window not answered yet.
@@ -110,11 +115,14 @@ private:
     ZaleznosciObiektow z_;
     QList<WierszObiektu> wiersze_;
     quint64 zapytanie_ = 0; // the newest search asked for; older answers are dropped
+    // The same, for the register's thread: a search typed over is not run at all.
+    std::shared_ptr<std::atomic<quint64>> najnowsze_ = std::make_shared<std::atomic<quint64>>(0);
     int oczekujacych_ = 0;
     bool tylkoDoOdczytu_ = false;
     QString proponowanaCentrala_;
     std::shared_ptr<Wersja> proponowanaWersja_;
     QList<QPointer<KartaObiektu>> karty_;
+    QPointer<class OknoPolaczeniaRejestru> oknoPolaczenia_;
 };
 
 // A site: its data, its centrals, and each central's versions and journal.

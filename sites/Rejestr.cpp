@@ -202,6 +202,8 @@ UstawieniaRejestru CzytajUstawieniaRejestru(const QString& sciezka, const QStrin
             u.usluga = wartosc;
         else if (klucz == QLatin1String("sslmode"))
             u.trybSsl = wartosc;
+        else if (klucz == QLatin1String("tylko_odczyt"))
+            u.tylkoOdczyt = wartosc == QLatin1String("tak");
     }
     return u;
 }
@@ -227,6 +229,7 @@ bool ZapiszUstawieniaRejestru(const QString& sciezka, const UstawieniaRejestru& 
     linia("uzytkownik", u.uzytkownik);
     linia("usluga", u.usluga);
     linia("sslmode", u.trybSsl);
+    linia("tylko_odczyt", u.tylkoOdczyt ? QStringLiteral("tak") : QStringLiteral("nie"));
     return f.commit();
 }
 

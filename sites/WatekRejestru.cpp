@@ -1,11 +1,19 @@
 #include "sites/WatekRejestru.h"
 
 #include <QMetaObject>
+#include <QElapsedTimer>
 #include <QMutex>
 
 namespace {
 // The settings passed to the register's thread: taken there at the next request.
 QMutex zmianaUstawien;
+
+bool takieSame(const UstawieniaRejestru& a, const UstawieniaRejestru& b) {
+    return a.rodzaj == b.rodzaj && a.plik == b.plik && a.host == b.host && a.port == b.port &&
+           a.baza == b.baza && a.uzytkownik == b.uzytkownik && a.usluga == b.usluga &&
+           a.trybSsl == b.trybSsl && a.limitPolaczeniaS == b.limitPolaczeniaS &&
+           a.tylkoOdczyt == b.tylkoOdczyt;
+}
 } // namespace
 
 WatekRejestru::WatekRejestru(const UstawieniaRejestru& u, QObject* rodzic)
@@ -57,18 +65,23 @@ void WatekRejestru::zlec(std::function<void(Rejestr&)> praca, QObject* kontekst,
             if (!r)
                 r = std::make_shared<Rejestr>();
             // New settings, or a connection that was lost: connect (anew).
-            const bool inne = r->polaczony() &&
-                              (r->ustawienia().rodzaj != ustawienia->rodzaj ||
-                               r->ustawienia().plik != ustawienia->plik ||
-                               r->ustawienia().host != ustawienia->host ||
-                               r->ustawienia().port != ustawienia->port ||
-                               r->ustawienia().baza != ustawienia->baza ||
-                               r->ustawienia().uzytkownik != ustawienia->uzytkownik ||
-                               r->ustawienia().usluga != ustawienia->usluga ||
-                               r->ustawienia().trybSsl != ustawienia->trybSsl ||
-                               r->ustawienia().limitPolaczeniaS != ustawienia->limitPolaczeniaS);
-            if (!r->polaczony() || inne)
-                r->polacz(*ustawienia);
+            const bool inne = r->polaczony() && !takieSame(r->ustawienia(), *ustawienia);
+            // A register that could not be reached a moment ago is not tried again for each of
+            // the requests queued behind: they fail at once with the same reason.
+            static thread_local QElapsedTimer odNieudanego;
+            static thread_local std::optional<UstawieniaRejestru> nieudane;
+            const bool swiezaPorazka = !r->polaczony() && nieudane &&
+                                       takieSame(*nieudane, *ustawienia) &&
+                                       odNieudanego.isValid() &&
+                                       odNieudanego.elapsed() < PonowienieMs;
+            if ((!r->polaczony() || inne) && !swiezaPorazka) {
+                if (r->polacz(*ustawienia))
+                    nieudane.reset();
+                else {
+                    nieudane = *ustawienia;
+                    odNieudanego.start();
+                }
+            }
             if (praca)
                 praca(*r);
             const bool polaczony = r->polaczony();

@@ -18,6 +18,10 @@
 class WatekRejestru : public QObject {
     Q_OBJECT
 public:
+    // After a failed connection attempt the requests of the next few seconds fail at once with
+    // its reason, rather than each waiting out an attempt of its own.
+    static constexpr int PonowienieMs = 10000;
+
     explicit WatekRejestru(const UstawieniaRejestru& u, QObject* rodzic = nullptr);
     // Requests still queued are dropped; one running ends first (a connection attempt within its
     // limit).

@@ -13,6 +13,8 @@
 //   bench_lacze CENTRAL CENTRAL-COUNTERS TERMINAL TERMINAL-COUNTERS [seconds-of-polling]
 #include "link/Lacze.h"
 #include "link/PortQt.h"
+#include "network/AdresSieciowy.h"
+#include "network/PortWybierajacy.h"
 #include "link/Silnik.h"
 #include "link/Pytanie.h"
 #include "link/Urzadzenia.h"
@@ -67,6 +69,7 @@ constexpr double NajwiecejOdOdczytuProcent = 5.0; // comparison against read-bac
 constexpr double NajdluzszyPostojMs = 30.0;
 constexpr double NajwiecejProcesoraBezczynnie = 1.0;
 constexpr double NajwiecejScianyPobierania = 102.0;
+constexpr double NajwiecejScianySieci = 103.0; // download and read-back through ser2net
 constexpr double NajwiecejScianyOdczytu = 101.0;
 
 // The transfer's name: wide enough for the longest.
@@ -291,7 +294,10 @@ int main(int argc, char** argv) {
     }
     ZegarSystemowy zegar;
     DialogiTestowe dialogi;
-    PortyZegary porty(std::make_unique<PortQt>());
+    // A network address (ser2net in front of the paced line) is reached by the network link.
+    const QString urzadzenieCentrali = QString::fromLocal8Bit(argv[1]);
+    const bool siec = JestAdresemSieciowym(urzadzenieCentrali);
+    PortyZegary porty(std::make_unique<PortWybierajacy>(std::make_unique<PortQt>()));
     Lacze lacze(porty, zegar, dialogi, katalog.path());
     lacze.S.NumerPortu = 1;
     if (!lacze.port().otworz(UrzadzeniePortu(katalog.path(), 1), UstawieniaCentrali())) {
@@ -313,6 +319,38 @@ int main(int argc, char** argv) {
                                .arg(QStringLiteral("cpu %"), 5)
                                .arg(QStringLiteral("MB"), 3)
                         << Qt::endl;
+
+    if (siec) {
+        // Through ser2net: the download and the read-back only. Each wait of the protocol has the
+        // network's margin added, the read-back's closing quiet second among them.
+        const double zapas = lacze.port().zapasCzasuMs() / 1000.0;
+        {
+            Pomiar p(centrala, najgorsze);
+            if (!NadajKonfiguracje(lacze, k).pomyslnie)
+                bledy << "download through the network failed\n";
+            p.wypisz(QStringLiteral("ser2net raw: download (51 frames)"), BajtyPobierania);
+        }
+        {
+            Pomiar p(centrala, najgorsze);
+            if (!OdczytajKonfiguracje(lacze, k).przyjety)
+                bledy << "read-back through the network failed\n";
+            p.wypisz(QStringLiteral("ser2net raw: read-back (6761 bytes)"), BajtyOdczytu,
+                     CiszaKonczacaOdczyt + zapas);
+        }
+        QTextStream(stdout)
+            << QStringLiteral("ser2net raw: wall within %1 % of wire + waits + turnaround: %2 "
+                              "(worst %3 %, %4)\n")
+                   .arg(NajwiecejScianySieci - 100.0, 0, 'f', 0)
+                   .arg(werdykt(najgorsze.sciana <= NajwiecejScianySieci))
+                   .arg(najgorsze.sciana, 0, 'f', 1)
+                   .arg(najgorsze.scianaCo)
+            << QStringLiteral("ser2net raw: cpu under %1 % of one core: %2 (worst %3 %, %4)\n")
+                   .arg(NajwiecejProcesoraProcent, 0, 'f', 0)
+                   .arg(werdykt(najgorsze.procesor < NajwiecejProcesoraProcent))
+                   .arg(najgorsze.procesor, 0, 'f', 2)
+                   .arg(najgorsze.procesorCo);
+        return 0;
+    }
 
     // The central at 2400 baud.
     {

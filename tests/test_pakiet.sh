@@ -54,11 +54,14 @@ grep -q 'centrali alarmowej DIZ-256' <<<"$(pole Description)" || blad "opis nie 
 # The package names, each on its own, among the dependencies (alternatives and versions aside).
 zalezne="$(pole Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/^ *//; s/ *$//')"
 for potrzebny in libqt6widgets6 libqt6gui6 libqt6core6 libqt6serialport6 libqt6printsupport6 \
-    libqt6multimedia6 qt6-qpa-plugins fonts-liberation qt6-translations-l10n; do
+    libqt6multimedia6 libqt6sql6 libqt6sql6-sqlite qt6-qpa-plugins fonts-liberation \
+    qt6-translations-l10n; do
     grep -qx "$potrzebny" <<<"$zalezne" || blad "Depends nie ma $potrzebny: $(pole Depends)"
 done
-grep -qx qt6-wayland <<<"$(pole Recommends | tr ',|' '\n\n' | sed 's/(.*)//; s/^ *//; s/ *$//')" ||
-    blad "Recommends nie ma qt6-wayland: $(pole Recommends)"
+for polecany in qt6-wayland libqt6sql6-psql; do
+    grep -qx "$polecany" <<<"$(pole Recommends | tr ',|' '\n\n' | sed 's/(.*)//; s/^ *//; s/ *$//')" ||
+        blad "Recommends nie ma $polecany: $(pole Recommends)"
+done
 
 pliki="$(dpkg-deb -c "$pakiet" | awk '{print $6}' | grep -v '/$' | sed 's|^\./||' | sort)"
 oczekiwane="$(sort <<'KONIEC'

@@ -4,6 +4,7 @@
 #include "demo/EmulatorTerminala.h"
 #include "journal/Dziennik.h"
 #include "model/Ustawienia.h"
+#include "sites/Rejestr.h"
 #include "names/PlikNazw.h"
 #include "wspolne/Emulator.h"
 
@@ -330,3 +331,47 @@ TEST_F(WierszPolecen, RaportWritesAPdfWithoutALineOrADisplay) {
 }
 
 } // namespace
+
+// A site of the register names the line: its one central's device, or why it cannot.
+TEST_F(WierszPolecen, ASiteOfTheRegisterNamesTheLine) {
+    centrala.numer = "0456";
+    {
+        Rejestr r;
+        UstawieniaRejestru u;
+        u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
+        ASSERT_TRUE(r.polacz(u)) << r.blad().tekst.toStdString();
+        const QDateTime teraz = QDateTime::currentDateTimeUtc();
+        Obiekt sklep, pusty, dwa;
+        sklep.kod = QStringLiteral("SKLEP");
+        pusty.kod = QStringLiteral("PUSTY");
+        dwa.kod = QStringLiteral("DWA");
+        for (Obiekt* o : {&sklep, &pusty, &dwa})
+            ASSERT_TRUE(r.dodajObiekt(*o, QStringLiteral("jan"), teraz));
+        Centrala c{0, sklep.id, QStringLiteral("0456"), QString(), centrala.sciezkaUrzadzenia()};
+        Centrala d1{0, dwa.id, QStringLiteral("0001"), QString(), QStringLiteral("1")};
+        Centrala d2{0, dwa.id, QStringLiteral("0002"), QString(), QStringLiteral("2")};
+        for (Centrala* x : {&c, &d1, &d2})
+            ASSERT_TRUE(r.dodajCentrale(*x)) << r.blad().tekst.toStdString();
+    }
+    Wynik w = uruchom({QStringLiteral("stan"), QStringLiteral("--obiekt"), QStringLiteral("SKLEP"),
+                       QStringLiteral("--json")});
+    EXPECT_EQ(w.kod, 0) << w.bledy.toStdString();
+    EXPECT_EQ(w.json()[QStringLiteral("obiekt")].toString(), QStringLiteral("SKLEP"));
+    EXPECT_EQ(w.json()[QStringLiteral("urzadzenie")].toString(), centrala.sciezkaUrzadzenia());
+    struct {
+        const char* kod;
+        const char* komunikat;
+    } przypadki[] = {
+        {"BRAK", "W rejestrze nie ma obiektu o kodzie"},
+        {"PUSTY", "nie ma w rejestrze żadnej centrali"},
+        {"DWA", "ma kilka central (0001, 0002)"},
+    };
+    for (const auto& p : przypadki) {
+        w = uruchom({QStringLiteral("stan"), QStringLiteral("--obiekt"), QString::fromLatin1(p.kod)});
+        EXPECT_EQ(w.kod, 2) << p.kod;
+        EXPECT_TRUE(w.bledy.contains(QString::fromUtf8(p.komunikat))) << w.bledy.toStdString();
+    }
+    w = uruchom({QStringLiteral("stan"), QStringLiteral("--obiekt"), QStringLiteral("SKLEP"),
+                 QStringLiteral("--port"), QStringLiteral("2")});
+    EXPECT_EQ(w.kod, 2);
+}
