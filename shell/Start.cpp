@@ -620,6 +620,9 @@ void Aplikacja::utworzObiekty() {
     o.zarejestrujDialog = [this](QAction* polecenie, std::function<void()> akcja) {
         sterowanie_->zarejestruj(polecenie, Sterowanie::Wejscie::Dialog, std::move(akcja));
     };
+    o.zarejestrujZmiane = [this](QAction* polecenie, std::function<void()> akcja) {
+        sterowanie_->zarejestruj(polecenie, Sterowanie::Wejscie::Zmiana, std::move(akcja));
+    };
     o.tekstWyniku = [this] { return kwr_->OstatniWynik->text(); };
     o.pokazWynik = [this](const QString& t) { kwr_->pokazWynik(t); };
     o.numerTransferu = [this] { return sterowanie_->numerTransferu(); };

@@ -35,9 +35,11 @@ ObiektyProgramu::ObiektyProgramu(ZaleznosciObiektow z, Okno okno, QObject* rodzi
     MenuPolaczenie->setObjectName(QStringLiteral("MenuPolaczenieRejestru"));
     o_.zarejestrujDialog(MenuLista, [this] { pokazListe(); });
     o_.zarejestrujDialog(MenuNowy, [this] { pokazListe()->otworzKarte(0); });
-    o_.zarejestrujDialog(MenuImport, [this] { pokazListe()->ImportHistorii->click(); });
+    // The import reads the history a transfer is writing, and a register changed in the middle
+    // of a transfer would leave its version nowhere: both wait for the line to be free.
+    o_.zarejestrujZmiane(MenuImport, [this] { pokazListe()->ImportHistorii->click(); });
     o_.zarejestrujDialog(MenuEksport, [this] { pokazListe()->EksportCsv->click(); });
-    o_.zarejestrujDialog(MenuPolaczenie, [this] { pokazListe()->Polaczenie->click(); });
+    o_.zarejestrujZmiane(MenuPolaczenie, [this] { pokazListe()->Polaczenie->click(); });
 
     Propozycja = new QPushButton(o_.glowne);
     Propozycja->setObjectName(QStringLiteral("PropozycjaCentrali"));

@@ -33,8 +33,10 @@ class ObiektyProgramu : public QObject {
 public:
     struct Okno {
         QMainWindow* glowne = nullptr; // the menu bar and the status bar
-        // Registers a menu entry that only opens a window.
+        // Registers a menu entry that only opens a window, and one that is off while a transfer
+        // holds the line.
         std::function<void(QAction*, std::function<void()>)> zarejestrujDialog;
+        std::function<void(QAction*, std::function<void()>)> zarejestrujZmiane;
         // The outcome of the last conversation: what it says now, and a new text for it.
         std::function<QString()> tekstWyniku;
         std::function<void(const QString&)> pokazWynik;

@@ -160,6 +160,12 @@ OknoObiektow::OknoObiektow(ZaleznosciObiektow z, QWidget* rodzic) : QDialog(rodz
     connect(Zamknij, &QPushButton::clicked, this, &QDialog::close);
     Szukaj->installEventFilter(this);
     setTabOrder(Szukaj, Lista);
+    // The import reads the history a transfer is writing, and a register changed in the middle
+    // of a transfer would leave its version nowhere: both wait for the line to be free.
+    if (z_.zarejestrujZmiane) {
+        z_.zarejestrujZmiane(ImportHistorii);
+        z_.zarejestrujZmiane(Polaczenie);
+    }
 }
 
 void OknoObiektow::showEvent(QShowEvent* zdarzenie) {
@@ -198,7 +204,6 @@ void OknoObiektow::stanRejestru(bool polaczony, bool tylkoDoOdczytu, const QStri
     Stan->setAccessibleName(t);
     Stan->setStyleSheet(polaczony ? QString() : QStringLiteral("color: #a00000"));
     Nowy->setEnabled(!tylkoDoOdczytu_);
-    ImportHistorii->setEnabled(!tylkoDoOdczytu_);
     DodajCentrale->setEnabled(!tylkoDoOdczytu_);
     for (const QPointer<KartaObiektu>& k : karty_)
         if (k)
@@ -257,9 +262,9 @@ void OknoObiektow::otworzWybrany() {
 }
 
 KartaObiektu* OknoObiektow::otworzKarte(qint64 id) {
-    // One card a site.
+    // One card a site, and one new site at a time.
     for (const QPointer<KartaObiektu>& k : karty_)
-        if (k && id != 0 && k->id() == id) {
+        if (k && k->id() == id && (id != 0 || k->isVisible())) {
             // One closed meanwhile shows the site as it is now.
             if (!k->isVisible())
                 k->wczytaj();
@@ -376,6 +381,11 @@ void OknoObiektow::eksportuj() {
 }
 
 void OknoObiektow::importuj() {
+    if (tylkoDoOdczytu_) {
+        z_.dialogi->Komunikat(QStringLiteral("Rejestr obiektów jest tylko do odczytu: historii "
+                                             "nie można do niego przenieść."));
+        return;
+    }
     if (z_.dialogi->Komunikat(
             QStringLiteral("Przenieść do rejestru migawki historii (%1) i wpisy dziennika tych "
                            "central? Centrale, których rejestr nie zna, dostaną własne obiekty "
@@ -390,7 +400,6 @@ void OknoObiektow::importuj() {
     const QString autor = NazwaUzytkownika();
     const QDateTime teraz = z_.teraz();
     ++oczekujacych_;
-    ImportHistorii->setEnabled(false);
     z_.rejestr->zlec(
         [=](Rejestr& r) {
             if (r.polaczony())
@@ -400,7 +409,6 @@ void OknoObiektow::importuj() {
         },
         this, [this, wynik, blad] {
             --oczekujacych_;
-            ImportHistorii->setEnabled(!tylkoDoOdczytu_);
             if (!*wynik) {
                 z_.dialogi->Komunikat(QStringLiteral("Import historii nie powiódł się; rejestru "
                                                      "nie zmieniono.\n") +
@@ -725,8 +733,8 @@ void KartaObiektu::zapisz() {
                                                              "zastąpione."),
                                           true) == Odpowiedz::Ok)
                     wczytaj();
-            } else
-                z_.dialogi->Komunikat(d->blad.tekst);
+            }
+            // Anything else stands in the card's own line, in red: nothing to click away.
             emit gotowe();
         });
 }

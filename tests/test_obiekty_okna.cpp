@@ -375,7 +375,10 @@ TEST_F(ObiektyTest, AReadOnlyRegisterSaysSoAndOffersNoChanges) {
     czekajNaRejestr();
     EXPECT_TRUE(l->Stan->text().endsWith(QStringLiteral("tylko do odczytu"))) << l->Stan->text().toStdString();
     EXPECT_FALSE(l->Nowy->isEnabled());
-    EXPECT_FALSE(l->ImportHistorii->isEnabled());
+    dialogi.komunikaty.clear();
+    l->ImportHistorii->click();
+    ASSERT_EQ(dialogi.komunikaty.size(), 1); // said at once, nothing asked
+    EXPECT_TRUE(dialogi.komunikaty[0].contains(QStringLiteral("tylko do odczytu")));
     l->Lista->selectRow(0);
     l->Otworz->click();
     czekajNaRejestr();

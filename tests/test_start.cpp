@@ -506,10 +506,12 @@ TEST_F(StartTest, MainWindowHasItsCaptionColourAndMenu) {
     QStringList menu;
     for (QAction* akcja : kwr->menuBar()->actions())
         menu << akcja->text();
-    // The three commands of the central's configurator, then the tools added to them.
+    // The three commands of the central's configurator, then the tools added to them, then the
+    // register of sites.
     EXPECT_EQ(menu,
               (QStringList{QStringLiteral("Konfigu&racja"), QStringLiteral("Naz&wy "),
-                           QStringLiteral("Koni&ec Programu"), QStringLiteral("N&arzędzia")}));
+                           QStringLiteral("Koni&ec Programu"), QStringLiteral("N&arzędzia"),
+                           QStringLiteral("O&biekty")}));
     // Child windows at their designed size (twips / 15); the editor, on a screen of 600 lines or
     // more, centred 500 twips from the top and 10300 twips wide (or wider where its content needs).
     const QSize ekran = QGuiApplication::primaryScreen()->size();

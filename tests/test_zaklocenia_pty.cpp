@@ -22,6 +22,7 @@
 #include "names/KwrNazwy.h"
 #include "shell/Start.h"
 #include "shell/Sterowanie.h"
+#include "sites/ObiektyProgramu.h"
 #include "terminal/OpcjeTerminala.h"
 #include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
@@ -1067,6 +1068,7 @@ TEST_F(ZakloceniaPty, EveryMenuActionAndButtonDuringADownloadLeavesItWholeAndOpe
         aplikacja->PokazPorownanie(QStringLiteral("Edytor i plik"), {});
         aplikacja->PokazPodgladLacza();
         aplikacja->PokazCentralePokazowa();
+        aplikacja->obiekty()->MenuNowy->trigger(); // the list of sites and a new site's card
         piszNazwe();
         okno()->OpcjeTerminala->show();
         ASSERT_TRUE(nazwaPisana());
