@@ -55,6 +55,9 @@ ObiektyProgramu::ObiektyProgramu(ZaleznosciObiektow z, Okno okno, QObject* rodzi
 
 ObiektyProgramu::~ObiektyProgramu() {
     // The windows go before the register's thread they make requests of.
+    if (okno_)
+        for (KartaObiektu* k : okno_->karty())
+            delete k;
     delete okno_.data();
 }
 
@@ -133,7 +136,7 @@ void ObiektyProgramu::poTransferze(const TransferDoRejestru& t) {
                               .arg(o.kod, o.nazwa.isEmpty() ? QString() : QStringLiteral(" (") + o.nazwa + QLatin1Char(')'));
                 emit wersjaZapisana(true, o.kod);
                 if (okno_)
-                    for (KartaObiektu* k : okno_->findChildren<KartaObiektu*>())
+                    for (KartaObiektu* k : okno_->karty())
                         if (k->id() == o.id)
                             k->wczytaj();
             }

@@ -261,6 +261,14 @@ void OknoObiektow::otworzWybrany() {
         otworzKarte(id);
 }
 
+QList<KartaObiektu*> OknoObiektow::karty() const {
+    QList<KartaObiektu*> wynik;
+    for (const QPointer<KartaObiektu>& k : karty_)
+        if (k)
+            wynik << k.data();
+    return wynik;
+}
+
 KartaObiektu* OknoObiektow::otworzKarte(qint64 id) {
     // One card a site, and one new site at a time.
     for (const QPointer<KartaObiektu>& k : karty_)
@@ -273,7 +281,8 @@ KartaObiektu* OknoObiektow::otworzKarte(qint64 id) {
             k->activateWindow();
             return k;
         }
-    auto* k = new KartaObiektu(z_, id, this);
+    // A window of its own beside the list, which may be closed while the card stays.
+    auto* k = new KartaObiektu(z_, id, parentWidget() ? parentWidget() : this);
     k->setAttribute(Qt::WA_DeleteOnClose);
     k->tylkoDoOdczytu(tylkoDoOdczytu_);
     connect(k, &KartaObiektu::zmieniony, this, &OknoObiektow::szukaj);
@@ -477,7 +486,7 @@ KartaObiektu::KartaObiektu(ZaleznosciObiektow z, qint64 id, QWidget* rodzic)
     const std::pair<QString, QWidget*> pola[] = {
         {QStringLiteral("&Kod:"), Kod},         {QStringLiteral("&Nazwa:"), Nazwa},
         {QStringLiteral("&Adres:"), Adres},     {QStringLiteral("&Telefon:"), Telefon},
-        {QStringLiteral("&Osoba kontaktowa:"), Osoba}, {QStringLiteral("&Uwagi:"), Uwagi}};
+        {QStringLiteral("Oso&ba kontaktowa:"), Osoba}, {QStringLiteral("&Uwagi:"), Uwagi}};
     const char* nazwy[] = {"Kod", "Nazwa", "Adres", "Telefon", "Osoba", "Uwagi"};
     int n = 0;
     for (const auto& [tekst, pole] : pola) {
@@ -489,7 +498,7 @@ KartaObiektu::KartaObiektu(ZaleznosciObiektow z, qint64 id, QWidget* rodzic)
     Zmiany->setTextFormat(Qt::PlainText);
     formularz->addRow(Zmiany);
     auto* przyciskiDanych = new QHBoxLayout;
-    Zapisz = new QPushButton(QStringLiteral("&Zapisz"), dane);
+    Zapisz = new QPushButton(QStringLiteral("Zapi&sz zmiany"), dane);
     WczytajPonownie = new QPushButton(QStringLiteral("&Wczytaj ponownie"), dane);
     Zapisz->setObjectName(QStringLiteral("Zapisz"));
     WczytajPonownie->setObjectName(QStringLiteral("WczytajPonownie"));
@@ -509,7 +518,7 @@ KartaObiektu::KartaObiektu(ZaleznosciObiektow z, qint64 id, QWidget* rodzic)
     ukladCentral->addWidget(Centrale, 1);
     auto* pc = new QVBoxLayout;
     DodajCentrale = new QPushButton(QStringLiteral("Dodaj &centralę…"), grupaCentral);
-    EdytujCentrale = new QPushButton(QStringLiteral("Edytuj c&entralę…"), grupaCentral);
+    EdytujCentrale = new QPushButton(QStringLiteral("Edytuj centra&lę…"), grupaCentral);
     DodajCentrale->setObjectName(QStringLiteral("DodajCentrale"));
     EdytujCentrale->setObjectName(QStringLiteral("EdytujCentrale"));
     pc->addWidget(DodajCentrale);
@@ -537,10 +546,10 @@ KartaObiektu::KartaObiektu(ZaleznosciObiektow z, qint64 id, QWidget* rodzic)
     Zakladki->addTab(Dziennik, QStringLiteral("Dziennik centrali"));
     uklad->addWidget(Zakladki, 1);
     auto* pw = new QHBoxLayout;
-    OtworzWEdytorze = new QPushButton(QStringLiteral("Otwórz w edyto&rze"), this);
-    PorownajZEdytorem = new QPushButton(QStringLiteral("Porównaj z e&dytorem"), this);
-    PorownajDwie = new QPushButton(QStringLiteral("Porównaj dwie wer&sje"), this);
-    Eksportuj = new QPushButton(QStringLiteral("Eks&portuj wersję…"), this);
+    OtworzWEdytorze = new QPushButton(QStringLiteral("&Otwórz w edytorze"), this);
+    PorownajZEdytorem = new QPushButton(QStringLiteral("&Porównaj z edytorem"), this);
+    PorownajDwie = new QPushButton(QStringLiteral("Po&równaj dwie wersje"), this);
+    Eksportuj = new QPushButton(QStringLiteral("&Eksportuj wersję…"), this);
     ZapiszZEdytora = new QPushButton(QStringLiteral("Zapisz wersję z ed&ytora…"), this);
     Zamknij = new QPushButton(QStringLiteral("Za&mknij"), this);
     OtworzWEdytorze->setObjectName(QStringLiteral("OtworzWEdytorze"));

@@ -83,6 +83,8 @@ public:
     void stanRejestru(bool polaczony, bool tylkoDoOdczytu, const QString& blad);
     // Requests of this window not answered yet.
     int oczekujacych() const { return oczekujacych_; }
+    // The sites' cards it opened and that are still there.
+    QList<KartaObiektu*> karty() const;
     const QList<WierszObiektu>& wiersze() const { return wiersze_; }
 
     QLineEdit* Szukaj = nullptr;

@@ -97,7 +97,7 @@ protected:
             if (OknoObiektow* o = obiekty()->okno()) {
                 if (o->oczekujacych() > 0)
                     return true;
-                for (KartaObiektu* k : o->findChildren<KartaObiektu*>())
+                for (KartaObiektu* k : o->karty())
                     if (k->oczekujacych() > 0)
                         return true;
             }
@@ -115,7 +115,7 @@ protected:
     KartaObiektu* nowyObiektZCentrala(const QString& kod, const QString& nazwa) {
         obiekty()->MenuNowy->trigger();
         KartaObiektu* k = nullptr;
-        for (KartaObiektu* c : obiekty()->okno()->findChildren<KartaObiektu*>())
+        for (KartaObiektu* c : obiekty()->okno()->karty())
             if (c->id() == 0)
                 k = c;
         EXPECT_TRUE(k);
@@ -224,7 +224,7 @@ TEST_F(ObiektyTest, ACentralTheRegisterDoesNotKnowIsOfferedOnTheStatusBarOnce) {
     // A site for it, then the offer taken: the central joins the site chosen, with the version
     // of the transfer that found it.
     obiekty()->MenuNowy->trigger();
-    KartaObiektu* k = obiekty()->okno()->findChild<KartaObiektu*>();
+    KartaObiektu* k = obiekty()->okno()->karty().value(0);
     ASSERT_TRUE(k);
     QTest::keyClicks(k->Kod, QStringLiteral("SZKOLA"));
     k->Zapisz->click();
@@ -242,7 +242,7 @@ TEST_F(ObiektyTest, ACentralTheRegisterDoesNotKnowIsOfferedOnTheStatusBarOnce) {
     czekajNaRejestr();
     EXPECT_FALSE(l->DodajCentrale->isVisible());
     KartaObiektu* karta = nullptr;
-    for (KartaObiektu* c : l->findChildren<KartaObiektu*>())
+    for (KartaObiektu* c : l->karty())
         if (c->isVisible())
             karta = c;
     ASSERT_TRUE(karta);
@@ -308,14 +308,14 @@ TEST_F(ObiektyTest, TheListIsKeyboardFirstAndASecondWriterIsRefused) {
     nowyObiektZCentrala(QStringLiteral("BANK"), QStringLiteral("Bank Łódź"));
     obiekty()->MenuNowy->trigger();
     KartaObiektu* inna = nullptr;
-    for (KartaObiektu* c : obiekty()->okno()->findChildren<KartaObiektu*>())
+    for (KartaObiektu* c : obiekty()->okno()->karty())
         if (c->id() == 0)
             inna = c;
     ASSERT_TRUE(inna);
     QTest::keyClicks(inna->Kod, QStringLiteral("APTEKA"));
     inna->Zapisz->click();
     czekajNaRejestr();
-    for (KartaObiektu* c : obiekty()->okno()->findChildren<KartaObiektu*>())
+    for (KartaObiektu* c : obiekty()->okno()->karty())
         c->close();
 
     OknoObiektow* l = lista();
@@ -329,7 +329,7 @@ TEST_F(ObiektyTest, TheListIsKeyboardFirstAndASecondWriterIsRefused) {
     QTest::keyClick(l->Lista, Qt::Key_Return);
     czekajNaRejestr();
     KartaObiektu* karta = nullptr;
-    for (KartaObiektu* c : l->findChildren<KartaObiektu*>())
+    for (KartaObiektu* c : l->karty())
         if (c->isVisible())
             karta = c;
     ASSERT_TRUE(karta);
@@ -382,7 +382,7 @@ TEST_F(ObiektyTest, AReadOnlyRegisterSaysSoAndOffersNoChanges) {
     l->Lista->selectRow(0);
     l->Otworz->click();
     czekajNaRejestr();
-    KartaObiektu* k = l->findChild<KartaObiektu*>();
+    KartaObiektu* k = l->karty().value(0);
     ASSERT_TRUE(k);
     EXPECT_TRUE(k->Kod->isReadOnly());
     EXPECT_FALSE(k->Zapisz->isEnabled());

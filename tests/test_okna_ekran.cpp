@@ -121,7 +121,7 @@ protected:
 
         otworzOknaNarzedzi();
         for (const char* nazwa : {"OknoPortow", "OknoDziennika", "OknoPorownania", "OknoMonitora",
-                                  "OknoCentraliPokazowej"}) {
+                                  "OknoCentraliPokazowej", "OknoObiektow", "KartaObiektu"}) {
             QWidget* okno = kwr->findChild<QWidget*>(QLatin1String(nazwa));
             ASSERT_NE(okno, nullptr) << nazwa;
             sprawdzOknoWlasne(okno);

@@ -148,7 +148,8 @@ TEST_F(SkrotyTest, EveryWindowAndMenuIsWalked) {
         nazwy.insert(z.nazwa.toStdString());
     for (const char* oczekiwany :
          {"KWR", "KWR + FKonfiguracja", "KWR + KwrNazwy", "MenuNarzedzia", "OknoPortow",
-          "OknoDziennika", "OknoPorownania", "OknoMonitora", "OknoCentraliPokazowej"})
+          "OknoDziennika", "OknoPorownania", "OknoMonitora", "OknoCentraliPokazowej",
+          "MenuObiekty", "OknoObiektow", "KartaObiektu"})
         EXPECT_TRUE(nazwy.count(oczekiwany)) << oczekiwany;
 }
 

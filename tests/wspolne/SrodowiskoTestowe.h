@@ -6,6 +6,7 @@
 #include "link/PortPamieciowy.h"
 #include "link/Zegar.h"
 #include "shell/Start.h"
+#include "sites/ObiektyProgramu.h"
 #include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 
@@ -52,6 +53,7 @@ struct ProgramWPamieci {
         a->PokazPorownanie(QStringLiteral("Edytor i plik"), WynikPorownania{});
         a->PokazPodgladLacza();
         a->PokazCentralePokazowa();
+        a->obiekty()->MenuNowy->trigger(); // the list of sites and a new site's card
     }
 
     QTemporaryDir katalog;
