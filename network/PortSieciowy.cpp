@@ -277,6 +277,12 @@ bool PortSieciowy::pobierz() {
     for (;;) {
         const ssize_t n = ::recv(gniazdo_, bufor, sizeof bufor, MSG_DONTWAIT);
         if (n > 0) {
+            // Acknowledged at once rather than by the delayed acknowledgement's timer: a far end
+            // that holds its next small packet until the last one is acknowledged (Nagle's rule,
+            // ser2net's default) would otherwise hold each answer of the central 40 ms. The
+            // system forgets the setting after a while, so it is set again with every read.
+            const int tak = 1;
+            setsockopt(gniazdo_, IPPROTO_TCP, TCP_QUICKACK, &tak, sizeof tak);
             const QByteArray surowe(bufor, int(n));
             if (adres_.rodzaj == RodzajLaczaSieciowego::Rfc2217) {
                 QByteArray odpowiedz;

@@ -249,6 +249,11 @@ void OknoObiektow::pokazListe(const QList<WierszObiektu>& w) {
         Lista->selectRow(wybrany);
     else if (!w.isEmpty())
         Lista->setCurrentCell(-1, -1);
+    // An empty register says how it fills.
+    Lista->setToolTip(w.isEmpty() && Szukaj->text().trimmed().isEmpty()
+                          ? QStringLiteral("Rejestr jest pusty: dodaj obiekt (\u201eNowy obiekt…\u201d) "
+                                           "albo przenieś historię (\u201eImport historii…\u201d).")
+                          : QString());
 }
 
 qint64 OknoObiektow::wybranyId() const {
@@ -869,8 +874,11 @@ void KartaObiektu::zWersja(int ile, std::function<void(const QList<Wersja>&)> co
     for (const QModelIndex& i : Wersje->selectionModel()->selectedRows())
         if (i.row() >= 0 && i.row() < wersje_.size())
             ids << wersje_[i.row()].id;
-    if (ids.size() != ile)
+    if (ids.size() != ile) {
+        pokazStan(ile == 1 ? QStringLiteral("Wybierz wersję na liście.")
+                           : QStringLiteral("Wybierz na liście dwie wersje (Ctrl + kliknięcie)."));
         return;
+    }
     struct Dane {
         QList<Wersja> wersje;
         QString blad;
