@@ -154,6 +154,11 @@ WynikOdbioru Lacze::Odbierz(int n) {
     return WynikOdbioru::Odebrano;
 }
 
+void Lacze::Zbieraj(int ms) {
+    PrzetworzZdarzenia();
+    zegar_.uspij(zegar_.teraz() + ms, nullptr);
+}
+
 void Lacze::Czekaj(int sekundy) {
     const qint64 termin = zegar_.teraz() + 1000LL * sekundy;
     for (;;) {

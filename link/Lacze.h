@@ -115,6 +115,9 @@ public:
 
     WynikOdbioru Odbierz(int n);
     void Czekaj(int sekundy);
+    // Lets a long stream gather for ms milliseconds, not woken by its bytes: a few bytes a wake
+    // instead of one.
+    void Zbieraj(int ms);
     // Opens the port and identifies the central: up to ten polls, then its number. The number of
     // a central seen before is forgotten first: the cable may lead to another one now. Quietly
     // (the reconnection of a lost line) there is no message box and two polls are enough.

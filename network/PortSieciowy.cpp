@@ -335,8 +335,12 @@ void PortSieciowy::gotowyDoOdczytu() {
         zerwij();
         return;
     }
-    if (przychodzace_.size() > bylo)
+    if (przychodzace_.size() > bylo) {
+        // Told once; what comes after waits in the socket until the bytes told of are taken, so
+        // that a reader that lets a stream gather is not woken for every packet of it.
+        odczyt_->setEnabled(false);
         emit daneNadeszly();
+    }
 }
 
 void PortSieciowy::zerwij() {
@@ -372,6 +376,8 @@ bool PortSieciowy::oproznijBufory() {
         return false;
     }
     przychodzace_.clear();
+    if (odczyt_)
+        odczyt_->setEnabled(true);
     return true;
 }
 
@@ -409,6 +415,8 @@ bool PortSieciowy::czytaj(QByteArray& dane) {
     if (gniazdo_ < 0)
         return false;
     const bool jest = pobierz();
+    if (odczyt_)
+        odczyt_->setEnabled(true);
     const bool cos = !przychodzace_.isEmpty();
     dane += przychodzace_;
     przychodzace_.clear();

@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int ProgFazyPierwszej = 3000;
+// The dump streams for half a minute, a byte every 4.6 ms: it is taken a few bytes a wake, which
+// adds at most this much to the quiet second that ends it.
+constexpr int OdstepZbieraniaZrzutuMs = 40;
 
 // Block lengths of the records; 0: not a record code.
 int dlugoscBloku(quint8 kod) {
@@ -105,6 +108,8 @@ QByteArray ZbierzZrzut(Lacze& lacze, int* odebranych) {
     for (int faza = 1; faza <= 2; ++faza) {
         QByteArray roboczy;
         for (;;) {
+            if (lacze.S.BuforWejsciowy.isEmpty())
+                lacze.Zbieraj(OdstepZbieraniaZrzutuMs);
             const WynikOdbioru w = lacze.Odbierz(1);
             if (w == WynikOdbioru::BladPortu) {
                 // The port is gone: the dump can only be short, so it is rejected.
