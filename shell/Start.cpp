@@ -339,9 +339,11 @@ void Aplikacja::ZapiszWynik(const WynikRozmowy& w) {
                                                                  : ZrodloWersji::Nazwy;
         t.wersja.autor = NazwaUzytkownika();
         t.wersja.czas = w.koniec.toUTC();
-        QFile ustawienia(wpis.migawka), nazwy(SciezkaNazwMigawki(wpis.migawka));
+        // (A snapshot the history could not take has no path, and no names file beside it.)
+        QFile ustawienia(wpis.migawka);
         if (!wpis.migawka.isEmpty() && ustawienia.open(QIODevice::ReadOnly)) {
             t.wersja.ustawienia = ustawienia.readAll();
+            QFile nazwy(SciezkaNazwMigawki(wpis.migawka));
             if (nazwy.open(QIODevice::ReadOnly))
                 t.wersja.nazwy = nazwy.readAll();
         } else {

@@ -9,6 +9,7 @@
 #include "demo/OknoCentraliPokazowej.h"
 #include "editor/FKonfiguracja.h"
 #include "history/Historia.h"
+#include "model/Ustawienia.h"
 #include "link/PortQt.h"
 #include "names/KwrNazwy.h"
 #include "shell/KWR.h"
@@ -387,6 +388,35 @@ TEST_F(ObiektyTest, AReadOnlyRegisterSaysSoAndOffersNoChanges) {
     EXPECT_TRUE(k->Kod->isReadOnly());
     EXPECT_FALSE(k->Zapisz->isEnabled());
     EXPECT_FALSE(k->DodajCentrale->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// A history that cannot take the snapshot: the register still gets the version, made from what
+// was sent.
+TEST_F(ObiektyTest, AHistoryThatCannotBeWrittenStillGivesTheRegisterItsVersion) {
+    uruchomPokaz();
+    KartaObiektu* k = nowyObiektZCentrala(QStringLiteral("DOM"), QStringLiteral("Dom"));
+    ASSERT_TRUE(k);
+    QFile plik(aplikacja->katalogHistorii()); // a file where the folder should be
+    ASSERT_TRUE(plik.open(QIODevice::WriteOnly));
+    plik.close();
+    const Konfiguracja wyslana = aplikacja->model;
+    nadaj();
+    czekajNaRejestr();
+    ASSERT_EQ(k->Wersje->rowCount(), 1);
+    Rejestr r;
+    UstawieniaRejestru u;
+    u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
+    ASSERT_TRUE(r.polacz(u));
+    const auto wersje = r.wersje(r.centrala(NumerCentraliPokazowej)->id, true);
+    ASSERT_TRUE(wersje && wersje->size() == 1);
+    Konfiguracja z;
+    ASSERT_TRUE(WczytajUstawienia(z, wersje->at(0).ustawienia).pelny());
+    EXPECT_EQ(z.ParametryOgolne, wyslana.ParametryOgolne);
+    EXPECT_FALSE(wersje->at(0).nazwy.isEmpty());
 }
 
 } // namespace
