@@ -227,6 +227,10 @@ PortSieciowy::Polaczenie PortSieciowy::uzgodnijTelnet(const UstawieniaPortu& u, 
     const QString przed = QStringLiteral("Serwer nie przyjął ustawień łącza: ");
     for (;;) {
         if (!wypchnij()) {
+            // Reset before it said a word: a single-client server held by another, which took
+            // the connection and dropped it at once (our greeting may meet the reset).
+            if (errno == ECONNRESET || errno == EPIPE)
+                return Polaczenie::Zajete;
             blad_ = QStringLiteral("Nie można połączyć się z %1: %2.")
                         .arg(tekstAdresu_, opisBleduPolaczenia(errno));
             return Polaczenie::Blad;
@@ -320,8 +324,10 @@ bool PortSieciowy::wypchnij() {
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
+        const int blad = errno;
         blad_ = QStringLiteral("Połączenie z %1 zostało zerwane: %2.")
-                    .arg(tekstAdresu_, opisBleduPolaczenia(errno));
+                    .arg(tekstAdresu_, opisBleduPolaczenia(blad));
+        errno = blad; // for the caller, who tells a reset from other faults
         return false;
     }
     if (zapis_)

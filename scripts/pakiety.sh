@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the configurator and its tests need, those that are missing only.
 #   scripts/pakiety.sh          building, running and the unit tests (g++, Qt, GoogleTest)
-#   scripts/pakiety.sh fuzz     also the fuzz targets: clang with libFuzzer and the sanitizer
-#                                 runtimes, and llvm-symbolizer for readable reports
+#   scripts/pakiety.sh fuzz     every test: also PostgreSQL 15 and ser2net, and for the fuzz
+#                                 targets clang with libFuzzer and the sanitizer runtimes, and
+#                                 llvm-symbolizer for readable reports
 # Among the tests' tools: `file`, which cpack runs to find the programs whose libraries become the
 # Debian package's dependencies, lintian, which checks that package as Debian does, and a CUPS
 # server and its lpadmin, with which a start-up test gives the program a printer of its own (the
@@ -19,10 +20,12 @@ pakiety=(
     xvfb openbox xdotool x11-utils qt6-translations-l10n
     desktop-file-utils appstream dpkg-dev util-linux
     file lintian cups-daemon cups-client poppler-utils
-    libqt6sql6-sqlite libqt6sql6-psql postgresql-15 ser2net
+    libqt6sql6-sqlite libqt6sql6-psql
 )
 if [ "${1:-}" = fuzz ]; then
-    pakiety+=(clang-14 libclang-rt-14-dev llvm-14)
+    # The whole test run: servers the tests start on their own (a program that is only started
+    # needs neither, and a PostgreSQL server installed would run as a service of the machine).
+    pakiety+=(postgresql-15 ser2net clang-14 libclang-rt-14-dev llvm-14)
 fi
 brakujace=()
 for p in "${pakiety[@]}"; do
