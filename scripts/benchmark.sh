@@ -103,7 +103,8 @@ connection: &centrala
     options:
       max-connections: 1
 KONIEC
-    "$ser2net" -n -d -c "$robocze/ser2net.yaml" > "$robocze/ser2net.log" 2>&1 &
+    # ser2net stands for the converter beside the central: hardware, like the emulators.
+    "${szybko[@]}" "$ser2net" -n -d -c "$robocze/ser2net.yaml" > "$robocze/ser2net.log" 2>&1 &
     procesy+=($!)
     for _ in $(seq 50); do
         (echo > "/dev/tcp/127.0.0.1/$portSieci") 2> /dev/null && break
