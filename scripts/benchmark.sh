@@ -92,7 +92,8 @@ echo "MB: this side, which runs the configurator's core code"
     2> >(grep -E 'Maximum resident|Elapsed|Percent of CPU|User time|System time' >&2)
 
 # The same central reached over the network: ser2net in raw mode on 127.0.0.1 in front of the
-# paced line, a download and a read-back through it.
+# paced line, a download and a read-back through it. ser2net is set up as the README tells the
+# installer, answers handed on at once (chardelay off).
 if command -v ser2net > /dev/null || [ -x /usr/sbin/ser2net ]; then
     ser2net=$(command -v ser2net || echo /usr/sbin/ser2net)
     portSieci=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -102,6 +103,7 @@ connection: &centrala
     connector: serialdev,$liniaCentrali,2400e81,local
     options:
       max-connections: 1
+      chardelay: false
 KONIEC
     # ser2net stands for the converter beside the central: hardware, like the emulators.
     "${szybko[@]}" "$ser2net" -n -d -c "$robocze/ser2net.yaml" > "$robocze/ser2net.log" 2>&1 &

@@ -18,6 +18,8 @@
 #include "wspolne/SerwerTestowy.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -226,6 +228,55 @@ TEST(Ser2netRfc2217, TheTerminalRunsSpeedReachesTheFarLine) {
     termios t{};
     ASSERT_TRUE(terminal.ustawieniaLinii(t));
     EXPECT_EQ(PredkoscZUstawien(t), 2400);
+}
+
+// The ser2net entries the README gives the installer, as they stand there, with only the device,
+// the address and the ports made this machine's: both start, and each mode reads the central.
+TEST(Ser2netReadme, TheReadmesEntriesReachTheCentral) {
+    WYMAGAJ_SER2NET();
+    QFile readme(QStringLiteral(DIZ_KATALOG_TESTOW "/../README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QStringList wiersze = QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'));
+    const int poczatek =
+        wiersze.indexOf(QRegularExpression(QStringLiteral("^Konfiguracja ser2net.*")));
+    ASSERT_GE(poczatek, 0);
+    QString konfiguracja;
+    for (int i = poczatek + 1; i < wiersze.size(); ++i) {
+        if (wiersze[i].startsWith(QLatin1String("Pierwszy wpis")))
+            break;
+        if (wiersze[i].startsWith(QLatin1String("    ")))
+            konfiguracja += wiersze[i].mid(4) + QLatin1Char('\n');
+        else if (wiersze[i].trimmed().isEmpty())
+            konfiguracja += QLatin1Char('\n');
+    }
+    ASSERT_TRUE(konfiguracja.contains(QLatin1String("chardelay: false")));
+
+    Linia l;
+    ASSERT_TRUE(l.centrala.dziala());
+    konfiguracja.replace(QLatin1String("/dev/ttyUSB0"), l.centrala.sciezkaUrzadzenia());
+    // Each accepter on a free port of 127.0.0.1; its mode gives the address's scheme.
+    const QRegularExpression akceptor(
+        QStringLiteral("accepter: (telnet\\(rfc2217\\),)?tcp,(\\d+)"));
+    QStringList adresy;
+    quint16 ostatni = 0;
+    for (auto it = akceptor.globalMatch(konfiguracja); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        ostatni = WolnyPort();
+        adresy << QStringLiteral("%1://127.0.0.1:%2")
+                      .arg(m.captured(1).isEmpty() ? "tcp" : "rfc2217")
+                      .arg(ostatni);
+        konfiguracja.replace(
+            m.captured(0),
+            QStringLiteral("accepter: %1tcp,127.0.0.1,%2").arg(m.captured(1)).arg(ostatni));
+    }
+    ASSERT_EQ(adresy.size(), 2) << konfiguracja.toStdString();
+    Ser2net ser2net;
+    ASSERT_TRUE(ser2net.uruchomZ(konfiguracja, ostatni)) << ser2net.dziennik().toStdString();
+    for (const QString& adres : adresy) {
+        SCOPED_TRACE(adres.toStdString());
+        const Przebieg p = przebieg(l, adres, false, false);
+        EXPECT_TRUE(p.odczytane);
+    }
 }
 
 // The proxy: the central's pseudo-terminal behind a TCP server that changes how the bytes

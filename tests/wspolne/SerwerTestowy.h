@@ -159,19 +159,23 @@ public:
     // telnet: the accepter speaks telnet with RFC 2217; else raw TCP.
     bool uruchom(const QString& urzadzenie, bool telnet) {
         port_ = WolnyPort();
+        return uruchomZ(QStringLiteral("connection: &linia\n"
+                                       "    accepter: %1tcp,127.0.0.1,%2\n"
+                                       "    connector: serialdev,%3,2400e81,local\n"
+                                       "    options:\n"
+                                       "      max-connections: 1\n")
+                            .arg(telnet ? QStringLiteral("telnet(rfc2217),") : QString())
+                            .arg(port_)
+                            .arg(urzadzenie),
+                        port_);
+    }
+    // A configuration as given; ready once something listens on sluchany.
+    bool uruchomZ(const QString& konfiguracja, quint16 sluchany) {
         const QString konf = katalog_.filePath(QStringLiteral("ser2net.yaml"));
         QFile plik(konf);
         if (!plik.open(QIODevice::WriteOnly))
             return false;
-        plik.write(QStringLiteral("connection: &linia\n"
-                                  "    accepter: %1tcp,127.0.0.1,%2\n"
-                                  "    connector: serialdev,%3,2400e81,local\n"
-                                  "    options:\n"
-                                  "      max-connections: 1\n")
-                       .arg(telnet ? QStringLiteral("telnet(rfc2217),") : QString())
-                       .arg(port_)
-                       .arg(urzadzenie)
-                       .toUtf8());
+        plik.write(konfiguracja.toUtf8());
         plik.close();
         proces_.setProcessChannelMode(QProcess::MergedChannels);
         proces_.start(program(),
@@ -182,7 +186,7 @@ public:
         // Ready when it listens; a connection to see it would hold its one client slot.
         const auto koniec = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < koniec) {
-            if (KtosNasluchuje(port_))
+            if (KtosNasluchuje(sluchany))
                 return true;
             if (proces_.state() != QProcess::Running)
                 return false;
