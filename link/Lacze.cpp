@@ -156,7 +156,12 @@ WynikOdbioru Lacze::Odbierz(int n) {
 
 void Lacze::Zbieraj(int ms) {
     PrzetworzZdarzenia();
-    zegar_.uspij(zegar_.teraz() + ms, nullptr);
+    if (koniec())
+        return;
+    if (watekWylaczny_)
+        zegar_.drzemka(ms);
+    else
+        zegar_.uspij(zegar_.teraz() + ms, nullptr);
 }
 
 void Lacze::Czekaj(int sekundy) {

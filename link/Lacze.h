@@ -118,6 +118,11 @@ public:
     // Lets a long stream gather for ms milliseconds, not woken by its bytes: a few bytes a wake
     // instead of one.
     void Zbieraj(int ms);
+    // The link's thread serves nothing but the link (the engine's own thread). A gather then
+    // sleeps without serving the thread's events at all, so that not even the serial port's own
+    // reading wakes it for every byte; the bytes wait in the driver meanwhile. Left off where the
+    // thread serves others too (an emulator or windows on the same thread).
+    void ustawWatekWylaczny(bool wylaczny) { watekWylaczny_ = wylaczny; }
     // Opens the port and identifies the central: up to ten polls, then its number. The number of
     // a central seen before is forgotten first: the cable may lead to another one now. Quietly
     // (the reconnection of a lost line) there is no message box and two polls are enough.
@@ -162,6 +167,7 @@ private:
     PodsluchLacza* podsluch_ = nullptr;
     QString zastepcze_;
     const std::atomic<bool>* koniec_ = nullptr;
+    bool watekWylaczny_ = false;
     QString ostatniStan_;
     QString ostatniProcent_;
 };

@@ -170,6 +170,7 @@ public:
         porty_ = std::make_unique<PortyZegary>(z_.nowyPort());
         lacze_ = std::make_unique<Lacze>(*porty_, *z_.zegar, dialogi_, z_.katalogProgramu);
         lacze_->ustawKoniec(&silnik_.koniec_);
+        lacze_->ustawWatekWylaczny(true);
         Silnik* s = &silnik_;
         connect(lacze_.get(), &Lacze::stan, s, &Silnik::tekstStanu, Qt::QueuedConnection);
         connect(lacze_.get(), &Lacze::procent, s, &Silnik::procent, Qt::QueuedConnection);

@@ -7,10 +7,11 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <limits>
+#include <thread>
 
 ZegarSystemowy::ZegarSystemowy() {
     start_ = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -64,6 +65,11 @@ void CzekajWPetli(qint64 milisekundy, PortSzeregowy* port) {
 
 void ZegarSystemowy::uspij(qint64 termin, PortSzeregowy* port) {
     CzekajWPetli(termin - teraz(), port);
+}
+
+void ZegarSystemowy::drzemka(qint64 milisekundy) {
+    if (milisekundy > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milisekundy));
 }
 
 qint64 ZegarTestowy::teraz() const {

@@ -18,6 +18,9 @@ public:
     // Sleeps in a nested event loop until the deadline, or until the port (when given) has
     // received something or failed; the user interface is served meanwhile.
     virtual void uspij(qint64 termin, PortSzeregowy* port) = 0;
+    // Sleeps for the given time without serving events at all; only for a thread that has
+    // nothing else to serve. A clock that moves only when waited on just moves.
+    virtual void drzemka(qint64 milisekundy) { uspij(teraz() + milisekundy, nullptr); }
 };
 
 // How often a wait of the link has served the event loop on the application's main thread, the
@@ -36,6 +39,7 @@ public:
     qint64 teraz() const override;
     QDateTime czasLokalny() const override;
     void uspij(qint64 termin, PortSzeregowy* port) override;
+    void drzemka(qint64 milisekundy) override;
 
 private:
     qint64 start_;

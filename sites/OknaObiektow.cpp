@@ -51,6 +51,17 @@ QTableWidget* nowaTabela(QWidget* rodzic, const QStringList& naglowki, const QSt
     return t;
 }
 
+// A request to the register's thread, counted in the window's own count of requests waiting
+// until its answer has run (an answer to a window that has gone is dropped with it).
+void zlecLiczac(WatekRejestru& rejestr, int& oczekujacych, std::function<void(Rejestr&)> praca,
+                QObject* okno, std::function<void()> odpowiedz) {
+    ++oczekujacych;
+    rejestr.zlec(std::move(praca), okno, [&oczekujacych, odpowiedz = std::move(odpowiedz)] {
+        --oczekujacych;
+        odpowiedz();
+    });
+}
+
 void ustawWiersz(QTableWidget* t, int wiersz, const QStringList& pola) {
     for (int k = 0; k < pola.size() && k < t->columnCount(); ++k) {
         auto* p = new QTableWidgetItem(pola[k]);
@@ -215,8 +226,8 @@ void OknoObiektow::szukaj() {
     najnowsze_->store(numer);
     auto wynik = std::make_shared<std::optional<QList<WierszObiektu>>>();
     const QString tekst = Szukaj->text();
-    ++oczekujacych_;
-    z_.rejestr->zlec(
+    zlecLiczac(
+        *z_.rejestr, oczekujacych_,
         [wynik, tekst, numer, najnowsze = najnowsze_](Rejestr& r) {
             // Typed over before its turn came: the newer text is searched instead.
             if (numer != najnowsze->load())
@@ -224,8 +235,8 @@ void OknoObiektow::szukaj() {
             if (r.polaczony())
                 *wynik = r.szukaj(tekst);
         },
-        this, [this, wynik, numer] {
-            --oczekujacych_;
+        this,
+        [this, wynik, numer] {
             // An answer to a text typed over since is not shown.
             if (numer == zapytanie_ && *wynik)
                 pokazListe(**wynik);
@@ -331,8 +342,8 @@ void OknoObiektow::dodajProponowana() {
     c.polaczenie = polaczenie;
     auto wersja = proponowanaWersja_;
     auto blad = std::make_shared<QString>();
-    ++oczekujacych_;
-    z_.rejestr->zlec(
+    zlecLiczac(
+        *z_.rejestr, oczekujacych_,
         [c, wersja, blad](Rejestr& r) mutable {
             if (!r.polaczony()) {
                 *blad = r.blad().tekst;
@@ -346,8 +357,8 @@ void OknoObiektow::dodajProponowana() {
             if (wersja && !r.wersjaPoTransferze(c.numer, *wersja))
                 *blad = r.blad().tekst;
         },
-        this, [this, blad, id] {
-            --oczekujacych_;
+        this,
+        [this, blad, id] {
             if (!blad->isEmpty()) {
                 z_.dialogi->Komunikat(*blad);
                 return;
@@ -370,16 +381,16 @@ void OknoObiektow::eksportuj() {
         sciezka += QStringLiteral(".csv");
     auto wynik = std::make_shared<std::optional<QList<WierszObiektu>>>();
     auto blad = std::make_shared<QString>();
-    ++oczekujacych_;
-    z_.rejestr->zlec(
+    zlecLiczac(
+        *z_.rejestr, oczekujacych_,
         [wynik, blad](Rejestr& r) {
             if (r.polaczony())
                 *wynik = r.szukaj(QString(), 1000000);
             if (!*wynik)
                 *blad = r.blad().tekst;
         },
-        this, [this, wynik, blad, sciezka] {
-            --oczekujacych_;
+        this,
+        [this, wynik, blad, sciezka] {
             if (!*wynik) {
                 z_.dialogi->Komunikat(*blad);
                 return;
@@ -413,16 +424,16 @@ void OknoObiektow::importuj() {
     const QString historia = z_.katalogHistorii, dziennik = z_.sciezkaDziennika;
     const QString autor = NazwaUzytkownika();
     const QDateTime teraz = z_.teraz();
-    ++oczekujacych_;
-    z_.rejestr->zlec(
+    zlecLiczac(
+        *z_.rejestr, oczekujacych_,
         [=](Rejestr& r) {
             if (r.polaczony())
                 *wynik = r.importujHistorie(historia, dziennik, autor, teraz);
             if (!*wynik)
                 *blad = r.blad().tekst;
         },
-        this, [this, wynik, blad] {
-            --oczekujacych_;
+        this,
+        [this, wynik, blad] {
             if (!*wynik) {
                 z_.dialogi->Komunikat(QStringLiteral("Import historii nie powiódł się; rejestru "
                                                      "nie zmieniono.\n") +
@@ -674,9 +685,9 @@ void KartaObiektu::wczytaj() {
     };
     auto d = std::make_shared<Dane>();
     const qint64 id = obiekt_.id;
-    ++oczekujacych_;
     pokazStan(QStringLiteral("Wczytywanie…"));
-    z_.rejestr->zlec(
+    zlecLiczac(
+        *z_.rejestr, oczekujacych_,
         [d, id](Rejestr& r) {
             if (r.polaczony()) {
                 d->obiekt = r.obiekt(id);
@@ -686,8 +697,8 @@ void KartaObiektu::wczytaj() {
             if (!d->obiekt || !d->centrale)
                 d->blad = r.blad().tekst;
         },
-        this, [this, d] {
-            --oczekujacych_;
+        this,
+        [this, d] {
             if (!d->obiekt || !d->centrale) {
                 pokazStan(d->blad, true);
                 emit gotowe();
@@ -717,17 +728,17 @@ void KartaObiektu::zapisz() {
     auto d = std::make_shared<Dane>();
     const QString autor = NazwaUzytkownika();
     const QDateTime teraz = z_.teraz();
-    ++oczekujacych_;
     Zapisz->setEnabled(false);
-    z_.rejestr->zlec(
+    zlecLiczac(
+        *z_.rejestr, oczekujacych_,
         [d, o, autor, teraz](Rejestr& r) mutable {
             if (r.polaczony())
                 d->ok = o.id ? r.zapiszObiekt(o, autor, teraz) : r.dodajObiekt(o, autor, teraz);
             d->obiekt = o;
             d->blad = r.blad();
         },
-        this, [this, d] {
-            --oczekujacych_;
+        this,
+        [this, d] {
             przyciski();
             if (d->ok) {
                 obiekt_ = d->obiekt;
@@ -772,14 +783,14 @@ void KartaObiektu::dodajCentrale() {
     c.numer = numer;
     c.polaczenie = polaczenie;
     auto blad = std::make_shared<QString>();
-    ++oczekujacych_;
-    z_.rejestr->zlec(
+    zlecLiczac(
+        *z_.rejestr, oczekujacych_,
         [c, blad](Rejestr& r) mutable {
             if (!r.polaczony() || !r.dodajCentrale(c))
                 *blad = r.blad().tekst;
         },
-        this, [this, blad] {
-            --oczekujacych_;
+        this,
+        [this, blad] {
             if (!blad->isEmpty())
                 z_.dialogi->Komunikat(*blad);
             emit zmieniony();
@@ -801,14 +812,14 @@ void KartaObiektu::edytujCentrale() {
                                 QStringLiteral("Centrala obiektu"), c.polaczenie, c.polaczenie))
         return;
     auto blad = std::make_shared<QString>();
-    ++oczekujacych_;
-    z_.rejestr->zlec(
+    zlecLiczac(
+        *z_.rejestr, oczekujacych_,
         [c, blad](Rejestr& r) {
             if (!r.polaczony() || !r.zapiszCentrale(c))
                 *blad = r.blad().tekst;
         },
-        this, [this, blad] {
-            --oczekujacych_;
+        this,
+        [this, blad] {
             if (!blad->isEmpty())
                 z_.dialogi->Komunikat(*blad);
             wczytaj();
@@ -832,8 +843,8 @@ void KartaObiektu::wczytajWersje() {
     };
     auto d = std::make_shared<Dane>();
     const qint64 id = c->id;
-    ++oczekujacych_;
-    z_.rejestr->zlec(
+    zlecLiczac(
+        *z_.rejestr, oczekujacych_,
         [d, id](Rejestr& r) {
             if (r.polaczony()) {
                 d->wersje = r.wersje(id);
@@ -843,8 +854,8 @@ void KartaObiektu::wczytajWersje() {
             if (!d->wersje || !d->zdarzenia)
                 d->blad = r.blad().tekst;
         },
-        this, [this, d, id] {
-            --oczekujacych_;
+        this,
+        [this, d, id] {
             if (id != centralaWersji_) {
                 emit gotowe();
                 return; // another central was chosen meanwhile
@@ -884,8 +895,8 @@ void KartaObiektu::zWersja(int ile, std::function<void(const QList<Wersja>&)> co
         QString blad;
     };
     auto d = std::make_shared<Dane>();
-    ++oczekujacych_;
-    z_.rejestr->zlec(
+    zlecLiczac(
+        *z_.rejestr, oczekujacych_,
         [d, ids](Rejestr& r) {
             for (const qint64 id : ids) {
                 const std::optional<Wersja> w = r.polaczony() ? r.wersja(id) : std::nullopt;
@@ -896,8 +907,8 @@ void KartaObiektu::zWersja(int ile, std::function<void(const QList<Wersja>&)> co
                 d->wersje << *w;
             }
         },
-        this, [this, d, co = std::move(co)] {
-            --oczekujacych_;
+        this,
+        [this, d, co = std::move(co)] {
             if (!d->blad.isEmpty())
                 z_.dialogi->Komunikat(d->blad);
             else
@@ -1044,14 +1055,14 @@ void KartaObiektu::zapiszZEdytora() {
     w->ustawienia = ustawienia;
     w->nazwy = nazwy;
     auto blad = std::make_shared<QString>();
-    ++oczekujacych_;
-    z_.rejestr->zlec(
+    zlecLiczac(
+        *z_.rejestr, oczekujacych_,
         [w, blad](Rejestr& r) {
             if (!r.polaczony() || !r.dodajWersje(*w))
                 *blad = r.blad().tekst;
         },
-        this, [this, blad] {
-            --oczekujacych_;
+        this,
+        [this, blad] {
             if (!blad->isEmpty())
                 z_.dialogi->Komunikat(*blad);
             else

@@ -300,6 +300,9 @@ int main(int argc, char** argv) {
     PortyZegary porty(std::make_unique<PortWybierajacy>(std::make_unique<PortQt>()));
     Lacze lacze(porty, zegar, dialogi, katalog.path());
     lacze.S.NumerPortu = 1;
+    // As the engine runs the link: this thread serves nothing else (the emulators and the lines
+    // are processes of their own).
+    lacze.ustawWatekWylaczny(true);
     if (!lacze.port().otworz(UrzadzeniePortu(katalog.path(), 1), UstawieniaCentrali())) {
         bledy << "cannot open " << argv[1] << "\n";
         return 1;

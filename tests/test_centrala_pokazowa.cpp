@@ -30,6 +30,7 @@
 #include "wspolne/Emulator.h"
 #include "wspolne/ModelUzytkownika.h"
 #include "wspolne/SrodowiskoTestowe.h"
+#include "wspolne/ZegarPrzyspieszony.h"
 #include "wspolne/Zrzut.h"
 
 #include <QCheckBox>
@@ -56,19 +57,6 @@ namespace {
 
 constexpr int PortCentrali = 7;
 const QString KoniecNadawania = QStringLiteral("Nadawanie zostało pomyślnie zakończone");
-
-class ZegarPrzyspieszony : public Zegar {
-public:
-    ZegarPrzyspieszony() { czas_.start(); }
-    qint64 teraz() const override { return czas_.nsecsElapsed() * 2 / 1'000'000; }
-    QDateTime czasLokalny() const override { return QDateTime::currentDateTime(); }
-    void uspij(qint64 termin, PortSzeregowy* port) override {
-        CzekajWPetli((termin - teraz() + 1) / 2, port);
-    }
-
-private:
-    QElapsedTimer czas_;
-};
 
 QByteArray czytaj(const QString& sciezka) {
     QFile f(sciezka);

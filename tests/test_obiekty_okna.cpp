@@ -9,8 +9,8 @@
 #include "demo/OknoCentraliPokazowej.h"
 #include "editor/FKonfiguracja.h"
 #include "history/Historia.h"
-#include "model/Ustawienia.h"
 #include "link/PortQt.h"
+#include "model/Ustawienia.h"
 #include "names/KwrNazwy.h"
 #include "shell/KWR.h"
 #include "shell/Start.h"
@@ -21,39 +21,25 @@
 #include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/ModelUzytkownika.h"
+#include "wspolne/SerwerMilczacy.h"
 #include "wspolne/SrodowiskoTestowe.h"
+#include "wspolne/ZegarPrzyspieszony.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
-
-class ZegarPrzyspieszony : public Zegar {
-public:
-    ZegarPrzyspieszony() { czas_.start(); }
-    qint64 teraz() const override { return czas_.nsecsElapsed() * 2 / 1'000'000; }
-    QDateTime czasLokalny() const override { return QDateTime::currentDateTime(); }
-    void uspij(qint64 termin, PortSzeregowy* port) override {
-        CzekajWPetli((termin - teraz() + 1) / 2, port);
-    }
-
-private:
-    QElapsedTimer czas_;
-};
 
 class ObiektyTest : public ::testing::Test {
 protected:
@@ -260,20 +246,10 @@ TEST_F(ObiektyTest, ACentralTheRegisterDoesNotKnowIsOfferedOnTheStatusBarOnce) {
 // A server that takes the connection and says nothing: the transfer ends as usual, its version
 // stays in the history, the windows go on meanwhile; brought in later by the history's import.
 TEST_F(ObiektyTest, AnUnreachableRegisterNeverFailsATransferAndTheHistoryBringsItsVersionLater) {
-    QTcpServer cichy;
-    ASSERT_TRUE(cichy.listen(QHostAddress::LocalHost));
-    std::vector<QTcpSocket*> przyjete;
-    QObject::connect(&cichy, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket* s = cichy.nextPendingConnection())
-            przyjete.push_back(s);
-    });
-    UstawieniaRejestru zdalny;
-    zdalny.rodzaj = RodzajBazy::PostgreSQL;
-    zdalny.host = QStringLiteral("127.0.0.1");
-    zdalny.port = cichy.serverPort();
-    zdalny.baza = QStringLiteral("obiekty");
-    zdalny.trybSsl = QStringLiteral("disable");
-    ASSERT_TRUE(ZapiszUstawieniaRejestru(katalog.filePath(QStringLiteral("rejestr.cfg")), zdalny));
+    SerwerMilczacy cichy;
+    ASSERT_TRUE(cichy.slucha());
+    ASSERT_TRUE(
+        ZapiszUstawieniaRejestru(katalog.filePath(QStringLiteral("rejestr.cfg")), cichy.rejestr()));
     uruchomPokaz();
     OknoObiektow* l = lista();
     nadaj();
@@ -282,7 +258,7 @@ TEST_F(ObiektyTest, AnUnreachableRegisterNeverFailsATransferAndTheHistoryBringsI
     QTest::keyClicks(l->Szukaj, QStringLiteral("abc"));
     EXPECT_EQ(l->Szukaj->text(), QStringLiteral("abc"));
     czekajNaRejestr();
-    EXPECT_FALSE(przyjete.empty());
+    EXPECT_TRUE(cichy.odwiedzony());
     EXPECT_TRUE(wynik().contains(QStringLiteral("Rejestr obiektów niedostępny"))) << wynik().toStdString();
     EXPECT_TRUE(l->Stan->text().startsWith(QStringLiteral("Nie można połączyć się z rejestrem")))
         << l->Stan->text().toStdString();

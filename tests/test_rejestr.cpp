@@ -7,6 +7,7 @@
 #include "model/Model.h"
 #include "sites/Rejestr.h"
 #include "sites/WatekRejestru.h"
+#include "wspolne/SerwerMilczacy.h"
 #include "wspolne/SerwerPostgres.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -525,21 +524,11 @@ INSTANTIATE_TEST_SUITE_P(Bazy, RejestrTest,
 // A server that takes the connection and never says a word: the attempt gives up by its limit,
 // on the register's thread, while the owner's thread goes on.
 TEST(WatekRejestruTest, ASilentServerGivesUpWithinItsLimitWhileTheOwnerRuns) {
-    QTcpServer cichy;
-    ASSERT_TRUE(cichy.listen(QHostAddress::LocalHost));
-    std::vector<QTcpSocket*> przyjete;
-    QObject::connect(&cichy, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket* s = cichy.nextPendingConnection())
-            przyjete.push_back(s);
-    });
-    UstawieniaRejestru u;
-    u.rodzaj = RodzajBazy::PostgreSQL;
-    u.host = QStringLiteral("127.0.0.1");
-    u.port = cichy.serverPort();
-    u.baza = QStringLiteral("obiekty");
+    SerwerMilczacy cichy;
+    ASSERT_TRUE(cichy.slucha());
+    UstawieniaRejestru u = cichy.rejestr();
     u.uzytkownik = QStringLiteral("instalator");
     u.limitPolaczeniaS = 2; // libpq's shortest
-    u.trybSsl = QStringLiteral("disable");
     WatekRejestru watek(u);
     QObject kontekst;
     bool koniec = false;
@@ -560,7 +549,7 @@ TEST(WatekRejestruTest, ASilentServerGivesUpWithinItsLimitWhileTheOwnerRuns) {
         ++tykniec;
     }
     ASSERT_TRUE(koniec);
-    EXPECT_FALSE(przyjete.empty()); // it did reach the server
+    EXPECT_TRUE(cichy.odwiedzony()); // it did reach the server
     EXPECT_FALSE(polaczony);
     EXPECT_LT(zegar.elapsed(), 5000);
     EXPECT_GT(tykniec, 10);

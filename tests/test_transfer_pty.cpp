@@ -1,5 +1,6 @@
 // The configuration download and read-back over a real pseudo-terminal against the central's
 // emulator: the frames as the central gets them, and the dump as the central sends it.
+#include "link/PodsluchLacza.h"
 #include "link/Ramki.h"
 #include "model/Przeliczenia.h"
 #include "model/Teksty.h"
@@ -8,7 +9,12 @@
 #include "wspolne/StanowiskoPty.h"
 #include "wspolne/Zrzut.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +130,56 @@ TEST_F(TransferPty, ShortDumpIsRejected) {
     EXPECT_FALSE(w.przyjety);
     EXPECT_EQ(stany.last(), QStringLiteral("Błąd w odczycie.(6765 lub 6905)6764"));
     EXPECT_TRUE(k.Strefy[3].ModulAlarmowy);
+}
+
+// A link on a thread of its own that serves nothing else, as the engine's: the read-back's
+// gathers sleep without serving that thread's events while the central's paced dump piles up
+// in the driver. Nothing is lost, and the dump comes in a few reads, not byte by byte.
+TEST(TransferPtyWatek, AReadBackOnTheLinksOwnThreadGathersTheDumpWhole) {
+    struct Licznik : PodsluchLacza {
+        void wyslano(qint64, const QByteArray&) override {}
+        void odebrano(qint64, const QByteArray& b) override {
+            ++odczytow;
+            bajtow += int(b.size());
+        }
+        void czasMinal(qint64) override {}
+        std::atomic<int> odczytow{0}, bajtow{0};
+    };
+    EmulatorCentrali centrala;
+    ASSERT_TRUE(centrala.dziala());
+    const Konfiguracja wzor = modelDoPrzesylu();
+    centrala.zrzut = ZrzutZModelu(wzor, {false, true});
+    centrala.ustawTempo(57600); // about 1.3 s for the dump: many gathers
+    Licznik licznik;
+    auto k = std::make_unique<Konfiguracja>();
+    std::atomic<bool> koniec{false};
+    WynikOdczytu w;
+    std::unique_ptr<QThread> watek(QThread::create([&] {
+        QTemporaryDir katalog;
+        ZegarSystemowy zegar;
+        DialogiTestowe dialogi;
+        PortyZegary porty(std::make_unique<PortQt>());
+        Lacze lacze(porty, zegar, dialogi, katalog.path());
+        lacze.ustawWatekWylaczny(true);
+        lacze.ustawPodsluch(&licznik);
+        if (lacze.port().otworz(centrala.sciezkaUrzadzenia(), UstawieniaCentrali()))
+            w = OdczytajKonfiguracje(lacze, *k);
+        koniec = true;
+    }));
+    watek->start();
+    // The emulator lives on this thread: it is served while the link works on its own.
+    QElapsedTimer czas;
+    czas.start();
+    while (!koniec && czas.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(watek->wait(5000));
+    ASSERT_TRUE(w.przyjety);
+    EXPECT_TRUE(w.kompletny);
+    EXPECT_EQ(k->ParametryOgolne, wzor.ParametryOgolne);
+    EXPECT_EQ(k->NumeryZastepcze, wzor.NumeryZastepcze);
+    EXPECT_EQ(ObetnijSpacje(k->NazwyStref[1].NazwaStrefy), QStringLiteral("Łódź 0"));
+    EXPECT_GE(licznik.bajtow, centrala.zrzut->size());
+    EXPECT_LT(licznik.odczytow * 20, licznik.bajtow) << licznik.odczytow << " reads";
 }
 
 } // namespace
