@@ -358,7 +358,7 @@ void DekoderLacza::bajtOdebrany(qint64 ms, quint8 b) {
         zamknijOdebrana(true);
 }
 
-bool DekoderLacza::odebranaCala() const {
+bool DekoderLacza::odebranaCala() {
     const QByteArray& b = wej_.bajty;
     const qsizetype n = b.size();
     if (wejPoza_)
@@ -367,13 +367,16 @@ bool DekoderLacza::odebranaCala() const {
     case Kontekst::Pytanie: {
         // Pairs of 255 and a byte: 255, 34 repeats the question and is passed over, other bytes
         // before a 255 are skipped; the first other pair carries the state.
-        for (qsizetype i = 0; i < n; ++i) {
-            if (bajt(b, i) != StartRamki)
-                continue;
-            if (i + 1 >= n)
-                return false;
-            if (bajt(b, i + 1) == RozkazPytanie) {
+        qsizetype& i = wej_.przeczytane;
+        while (i < n) {
+            if (bajt(b, i) != StartRamki) {
                 ++i;
+                continue;
+            }
+            if (i + 1 >= n)
+                return false; // the 255 waits for its pair
+            if (bajt(b, i + 1) == RozkazPytanie) {
+                i += 2;
                 continue;
             }
             return i + 1 == n - 1;

@@ -71,6 +71,9 @@ private:
         qint64 poczatek = 0;
         qint64 ostatni = 0;
         qint64 przerwa = 0; // the longest pause inside it, or before it (an answer)
+        // How far a poll's answer has been read without deciding: each new byte goes on from
+        // there instead of reading the whole answer again.
+        qsizetype przeczytane = 0;
         bool otwarta() const { return !bajty.isEmpty(); }
     };
 
@@ -83,7 +86,7 @@ private:
     void zamknijWyslanaNaKoncu();
     void zamknijOdebrana(bool cala);
     bool wyslanaCala() const;
-    bool odebranaCala() const;
+    bool odebranaCala();
     void wyslij(RamkaLacza&& r, const Otwarta& o, KierunekRamki k);
     qint64 limit() const;
 

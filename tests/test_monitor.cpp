@@ -145,6 +145,12 @@ QList<Przypadek> przypadki() {
          {W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
          {O, hex("FF22FF20"), "Odpowiedź: centrala nie jest w opcji Downloadingu (stan 32)",
           false}}};
+    // Read on from where the last byte left it: a long run of noise is one pass, not one per byte.
+    const QByteArray dlugiSzum = hex("FF22") + QByteArray(20000, '\x13') + hex("FF22FF40");
+    p << Przypadek{"the poll answered by its echo, a long run of noise and the state",
+                   {{0, 'w', Pytanie}, {30, 'o', dlugiSzum}},
+                   {{W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
+                    {O, dlugiSzum, "Odpowiedź: centrala gotowa do zmian konfiguracji", false}}};
     p << Przypadek{"the number and the clock",
                    {{0, 'w', hex("FF240024")}, {20, 'o', hex("FF303132372477")}, {100, 'w', Zegar}},
                    {{W, hex("FF240024"), "Pytanie o numer centrali (36), suma 36 poprawna", false},

@@ -179,7 +179,8 @@ TEST(TransferPtyWatek, AReadBackOnTheLinksOwnThreadGathersTheDumpWhole) {
     EXPECT_EQ(k->NumeryZastepcze, wzor.NumeryZastepcze);
     EXPECT_EQ(ObetnijSpacje(k->NazwyStref[1].NazwaStrefy), QStringLiteral("Łódź 0"));
     EXPECT_GE(licznik.bajtow, centrala.zrzut->size());
-    EXPECT_LT(licznik.odczytow * 20, licznik.bajtow) << licznik.odczytow << " reads";
+    // Dozens of bytes a read here; a slow build (sanitizers) still takes several at a time.
+    EXPECT_LT(licznik.odczytow * 4, licznik.bajtow) << licznik.odczytow << " reads";
 }
 
 } // namespace
