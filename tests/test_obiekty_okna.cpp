@@ -366,10 +366,6 @@ TEST_F(ObiektyTest, AReadOnlyRegisterSaysSoAndOffersNoChanges) {
     EXPECT_FALSE(k->DodajCentrale->isEnabled());
 }
 
-} // namespace
-
-namespace {
-
 // A history that cannot take the snapshot: the register still gets the version, made from what
 // was sent.
 TEST_F(ObiektyTest, AHistoryThatCannotBeWrittenStillGivesTheRegisterItsVersion) {
