@@ -13,6 +13,8 @@
 #include "names/PlikNazw.h"
 #include "ports/DiagnozaPortu.h"
 #include "report/Raport.h"
+#include "sites/KolejkaRejestru.h"
+#include "sites/PrawaRejestru.h"
 #include "sites/Rejestr.h"
 #include "transfer/Rozmowy.h"
 
@@ -31,7 +33,7 @@ namespace {
 const QStringList Polecenia = {QStringLiteral("stan"),    QStringLiteral("nadaj"),
                                QStringLiteral("odczyt"),  QStringLiteral("porownaj"),
                                QStringLiteral("nazwy"),   QStringLiteral("terminal"),
-                               QStringLiteral("raport")};
+                               QStringLiteral("raport"),  QStringLiteral("rejestr")};
 
 void naStderr(const QString& tekst) {
     const QByteArray b = tekst.toUtf8();
@@ -59,6 +61,9 @@ public:
         return okIAnuluj ? Odpowiedz::Anuluj : Odpowiedz::Ok;
     }
     bool PodajTekst(const QString&, const QString&, const QString&, QString&) override {
+        return false;
+    }
+    bool Wybierz(const QString&, const QString&, const QStringList&, int&) override {
         return false;
     }
     bool PlikDoOdczytu(const OpisDialoguPliku&, QString&) override { return false; }
@@ -137,6 +142,11 @@ public:
         wynik_[QStringLiteral("polecenie")] = o_.polecenie;
         if (o_.polecenie == QStringLiteral("raport")) {
             raport();
+            return;
+        }
+        if (o_.polecenie == QStringLiteral("rejestr")) {
+            wynik_[QStringLiteral("polecenie")] = o_.polecenie + QLatin1Char(' ') + o_.podpolecenie;
+            rejestr();
             return;
         }
         if (!wczytajPliki())
@@ -254,42 +264,79 @@ private:
         return true;
     }
 
+    // The register of sites as the windows use it (the settings file beside the journal),
+    // with the server given on the command line in its place.
+    UstawieniaRejestru ustawieniaRejestru() const {
+        UstawieniaRejestru u =
+            CzytajUstawieniaRejestru(katalogi_.praca + QStringLiteral("/rejestr.cfg"),
+                                     katalogi_.praca + QStringLiteral("/obiekty.sqlite"));
+        if (!o_.serwer.isEmpty() || !o_.baza.isEmpty() || o_.portSerwera > 0) {
+            u.rodzaj = RodzajBazy::PostgreSQL;
+            u.usluga.clear();
+        }
+        if (!o_.serwer.isEmpty())
+            u.host = o_.serwer;
+        if (o_.portSerwera > 0)
+            u.port = o_.portSerwera;
+        if (!o_.baza.isEmpty())
+            u.baza = o_.baza;
+        if (!o_.uzytkownik.isEmpty())
+            u.uzytkownik = o_.uzytkownik;
+        if (!o_.trybSsl.isEmpty())
+            u.trybSsl = o_.trybSsl;
+        if (!o_.certyfikatCa.isEmpty())
+            u.certyfikatCa = o_.certyfikatCa;
+        return u;
+    }
+    // A register that was never made (no settings for a server, and no file) is not made by a
+    // command: there is nothing in it to find.
+    static bool rejestrIstnieje(const UstawieniaRejestru& u) {
+        return u.rodzaj == RodzajBazy::PostgreSQL || QFileInfo::exists(u.plik);
+    }
+
     // The line of the site's central, as the register of sites keeps it: a port number, a
     // device or a network address.
     bool liniaObiektu() {
         Rejestr r;
-        UstawieniaRejestru u =
-            CzytajUstawieniaRejestru(katalogi_.praca + QStringLiteral("/rejestr.cfg"),
-                                     katalogi_.praca + QStringLiteral("/obiekty.sqlite"));
-        if (!QFileInfo::exists(u.plik) && u.rodzaj == RodzajBazy::SQLite) {
+        const UstawieniaRejestru u = ustawieniaRejestru();
+        if (!rejestrIstnieje(u)) {
             koniec(WyjscieZleArgumenty,
                    QStringLiteral("Rejestr obiektów jest pusty: nie ma w nim obiektu %1.")
                        .arg(o_.obiekt));
             return false;
         }
-        std::optional<Obiekt> obiekt;
+        // A register that cannot be reached leaves no line to go by.
+        if (!r.polacz(u)) {
+            koniec(WyjscieBrakCentrali, r.blad().tekst);
+            return false;
+        }
+        std::optional<Obiekt> obiekt = r.obiektOKodzie(o_.obiekt);
         std::optional<QList<Centrala>> centrale;
-        if (r.polacz(u))
-            obiekt = r.obiektOKodzie(o_.obiekt);
         if (obiekt)
             centrale = r.centraleObiektu(obiekt->id);
         if (!centrale) {
-            koniec(WyjscieZleArgumenty, r.blad().tekst);
+            koniec(r.blad().rodzaj == RodzajBledu::Polaczenie ? WyjscieBrakCentrali : WyjscieZleArgumenty,
+                   r.blad().tekst);
             return false;
         }
-        QStringList numery;
+        // The centrals in service: a retired one is no one's line.
+        QList<Centrala> wUzyciu;
         for (const Centrala& c : *centrale)
+            if (!c.wycofana)
+                wUzyciu << c;
+        QStringList numery;
+        for (const Centrala& c : wUzyciu)
             numery << c.numer;
-        if (centrale->size() != 1) {
+        if (wUzyciu.size() != 1) {
             koniec(WyjscieZleArgumenty,
-                   centrale->isEmpty()
-                       ? QStringLiteral("Obiekt %1 nie ma w rejestrze żadnej centrali.").arg(obiekt->kod)
+                   wUzyciu.isEmpty()
+                       ? QStringLiteral("Obiekt %1 nie ma w rejestrze żadnej centrali w użyciu.").arg(obiekt->kod)
                        : QStringLiteral("Obiekt %1 ma kilka central (%2): podaj linię przez --port "
                                         "albo --urzadzenie.")
                              .arg(obiekt->kod, numery.join(QStringLiteral(", "))));
             return false;
         }
-        const QString polaczenie = centrale->at(0).polaczenie.trimmed();
+        const QString polaczenie = wUzyciu[0].polaczenie.trimmed();
         bool liczba = false;
         const int numer = polaczenie.toInt(&liczba);
         if (liczba && numer >= 1 && numer <= 99) {
@@ -301,11 +348,253 @@ private:
             koniec(WyjscieZleArgumenty,
                    QStringLiteral("Centrala nr %1 obiektu %2 nie ma w rejestrze połączenia "
                                   "(numeru portu, urządzenia ani adresu sieciowego).")
-                       .arg(centrale->at(0).numer, obiekt->kod));
+                       .arg(wUzyciu[0].numer, obiekt->kod));
             return false;
         }
+        centralaObiektu_ = wUzyciu[0];
+        obiektKod_ = obiekt->kod;
+        rejestrId_ = r.identyfikator();
         wynik_[QStringLiteral("obiekt")] = obiekt->kod;
         return true;
+    }
+
+    // The central that answers is the site's: checked before anything is sent. One that says
+    // another number stops the command (unless --inna-centrala); one in its download mode from
+    // the start says none, and the work goes to the site's registered line unconfirmed.
+    bool centralaObiektuPotwierdzona(const QString& numer) {
+        if (!centralaObiektu_)
+            return true;
+        wynik_[QStringLiteral("numer_potwierdzony")] = !numer.isEmpty() && numer == centralaObiektu_->numer;
+        if (numer.isEmpty()) {
+            naStderr(QStringLiteral("Centrala jest w opcji Downloadingu i nie podała numeru: "
+                                    "numeru centrali obiektu %1 (nr %2) nie potwierdzono.\n")
+                         .arg(obiektKod_, centralaObiektu_->numer));
+            return true;
+        }
+        if (numer == centralaObiektu_->numer)
+            return true;
+        const QString tekst =
+            QStringLiteral("Obiekt %1 ma w rejestrze centralę nr %2, a na linii odpowiada centrala "
+                           "nr %3.")
+                .arg(obiektKod_, centralaObiektu_->numer, numer);
+        if (o_.innaCentrala) {
+            naStderr(tekst + QStringLiteral(" Dalej, jak kazano (--inna-centrala).\n"));
+            return true;
+        }
+        koniec(WyjscieBrakCentrali,
+               tekst + QStringLiteral(" Niczego nie wysłano. Sprawdź połączenie centrali w "
+                                      "rejestrze; jeśli to ta centrala, podaj --inna-centrala."));
+        return false;
+    }
+
+    // Without --obiekt, a number several sites' centrals share must be told apart before the
+    // transfer: its version would have nowhere to go. A register that cannot be reached never
+    // stops a transfer (its version waits in the outbox).
+    bool numerJednoznaczny(const QString& numer) {
+        if (centralaObiektu_ || numer.isEmpty())
+            return true;
+        const UstawieniaRejestru u = ustawieniaRejestru();
+        if (!rejestrIstnieje(u))
+            return true;
+        Rejestr r;
+        if (!r.polacz(u))
+            return true;
+        const std::optional<QList<Centrala>> c = r.centraleONumerze(numer);
+        if (!c || c->size() < 2)
+            return true;
+        QStringList kody;
+        int naLinii = 0;
+        for (const Centrala& x : *c) {
+            kody << x.kodObiektu;
+            const QString pol = x.polaczenie.trimmed();
+            if ((urzadzenie_.isEmpty() && pol == QString::number(port_)) ||
+                (!urzadzenie_.isEmpty() && pol == urzadzenie_))
+                ++naLinii;
+        }
+        if (naLinii == 1)
+            return true;
+        koniec(WyjscieZleArgumenty,
+               QStringLiteral("Centrala nr %1 jest w rejestrze obiektów w kilku obiektach (%2): "
+                              "wskaż ją przez --obiekt KOD. Niczego nie wysłano.")
+                   .arg(numer, kody.join(QStringLiteral(", "))));
+        return false;
+    }
+
+    // A transfer's version and journal entry for the register, as the windows leave them: first
+    // to the outbox beside the journal, then, with everything that waits there, to the register.
+    void doRejestru(const WynikRozmowy& w, const WpisDziennika& wpis) {
+        const UstawieniaRejestru u = ustawieniaRejestru();
+        std::optional<PozycjaKolejki> p = PozycjaZTransferu(w, wpis, NazwaUzytkownika());
+        if (!p)
+            return;
+        QJsonObject r;
+        if (!rejestrIstnieje(u)) {
+            r[QStringLiteral("wersja")] = QStringLiteral("brak_rejestru");
+            wynik_[QStringLiteral("rejestr")] = r;
+            return;
+        }
+        if (centralaObiektu_) {
+            p->centralaId = centralaObiektu_->id;
+            p->rejestr = rejestrId_;
+        }
+        p->numerPortu = port_;
+        p->urzadzenie = urzadzenie_;
+        p->numerPotwierdzony = !w.numerCentrali.trimmed().isEmpty();
+        if (p->numerCentrali.isEmpty() && !p->centralaId)
+            return;
+        KolejkaRejestru kolejka(katalogi_.praca);
+        const bool wKolejce = kolejka.dodaj(*p);
+        Rejestr rejestr;
+        std::optional<WynikPozycji> moj;
+        BladRejestru mojBlad;
+        if (!rejestr.polacz(u))
+            mojBlad = rejestr.blad();
+        else
+            oproznijKolejke(rejestr, kolejka, wKolejce ? QList<PozycjaKolejki>{} : QList{*p},
+                            p->klucz, moj, mojBlad);
+        QString tekst;
+        if (moj && moj->stan == WynikPozycji::Zapisana) {
+            r[QStringLiteral("wersja")] = QStringLiteral("zapisana");
+            r[QStringLiteral("obiekt")] = moj->obiekt.kod;
+            r[QStringLiteral("centrala")] = moj->centrala.numer;
+            tekst = QStringLiteral("Wersja w rejestrze obiektów: obiekt %1, centrala nr %2.")
+                        .arg(moj->obiekt.kod, moj->centrala.numer);
+        } else if (moj && moj->stan == WynikPozycji::NieznanaCentrala) {
+            r[QStringLiteral("wersja")] = QStringLiteral("nieznana_centrala");
+            tekst = QStringLiteral("Centrali nr %1 nie ma w rejestrze obiektów: wersja jest tylko w "
+                                   "historii.")
+                        .arg(p->numerCentrali);
+        } else if (moj && moj->stan == WynikPozycji::Niejednoznaczna) {
+            QStringList kody;
+            for (const Centrala& c : moj->kandydaci)
+                kody << c.kodObiektu;
+            r[QStringLiteral("wersja")] = QStringLiteral("niejednoznaczna");
+            r[QStringLiteral("obiekty")] = QJsonArray::fromStringList(kody);
+            tekst = QStringLiteral("Centrala nr %1 jest w rejestrze w obiektach %2: wersja czeka, "
+                                   "aż w oknach programu wybierze się jej obiekt.")
+                        .arg(p->numerCentrali, kody.join(QStringLiteral(", ")));
+        } else if (mojBlad.rodzaj == RodzajBledu::TylkoDoOdczytu) {
+            r[QStringLiteral("wersja")] = QStringLiteral("tylko_do_odczytu");
+            tekst = QStringLiteral("Rejestr obiektów jest tylko do odczytu: wersja jest tylko w "
+                                   "historii.");
+        } else {
+            r[QStringLiteral("wersja")] = wKolejce ? QStringLiteral("w_kolejce") : QStringLiteral("niezapisana");
+            tekst = wKolejce ? QStringLiteral("Rejestr obiektów niedostępny: wersja czeka na tym "
+                                              "komputerze (%1) i zostanie zapisana przy następnym "
+                                              "połączeniu.")
+                                   .arg(QDir::toNativeSeparators(kolejka.katalog()))
+                             : QStringLiteral("Rejestr obiektów niedostępny, a kolejki nie można "
+                                              "zapisać: wersja jest tylko w historii.");
+            if (!mojBlad.tekst.isEmpty())
+                r[QStringLiteral("komunikat")] = jakoWiersze(mojBlad.tekst);
+        }
+        wynik_[QStringLiteral("rejestr")] = r;
+        if (!o_.json)
+            naStderr(tekst + QLatin1Char('\n'));
+    }
+
+    // Everything that waits in the outbox (and dodatkowe, which could not be put there) into the
+    // register, oldest first; what became of the item klucz in moj, or why not in mojBlad.
+    static void oproznijKolejke(Rejestr& rejestr, KolejkaRejestru& kolejka,
+                                const QList<PozycjaKolejki>& dodatkowe, const QString& klucz,
+                                std::optional<WynikPozycji>& moj, BladRejestru& mojBlad) {
+        for (const PozycjaKolejki& x : kolejka.pozycje() + dodatkowe) {
+            const std::optional<WynikPozycji> wynik = rejestr.zapiszPozycje(x);
+            if ((wynik && wynik->stan != WynikPozycji::Niejednoznaczna) ||
+                (!wynik && rejestr.blad().rodzaj == RodzajBledu::TylkoDoOdczytu))
+                kolejka.usun(x);
+            if (x.klucz == klucz) {
+                moj = wynik;
+                mojBlad = rejestr.blad();
+            }
+            // A register that stopped answering takes nothing more now.
+            if (!wynik && rejestr.blad().rodzaj == RodzajBledu::Polaczenie) {
+                if (!moj)
+                    mojBlad = rejestr.blad();
+                break;
+            }
+        }
+    }
+
+    // `rejestr przygotuj` and `rejestr stan`.
+    void rejestr() {
+        const UstawieniaRejestru u = ustawieniaRejestru();
+        if (o_.podpolecenie == QStringLiteral("przygotuj")) {
+            if (o_.sql) {
+                if (o_.json)
+                    wynik_[QStringLiteral("sql")] = SqlPrzygotowania();
+                else
+                    naStdout(SqlPrzygotowania().toUtf8());
+                koniec(WyjscieSukces);
+                return;
+            }
+            QStringList kroki;
+            BladRejestru blad;
+            wynik_[QStringLiteral("rejestr")] = OpisUstawienRejestru(u);
+            if (!PrzygotujRejestr(u, kroki, blad)) {
+                wynik_[QStringLiteral("kroki")] = QJsonArray::fromStringList(kroki);
+                koniec(blad.rodzaj == RodzajBledu::Polaczenie ? WyjscieBrakCentrali
+                       : blad.rodzaj == RodzajBledu::Inny     ? WyjscieNieudanyTransfer
+                                                              : WyjscieZleArgumenty,
+                       blad.tekst);
+                return;
+            }
+            wynik_[QStringLiteral("kroki")] = QJsonArray::fromStringList(kroki);
+            if (!o_.json)
+                naStdout((QStringLiteral("Rejestr obiektów (%1) przygotowany:\n").arg(OpisUstawienRejestru(u)) +
+                          QStringLiteral("- ") + kroki.join(QStringLiteral("\n- ")) + QLatin1Char('\n'))
+                             .toUtf8());
+            koniec(WyjscieSukces);
+            return;
+        }
+        // stan
+        Rejestr r;
+        wynik_[QStringLiteral("rejestr")] = OpisUstawienRejestru(u);
+        wynik_[QStringLiteral("w_kolejce")] = KolejkaRejestru(katalogi_.praca).ile();
+        if (!rejestrIstnieje(u)) {
+            wynik_[QStringLiteral("polaczony")] = false;
+            koniec(WyjscieBrakCentrali, QStringLiteral("Rejestru obiektów jeszcze nie ma (%1).")
+                                            .arg(OpisUstawienRejestru(u)));
+            return;
+        }
+        if (!r.polacz(u)) {
+            wynik_[QStringLiteral("polaczony")] = false;
+            koniec(WyjscieBrakCentrali, r.blad().tekst);
+            return;
+        }
+        // What waits from earlier commands (a register that did not answer then, a command
+        // killed before it stored its version) is stored first.
+        KolejkaRejestru kolejka(katalogi_.praca);
+        std::optional<WynikPozycji> nic;
+        BladRejestru bladKolejki;
+        oproznijKolejke(r, kolejka, {}, QString(), nic, bladKolejki);
+        wynik_[QStringLiteral("w_kolejce")] = kolejka.ile();
+        const QString szyfrowanie = r.szyfrowanie() == Szyfrowanie::Tls    ? QStringLiteral("tls")
+                                    : r.szyfrowanie() == Szyfrowanie::Brak ? QStringLiteral("brak")
+                                                                           : QStringLiteral("nie_dotyczy");
+        wynik_[QStringLiteral("polaczony")] = true;
+        wynik_[QStringLiteral("szyfrowanie")] = szyfrowanie;
+        wynik_[QStringLiteral("tryb_ssl")] = TrybSslWUzyciu(u);
+        wynik_[QStringLiteral("uzytkownik")] = r.uzytkownikBazy();
+        wynik_[QStringLiteral("tylko_do_odczytu")] = r.tylkoDoOdczytu();
+        wynik_[QStringLiteral("schemat")] = r.schemat();
+        if (!o_.json) {
+            QString t = QStringLiteral("Rejestr: %1\nUżytkownik: %2%3\nSzyfrowanie: %4\nUkład: "
+                                       "wersja %5\nCzeka na zapis: %6\n")
+                            .arg(OpisUstawienRejestru(u), r.uzytkownikBazy(),
+                                 r.tylkoDoOdczytu() ? QStringLiteral(" (tylko do odczytu)") : QString(),
+                                 szyfrowanie == QLatin1String("tls")
+                                     ? QStringLiteral("TLS (%1)").arg(TrybSslWUzyciu(u))
+                                 : szyfrowanie == QLatin1String("brak") ? QStringLiteral("brak")
+                                                                        : QStringLiteral("nie dotyczy"))
+                            .arg(r.schemat())
+                            .arg(kolejka.ile());
+            if (TrybSslSlaby(u))
+                t += QStringLiteral("UWAGA: tryb %1 nie sprawdza, czy to serwer firmy.\n")
+                         .arg(TrybSslWUzyciu(u));
+            naStdout(t.toUtf8());
+        }
+        koniec(WyjscieSukces);
     }
 
     // The device the line goes through: the one given, or what the port number leads to.
@@ -340,6 +629,11 @@ private:
                    QStringLiteral("Brak urządzenia: centrala nie odpowiada."));
             return;
         }
+        // Nothing goes to a central that is not the one meant.
+        if (!centralaObiektuPotwierdzona(s.numerCentrali))
+            return;
+        if (o_.polecenie != QStringLiteral("stan") && !numerJednoznaczny(s.numerCentrali))
+            return;
         if (o_.polecenie == QStringLiteral("stan")) {
             const QString nr = s.numerCentrali.isEmpty()
                                    ? QStringLiteral("Centrala")
@@ -403,6 +697,8 @@ private:
             if (!ewidencja_.zapiszWpis(wpis, w.numerCentrali, w.koniec))
                 naStderr(QStringLiteral("Nie można zapisać dziennika: %1\n")
                              .arg(QDir::toNativeSeparators(ewidencja_.sciezkaDziennika())));
+            // The register of sites gets its version as the windows' transfers give it.
+            doRejestru(w, wpis);
         }
         const QString& p = o_.polecenie;
         if (p == QStringLiteral("odczyt") && w.model) {
@@ -476,6 +772,10 @@ private:
     QString urzadzenie_;
     int port_ = 0;
     int terminalPort_ = 1;
+    // The site's central of --obiekt, and the register it is in.
+    std::optional<Centrala> centralaObiektu_;
+    QString obiektKod_;
+    QString rejestrId_;
     int kod_ = WyjscieSukces;
     QJsonObject wynik_;
     QJsonArray pliki_;
@@ -505,6 +805,12 @@ QString PomocWiersza() {
         "  terminal PLIK.naz     nadaje nazwy do terminala REZO-16\n"
         "  raport PLIK.kwr --pdf WYJ.pdf\n"
         "                        zapisuje raport konfiguracji w pliku PDF (bez linii)\n"
+        "  rejestr stan          mówi, gdzie jest rejestr obiektów, czy połączenie jest\n"
+        "                        szyfrowane, kim jest użytkownik i co czeka na zapis\n"
+        "  rejestr przygotuj     przygotowuje bazę PostgreSQL dla zespołu (jako\n"
+        "                        superużytkownik serwera): grupy diz256_administrator,\n"
+        "                        diz256_instalator i diz256_odczyt, ich uprawnienia,\n"
+        "                        tabele rejestru; z --sql tylko wypisuje SQL\n"
         "\n"
         "Linia do centrali (jedna z czterech; bez żadnej: port wybrany w oknach programu):\n"
         "  --port N              port N, jak w oknach (mapa UrzadzeniaCOM.cfg, /dev/ttyS<N-1>)\n"
@@ -512,7 +818,10 @@ QString PomocWiersza() {
         "                        albo adres sieciowy: tcp://HOST:PORT (surowe TCP),\n"
         "                        rfc2217://HOST:PORT (telnet RFC 2217); ?zapas=MS na\n"
         "                        końcu wydłuża każde oczekiwanie (domyślnie 300 ms)\n"
-        "  --obiekt KOD          linia centrali obiektu KOD z rejestru obiektów\n"
+        "  --obiekt KOD          linia centrali obiektu KOD z rejestru obiektów (kod bez\n"
+        "                        względu na wielkość liter); centrala, która poda inny\n"
+        "                        numer niż w rejestrze, nie dostaje niczego (kod 3)\n"
+        "  --inna-centrala       z --obiekt: mimo innego numeru centrali działaj dalej\n"
         "  --centrala-pokazowa   wbudowana centrala pokazowa (do prób i testów)\n"
         "  --bez-opoznien        centrala pokazowa odpowiada bez tempa 2400 bodów\n"
         "  --tryb-downloadingu   centrala pokazowa w opcji Downloadingu (jak z klawiatury)\n"
@@ -523,6 +832,15 @@ QString PomocWiersza() {
         "  --predkosc N          9600, 19200, 28800 albo 57600 (domyślnie 9600)\n"
         "  --port-terminala N    port terminala (domyślnie port linii)\n"
         "\n"
+        "Rejestr obiektów (bez nich: ustawienia z okien, plik rejestr.cfg):\n"
+        "  --serwer HOST         serwer PostgreSQL (nazwa, adres albo folder gniazda)\n"
+        "  --port-serwera N      jego port (domyślnie 5432)\n"
+        "  --baza NAZWA          baza rejestru\n"
+        "  --uzytkownik ROLA     użytkownik serwera (hasło: ~/.pgpass)\n"
+        "  --sslmode TRYB        verify-full (domyślny dla serwera w sieci), verify-ca,\n"
+        "                        require, prefer, disable\n"
+        "  --ca PLIK             certyfikat urzędu (CA), którym sprawdza się serwer\n"
+        "\n"
         "Inne:\n"
         "  --json                jeden wynik w JSON na standardowym wyjściu\n"
         "  --help                ten opis\n"
@@ -532,7 +850,10 @@ QString PomocWiersza() {
         "  1  transfer nieudany (centrala odmówiła, nie odpowiedziała na ramkę, odczyt błędny)\n"
         "  2  złe argumenty albo plik, którego nie można odczytać lub zapisać\n"
         "  3  brak linii (port się nie otwiera, jest zajęty) albo centrala milczy lub nie jest\n"
-        "     w opcji Downloadingu\n");
+        "     w opcji Downloadingu; z --obiekt także: rejestr obiektów nie odpowiada albo\n"
+        "     centrala podała inny numer niż w rejestrze\n"
+        "Transfer udany z centralą, którą zna rejestr obiektów, dodaje do niego swoją\n"
+        "wersję (gdy rejestr nie odpowiada: czeka ona w kolejce na tym komputerze).\n");
 }
 
 std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad) {
@@ -594,6 +915,37 @@ std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad)
                 return std::nullopt;
             }
             ++linii;
+        } else if (s == QStringLiteral("--inna-centrala")) {
+            o.innaCentrala = true;
+        } else if (s == QStringLiteral("--serwer")) {
+            if (!wartosc(o.serwer))
+                return std::nullopt;
+        } else if (s == QStringLiteral("--port-serwera")) {
+            if (!liczba(o.portSerwera, 1, 65535))
+                return std::nullopt;
+        } else if (s == QStringLiteral("--baza")) {
+            if (!wartosc(o.baza))
+                return std::nullopt;
+        } else if (s == QStringLiteral("--uzytkownik")) {
+            if (!wartosc(o.uzytkownik))
+                return std::nullopt;
+        } else if (s == QStringLiteral("--sslmode")) {
+            if (!wartosc(o.trybSsl))
+                return std::nullopt;
+            static const QStringList tryby{QStringLiteral("verify-full"), QStringLiteral("verify-ca"),
+                                           QStringLiteral("require"), QStringLiteral("prefer"),
+                                           QStringLiteral("allow"), QStringLiteral("disable")};
+            if (!tryby.contains(o.trybSsl)) {
+                blad = QStringLiteral("Zły tryb --sslmode: %1 (verify-full, verify-ca, require, "
+                                      "prefer, disable).")
+                           .arg(o.trybSsl);
+                return std::nullopt;
+            }
+        } else if (s == QStringLiteral("--ca")) {
+            if (!wartosc(o.certyfikatCa))
+                return std::nullopt;
+        } else if (s == QStringLiteral("--sql")) {
+            o.sql = true;
         } else if (s == QStringLiteral("--centrala-pokazowa")) {
             o.pokaz = true;
             ++linii;
@@ -638,6 +990,12 @@ std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad)
                 return std::nullopt;
             }
             o.polecenie = s;
+        } else if (o.polecenie == QStringLiteral("rejestr") && o.podpolecenie.isEmpty()) {
+            if (s != QStringLiteral("przygotuj") && s != QStringLiteral("stan")) {
+                blad = QStringLiteral("Polecenie rejestr: przygotuj albo stan, nie %1.").arg(s);
+                return std::nullopt;
+            }
+            o.podpolecenie = s;
         } else if (o.plik.isEmpty()) {
             o.plik = s;
         } else {
@@ -654,6 +1012,21 @@ std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad)
     if (linii > 1) {
         blad = QStringLiteral("Podaj tylko jedną linię: --port, --urzadzenie, --obiekt albo "
                               "--centrala-pokazowa.");
+        return std::nullopt;
+    }
+    if (o.polecenie == QStringLiteral("rejestr")) {
+        if (o.podpolecenie.isEmpty()) {
+            blad = QStringLiteral("Polecenie rejestr wymaga: przygotuj albo stan.");
+            return std::nullopt;
+        }
+        if (linii > 0 || !o.plik.isEmpty()) {
+            blad = QStringLiteral("Polecenie rejestr nie używa linii do centrali ani pliku.");
+            return std::nullopt;
+        }
+        return o;
+    }
+    if (o.innaCentrala && o.obiekt.isEmpty()) {
+        blad = QStringLiteral("Opcja --inna-centrala dotyczy linii obiektu (--obiekt KOD).");
         return std::nullopt;
     }
     const bool zPlikiem = o.polecenie != QStringLiteral("stan");

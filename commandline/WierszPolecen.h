@@ -22,7 +22,7 @@ enum KodWyjscia {
 };
 
 struct OpcjeWiersza {
-    QString polecenie; // stan, nadaj, odczyt, porownaj, nazwy, terminal, raport
+    QString polecenie; // stan, nadaj, odczyt, porownaj, nazwy, terminal, raport, rejestr
     QString plik;
     int port = 0;           // --port N; 0: the port file, as the windows read it
     QString urzadzenie;     // --urzadzenie PATH
@@ -35,6 +35,16 @@ struct OpcjeWiersza {
     QString pdf; // raport --pdf PATH
     WyborTerminala terminal;
     bool portTerminala = false; // --port-terminala given
+    // --inna-centrala: with --obiekt, go on when the central says another number than the
+    // register's.
+    bool innaCentrala = false;
+    // rejestr przygotuj|stan, and the register's server when given here rather than in the
+    // settings file (--serwer, --port-serwera, --baza, --uzytkownik, --sslmode, --ca); --sql:
+    // the setup's SQL printed, nothing done.
+    QString podpolecenie;
+    QString serwer, baza, uzytkownik, trybSsl, certyfikatCa;
+    int portSerwera = 0;
+    bool sql = false;
 };
 
 // Whether the first argument asks for the command line rather than the windows.

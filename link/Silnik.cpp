@@ -63,6 +63,15 @@ public:
         odpowiedz = wynik->second;
         return wynik->first;
     }
+    bool Wybierz(const QString& pytanie, const QString& tytul, const QStringList& pozycje,
+                 int& wybor) override {
+        auto wynik = std::make_shared<std::pair<bool, int>>(false, wybor);
+        zapytaj([=](Dialogi& d) {
+            wynik->first = d.Wybierz(pytanie, tytul, pozycje, wynik->second);
+        });
+        wybor = wynik->second;
+        return wynik->first;
+    }
     bool PlikDoOdczytu(const OpisDialoguPliku& opis, QString& sciezka) override {
         auto wynik = std::make_shared<std::pair<bool, QString>>(false, QString());
         zapytaj([=](Dialogi& d) { wynik->first = d.PlikDoOdczytu(opis, wynik->second); });

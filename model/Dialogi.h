@@ -4,6 +4,7 @@
 // scripted answers, so no test ever waits on a modal window.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 enum class Odpowiedz { Ok, Anuluj };
@@ -22,6 +23,10 @@ public:
     // A text input dialog; false when the user cancelled.
     virtual bool PodajTekst(const QString& pytanie, const QString& tytul, const QString& propozycja,
                             QString& odpowiedz) = 0;
+    // A choice of one of the items (a list the user picks from, nothing typed); false when the
+    // user cancelled, otherwise the index chosen.
+    virtual bool Wybierz(const QString& pytanie, const QString& tytul, const QStringList& pozycje,
+                         int& wybor) = 0;
     // Open and save dialogs; false when the user cancelled, otherwise the chosen path.
     virtual bool PlikDoOdczytu(const OpisDialoguPliku& opis, QString& sciezka) = 0;
     virtual bool PlikDoZapisu(const OpisDialoguPliku& opis, QString& sciezka) = 0;

@@ -13,7 +13,7 @@
 # which the network link's tests put in front of the central emulator.
 set -euo pipefail
 pakiety=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config libpq-dev
     qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
     qt6-qpa-plugins libqt6printsupport6 libqt6multimedia6 fonts-liberation
     googletest libgtest-dev
@@ -25,7 +25,7 @@ pakiety=(
 if [ "${1:-}" = fuzz ]; then
     # The whole test run: servers the tests start on their own (a program that is only started
     # needs neither, and a PostgreSQL server installed would run as a service of the machine).
-    pakiety+=(postgresql-15 ser2net clang-14 libclang-rt-14-dev llvm-14)
+    pakiety+=(postgresql-15 ser2net openssl clang-14 libclang-rt-14-dev llvm-14)
 fi
 brakujace=()
 for p in "${pakiety[@]}"; do

@@ -96,6 +96,22 @@ bool DialogiQt::PodajTekst(const QString& pytanie, const QString& tytul, const Q
     return ok;
 }
 
+bool DialogiQt::Wybierz(const QString& pytanie, const QString& tytul, const QStringList& pozycje,
+                        int& wybor) {
+    QInputDialog okno(rodzic_);
+    okno.setWindowTitle(tytul);
+    okno.setLabelText(pytanie);
+    okno.setComboBoxItems(pozycje);
+    okno.setComboBoxEditable(false);
+    if (wybor >= 0 && wybor < pozycje.size())
+        okno.setTextValue(pozycje[wybor]);
+    okno.setMinimumWidth(okno.fontMetrics().horizontalAdvance(tytul) + 160);
+    if (wykonaj(okno) != QDialog::Accepted)
+        return false;
+    wybor = int(pozycje.indexOf(okno.textValue()));
+    return wybor >= 0;
+}
+
 QString DialogiQt::FiltrQt(const QString& filtr) {
     // Pairs of description and pattern separated by '|': the description already names the
     // pattern, which is what Qt expects.

@@ -15,6 +15,8 @@ public:
     Odpowiedz Komunikat(const QString& tekst, bool okIAnuluj = false) override;
     bool PodajTekst(const QString& pytanie, const QString& tytul, const QString& propozycja,
                     QString& odpowiedz) override;
+    bool Wybierz(const QString& pytanie, const QString& tytul, const QStringList& pozycje,
+                 int& wybor) override;
     bool PlikDoOdczytu(const OpisDialoguPliku& opis, QString& sciezka) override;
     bool PlikDoZapisu(const OpisDialoguPliku& opis, QString& sciezka) override;
     void PytanieBezCzekania(const QString& tekst,

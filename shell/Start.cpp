@@ -199,8 +199,11 @@ bool Aplikacja::polaczNaNowo(bool przyczyna) {
 bool Aplikacja::PolaczPonownie(int numer) {
     if (sterowanie_->trwaTransfer())
         return false;
-    // A port assigned in the port window ends the demo.
+    // A port assigned in the port window ends the demo, and a site's line.
     urzadzenieZastepcze_.clear();
+    liniaObiektu_ = false;
+    if (obiekty_)
+        obiekty_->liniaZmieniona();
     numerPortu_ = numer;
     tytulyPokazu();
     return polaczNaNowo(true);
@@ -278,6 +281,9 @@ bool Aplikacja::UzyjCentraliPokazowej() {
         return false;
     // As "Przypisz i używaj" does, for this run alone: the port files stay as they are.
     urzadzenieZastepcze_ = centralaPokazowa_->sciezkaUrzadzenia();
+    liniaObiektu_ = false;
+    if (obiekty_)
+        obiekty_->liniaZmieniona();
     tytulyPokazu();
     return polaczNaNowo(false);
 }
@@ -288,12 +294,41 @@ bool Aplikacja::ZakonczPokaz() {
     if (sterowanie_->trwaTransfer())
         return false;
     urzadzenieZastepcze_.clear();
+    if (obiekty_)
+        obiekty_->liniaZmieniona();
     tytulyPokazu();
     // The configured port, as start-up finds it. With none configured the program is simply
     // without a line: leaving the demo neither asks for a port nor writes a port file.
     if (numerPortu_ < 1)
         numerPortu_ = CzytajPlikPortu(SciezkaPlikuPortu(srodowisko_.KatalogProgramu));
     return polaczNaNowo(numerPortu_ >= 1);
+}
+
+bool Aplikacja::PolaczZCentralaObiektu(const QString& polaczenie) {
+    if (sterowanie_->trwaTransfer())
+        return false;
+    // A port number goes through the device map as the port window's would; a device or a
+    // network address stands for the line itself, for this run (the port files are not touched).
+    bool liczba = false;
+    const int numer = polaczenie.trimmed().toInt(&liczba);
+    if (liczba && numer >= 1 && numer <= 99) {
+        urzadzenieZastepcze_.clear();
+        liniaObiektu_ = false;
+        numerPortu_ = numer;
+    } else {
+        urzadzenieZastepcze_ = polaczenie.trimmed();
+        liniaObiektu_ = true;
+    }
+    tytulyPokazu();
+    return polaczNaNowo(true);
+}
+
+void Aplikacja::przedTransferem(Rozmowa r, std::function<void()> dalej) {
+    if (!obiekty_) {
+        dalej();
+        return;
+    }
+    obiekty_->przedTransferem(silnik_->stan().numerCentrali, OpisRozmowy(r), std::move(dalej));
 }
 
 void Aplikacja::przywrocCentralePokazowa() {
@@ -330,33 +365,15 @@ void Aplikacja::ZapiszWynik(const WynikRozmowy& w) {
         wpis.migawka = *migawka;
     }
     zapiszWpis(wpis, w.numerCentrali, w.koniec);
-    // The register of sites gets the same files the history got, of the same moment.
-    if (obiekty_ && w.pomyslnie && w.migawka && w.doMigawki && !w.numerCentrali.isEmpty()) {
-        TransferDoRejestru t;
-        t.numerCentrali = w.numerCentrali;
-        t.wersja.zrodlo = *w.migawka == RodzajMigawki::Nadawanie ? ZrodloWersji::Nadawanie
-                          : *w.migawka == RodzajMigawki::Odczyt  ? ZrodloWersji::Odczyt
-                                                                 : ZrodloWersji::Nazwy;
-        t.wersja.autor = NazwaUzytkownika();
-        t.wersja.czas = w.koniec.toUTC();
-        // (A snapshot the history could not take has no path, and no names file beside it.)
-        QFile ustawienia(wpis.migawka);
-        if (!wpis.migawka.isEmpty() && ustawienia.open(QIODevice::ReadOnly)) {
-            t.wersja.ustawienia = ustawienia.readAll();
-            QFile nazwy(SciezkaNazwMigawki(wpis.migawka));
-            if (nazwy.open(QIODevice::ReadOnly))
-                t.wersja.nazwy = nazwy.readAll();
-        } else {
-            t.wersja.ustawienia = ZawartoscPlikuUstawien(*w.doMigawki, StopkaTeraz(QString()));
-            t.wersja.nazwy = ZawartoscPlikuNazw(*w.doMigawki);
+    // The register of sites gets the same files the history got, of the same moment, with the
+    // line they came over (a registered central reached by it is the one meant).
+    if (obiekty_)
+        if (std::optional<PozycjaKolejki> p = PozycjaZTransferu(w, wpis, NazwaUzytkownika())) {
+            p->numerPortu = numerPortu_;
+            p->urzadzenie = urzadzenieZastepcze_;
+            // Bumped once this result is applied: the outcome it names is this one's.
+            obiekty_->poTransferze(*p, sterowanie_->numerTransferu());
         }
-        t.wpis = wpis;
-        t.wpis.czas = w.koniec;
-        t.wpis.numerCentrali = w.numerCentrali;
-        // Bumped once this result is applied: the outcome it names is this one's.
-        t.numerTransferu = sterowanie_->numerTransferu();
-        obiekty_->poTransferze(t);
-    }
 }
 
 void Aplikacja::ZapiszWDzienniku(WpisDziennika wpis) {
@@ -617,6 +634,10 @@ void Aplikacja::utworzObiekty() {
         if (auto* p = qobject_cast<QAbstractButton*>(w))
             sterowanie_->zarejestruj(p, Sterowanie::Wejscie::Zmiana);
     };
+    z.zarejestrujZmianeGdy = [this](QWidget* w, std::function<bool()> warunek) {
+        sterowanie_->zarejestruj(w, Sterowanie::Wejscie::Zmiana, std::move(warunek));
+    };
+    z.przelicz = [this] { sterowanie_->przelicz(); };
     ObiektyProgramu::Okno o;
     o.glowne = kwr_.get();
     o.zarejestrujDialog = [this](QAction* polecenie, std::function<void()> akcja) {
@@ -628,7 +649,11 @@ void Aplikacja::utworzObiekty() {
     o.tekstWyniku = [this] { return kwr_->OstatniWynik->text(); };
     o.pokazWynik = [this](const QString& t) { kwr_->pokazWynik(t); };
     o.numerTransferu = [this] { return sterowanie_->numerTransferu(); };
+    o.przeniesLinie = [this](const QString& polaczenie) { return PolaczZCentralaObiektu(polaczenie); };
     obiekty_ = std::make_unique<ObiektyProgramu>(std::move(z), std::move(o));
+    // The number the line reports, beside the site's central the line was led to.
+    connect(silnik_.get(), &Silnik::stanZmieniony, obiekty_.get(),
+            [this](const StanSilnika& s) { obiekty_->numerNaLinii(s.numerCentrali); });
 }
 
 void Aplikacja::OtworzWersje(const QString& sciezkaUstawien, const QString& opis) {
@@ -736,6 +761,16 @@ void Aplikacja::Zakoncz() {
     if (pytanieOKoniec_)
         return; // the question stands already, and its transfer still runs
     const bool niezapisane = NiezapisaneZmiany();
+    // What the register does not have yet is said (it is stored later, by itself); typing in a
+    // site's card that was not saved is lost, as the editor's changes would be.
+    const QString rejestr = obiekty_ ? obiekty_->zalegle() : QString();
+    const QStringList karty = obiekty_ ? obiekty_->niezapisaneKarty() : QStringList();
+    QString dopiski;
+    if (!karty.isEmpty())
+        dopiski += QStringLiteral("\nNiezapisane zmiany na kartach obiektów (%1) też zostaną utracone.")
+                       .arg(karty.join(QStringLiteral(", ")));
+    if (!rejestr.isEmpty())
+        dopiski += QStringLiteral("\n") + rejestr;
     if (sterowanie_ && sterowanie_->trwaTransfer()) {
         // Asked without a modal box: the transfer goes on while the question stands.
         const bool trwa = silnik_->stan().trwaTransfer();
@@ -770,6 +805,7 @@ void Aplikacja::Zakoncz() {
         }
         if (niezapisane)
             tekst += QStringLiteral("\nZmiany niezapisane do pliku też zostaną utracone.");
+        tekst += dopiski;
         tekst += QStringLiteral("\n\nZakończyć program mimo to?");
         pytanieOKoniec_ = true;
         const quint64 transfer = sterowanie_->numerTransferu() + 1;
@@ -791,18 +827,23 @@ void Aplikacja::Zakoncz() {
         });
         return;
     }
-    if (niezapisane) {
+    if (niezapisane || !karty.isEmpty()) {
         pytanieOKoniec_ = true;
         pytanieOTransfer_ = 0;
+        QString tekst = niezapisane ? QStringLiteral("Konfiguracja lub nazwy zostały zmienione i nie "
+                                                     "są zapisane w pliku.")
+                                    : QString();
+        tekst += dopiski;
         const Odpowiedz odpowiedz = srodowisko_.dialogi->Komunikat(
-            QStringLiteral("Konfiguracja lub nazwy zostały zmienione i nie są zapisane w "
-                           "pliku.\n\nZakończyć program bez zapisania zmian?"),
-            true);
+            tekst.trimmed() + QStringLiteral("\n\nZakończyć program bez zapisania zmian?"), true);
         pytanieOKoniec_ = false;
         if (odpowiedz == Odpowiedz::Ok)
             ZakonczTeraz();
         return;
     }
+    // Nothing lost: what waits for the register is only told.
+    if (!rejestr.isEmpty())
+        srodowisko_.dialogi->Komunikat(rejestr);
     ZakonczTeraz();
 }
 

@@ -152,7 +152,13 @@ public:
     void PokazCentralePokazowa();
     bool UzyjCentraliPokazowej();
     bool ZakonczPokaz();
-    bool pokazWUzyciu() const { return !urzadzenieZastepcze_.isEmpty(); }
+    bool pokazWUzyciu() const { return !urzadzenieZastepcze_.isEmpty() && !liniaObiektu_; }
+    // The line led to a site's central (its card's "Połącz z centralą"): its connection, a port
+    // number or a device or network address, for this run. False during a transfer.
+    bool PolaczZCentralaObiektu(const QString& polaczenie);
+    // Before a conversation with the central: the register of sites may ask first (a site's line
+    // answering with another number); dalej runs when it may go on.
+    void przedTransferem(Rozmowa r, std::function<void()> dalej);
     CentralaPokazowa* centralaPokazowa() const { return centralaPokazowa_.get(); }
     OknoCentraliPokazowej* oknoCentraliPokazowej() const { return oknoCentraliPokazowej_; }
 
@@ -207,6 +213,7 @@ private:
     Srodowisko srodowisko_;
     int numerPortu_ = 0;
     QString urzadzenieZastepcze_;
+    bool liniaObiektu_ = false; // the substitute device is a site's central's, not the demo's
     bool uruchomiona_ = false;
     std::unique_ptr<KWR> kwr_;
     QPointer<FStart> fStart_;

@@ -84,15 +84,25 @@ void Sterowanie::zarejestruj(QAction* polecenie, Wejscie rodzaj, std::function<v
         return;
     if (akcja)
         connect(polecenie, &QAction::triggered, this, [akcja = std::move(akcja)] { akcja(); });
-    wpisy_.push_back({polecenie, rodzaj});
+    wpisy_.push_back({polecenie, rodzaj, {}});
     ustawWlaczenie(polecenie, wlaczone(rodzaj, a_.silnik()->stan()));
 }
 
-void Sterowanie::zarejestruj(QWidget* kontrolka, Wejscie rodzaj) {
+void Sterowanie::zarejestruj(QWidget* kontrolka, Wejscie rodzaj, std::function<bool()> warunek) {
     if (!kontrolka)
         return;
-    wpisy_.push_back({kontrolka, rodzaj});
-    ustawWlaczenie(kontrolka, wlaczone(rodzaj, a_.silnik()->stan()));
+    // Windows that come and go (a site's card) leave nothing behind.
+    wpisy_.erase(std::remove_if(wpisy_.begin(), wpisy_.end(), [](const Wpis& w) { return !w.obiekt; }),
+                 wpisy_.end());
+    wpisy_.push_back({kontrolka, rodzaj, warunek});
+    ustawWlaczenie(kontrolka, wlaczone(rodzaj, a_.silnik()->stan()) && (!warunek || warunek()));
+}
+
+void Sterowanie::przelicz() {
+    const StanSilnika& s = a_.silnik()->stan();
+    for (const Wpis& w : wpisy_)
+        if (w.obiekt)
+            ustawWlaczenie(w.obiekt, wlaczone(w.rodzaj, s) && (!w.warunek || w.warunek()));
 }
 
 void Sterowanie::zarejestrujPanel(QWidget* panel) {
@@ -135,7 +145,7 @@ void Sterowanie::ustawWlaczenie(QObject* o, bool wlaczone) {
 void Sterowanie::stanSilnika(const StanSilnika& s) {
     for (const Wpis& w : wpisy_)
         if (w.obiekt)
-            ustawWlaczenie(w.obiekt, wlaczone(w.rodzaj, s));
+            ustawWlaczenie(w.obiekt, wlaczone(w.rodzaj, s) && (!w.warunek || w.warunek()));
     const bool transfer = s.zajety();
     if (s.trwaTransfer() && s.rozmowa != rozmowa_) {
         rozmowa_ = s.rozmowa;
@@ -206,45 +216,55 @@ void Sterowanie::zakonczTransfer(const WynikRozmowy& w) {
 }
 
 void Sterowanie::NadajKonfiguracje() {
-    // What goes out is the model as the click found it.
-    auto kopia = std::make_shared<const Konfiguracja>(a_.model);
-    zlec(Rozmowa::Konfiguracja, [kopia](KontekstRozmowy& k) { return RozmowaNadawania(k, kopia); },
-         {});
+    a_.przedTransferem(Rozmowa::Konfiguracja, [this] {
+        // What goes out is the model as the click found it (or as the answer to the register's
+        // question found it, when one was asked).
+        auto kopia = std::make_shared<const Konfiguracja>(a_.model);
+        zlec(Rozmowa::Konfiguracja,
+             [kopia](KontekstRozmowy& k) { return RozmowaNadawania(k, kopia); }, {});
+    });
 }
 
 void Sterowanie::OdczytajKonfiguracje() {
-    auto kopia = std::make_shared<const Konfiguracja>(a_.model);
-    zlec(Rozmowa::Odczyt, [kopia](KontekstRozmowy& k) { return RozmowaOdczytu(k, kopia); },
-         [this](const WynikRozmowy& w) {
-             // The central's configuration and names take the model's place in one step.
-             if (!w.model)
-                 return;
-             a_.model = *w.model;
-             a_.PokazModel();
-         });
+    a_.przedTransferem(Rozmowa::Odczyt, [this] {
+        auto kopia = std::make_shared<const Konfiguracja>(a_.model);
+        zlec(Rozmowa::Odczyt, [kopia](KontekstRozmowy& k) { return RozmowaOdczytu(k, kopia); },
+             [this](const WynikRozmowy& w) {
+                 // The central's configuration and names take the model's place in one step.
+                 if (!w.model)
+                     return;
+                 a_.model = *w.model;
+                 a_.PokazModel();
+             });
+    });
 }
 
 void Sterowanie::PorownajZCentrala() {
-    auto kopia = std::make_shared<const Konfiguracja>(a_.model);
-    zlec(Rozmowa::Porownanie, [kopia](KontekstRozmowy& k) { return RozmowaPorownania(k, kopia); },
-         [this](const WynikRozmowy& w) {
-             if (w.porownanie && w.odczyt.przyjety)
-                 a_.PokazPorownanie(NaglowekPorownaniaZCentrala(w.numerCentrali, w.odczyt),
-                                    w.porownanie->porownanie);
-         });
+    a_.przedTransferem(Rozmowa::Porownanie, [this] {
+        auto kopia = std::make_shared<const Konfiguracja>(a_.model);
+        zlec(Rozmowa::Porownanie,
+             [kopia](KontekstRozmowy& k) { return RozmowaPorownania(k, kopia); },
+             [this](const WynikRozmowy& w) {
+                 if (w.porownanie && w.odczyt.przyjety)
+                     a_.PokazPorownanie(NaglowekPorownaniaZCentrala(w.numerCentrali, w.odczyt),
+                                        w.porownanie->porownanie);
+             });
+    });
 }
 
 void Sterowanie::NadajNazwy() {
-    KwrNazwy* n = a_.kwrNazwy();
-    n->poczatekNazw();
-    auto kopia = std::make_shared<const Konfiguracja>(a_.model);
-    zlec(Rozmowa::Nazwy, [kopia](KontekstRozmowy& k) { return RozmowaNazw(k, kopia); },
-         [this](const WynikRozmowy& w) {
-             // The names were held meanwhile: the flags the run left are the model's now.
-             if (w.model)
-                 PrzeniesFlagiNazw(*w.model, a_.model);
-             a_.kwrNazwy()->koniecNazw(w.nazwy);
-         });
+    a_.przedTransferem(Rozmowa::Nazwy, [this] {
+        KwrNazwy* n = a_.kwrNazwy();
+        n->poczatekNazw();
+        auto kopia = std::make_shared<const Konfiguracja>(a_.model);
+        zlec(Rozmowa::Nazwy, [kopia](KontekstRozmowy& k) { return RozmowaNazw(k, kopia); },
+             [this](const WynikRozmowy& w) {
+                 // The names were held meanwhile: the flags the run left are the model's now.
+                 if (w.model)
+                     PrzeniesFlagiNazw(*w.model, a_.model);
+                 a_.kwrNazwy()->koniecNazw(w.nazwy);
+             });
+    });
 }
 
 void Sterowanie::NadajDoTerminala() {

@@ -64,8 +64,12 @@ public:
     // following the engine's from now on.
     void zarejestruj(QAbstractButton* przycisk, Wejscie rodzaj, std::function<void()> akcja = {});
     void zarejestruj(QAction* polecenie, Wejscie rodzaj, std::function<void()> akcja = {});
-    // A control with handlers of its own (a grid, a field).
-    void zarejestruj(QWidget* kontrolka, Wejscie rodzaj);
+    // A control with handlers of its own (a grid, a field); warunek, when given, is the window's
+    // own condition besides the line's (a row chosen, say): the control is on only when both
+    // allow it, and the window asks for przelicz() when its condition may have changed.
+    void zarejestruj(QWidget* kontrolka, Wejscie rodzaj, std::function<bool()> warunek = {});
+    // Decides again which controls are on (a window's own condition changed).
+    void przelicz();
     // A panel whose every control changes the model: each one goes off during a transfer and
     // gets back the state it had (the panel itself keeps some off).
     void zarejestrujPanel(QWidget* panel);
@@ -102,6 +106,7 @@ private:
     struct Wpis {
         QPointer<QObject> obiekt;
         Wejscie rodzaj;
+        std::function<bool()> warunek;
     };
     void stanSilnika(const StanSilnika& s);
     bool wlaczone(Wejscie rodzaj, const StanSilnika& s) const;

@@ -1,9 +1,12 @@
 // The register of sites through the whole configurator on the demo central: a site made in its
 // card, its central added, "Nadaj", and the transfer's version in the card with its author and in
 // the outcome; an older version opened in the editor and two versions compared; a central the
-// register does not know offered on the status bar; a register that cannot be reached never
-// failing a transfer, its version brought in later from the history; the list driven from the
-// keyboard; a save refused when someone else saved first.
+// register does not know offered on the status bar, and one whose number two sites share asked
+// about; a register that cannot be reached never failing a transfer, its version stored by
+// itself when the register answers (after the program's end too); the list driven from the
+// keyboard, a page at a time with how many match; a card that keeps what was typed; saves of a
+// site and of a central refused when someone else saved first; the line led to a site's
+// central, and a central answering with another number asked about before a transfer.
 #include "compare/OknoPorownania.h"
 #include "demo/CentralaPokazowa.h"
 #include "demo/OknoCentraliPokazowej.h"
@@ -52,9 +55,12 @@ protected:
         aplikacja = std::make_unique<Aplikacja>(s);
         aplikacja->Main();
         aplikacja->PokazCentralePokazowa();
-        aplikacja->oknoCentraliPokazowej()->BezOpoznien->click();
+        // (The demo central keeps its switches from one run to the next.)
+        if (!aplikacja->oknoCentraliPokazowej()->BezOpoznien->isChecked())
+            aplikacja->oknoCentraliPokazowej()->BezOpoznien->click();
         czekaj();
-        aplikacja->oknoCentraliPokazowej()->TrybDownloadingu->click();
+        if (!aplikacja->oknoCentraliPokazowej()->TrybDownloadingu->isChecked())
+            aplikacja->oknoCentraliPokazowej()->TrybDownloadingu->click();
         tyknij();
         ASSERT_TRUE(edytor()->ComWysKonfig->isEnabled());
         aplikacja->model = ModelUzytkownika(false);
@@ -120,6 +126,38 @@ protected:
         EXPECT_EQ(k->centrale().size(), 1);
         return k;
     }
+    // A register file with a site and its central (of the number given, reached by polaczenie):
+    // the central's id.
+    qint64 rejestrZCentrala(const QString& kod, const QString& numer,
+                            const QString& polaczenie = QStringLiteral("1")) {
+        Rejestr r;
+        UstawieniaRejestru u;
+        u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
+        EXPECT_TRUE(r.polacz(u)) << r.blad().tekst.toStdString();
+        Obiekt o;
+        if (const auto jest = r.obiektOKodzie(kod))
+            o = *jest;
+        else {
+            o.kod = kod;
+            EXPECT_TRUE(r.dodajObiekt(o, QStringLiteral("ola"), QDateTime::currentDateTimeUtc()));
+        }
+        Centrala c;
+        c.obiektId = o.id;
+        c.numer = numer;
+        c.polaczenie = polaczenie;
+        EXPECT_TRUE(r.dodajCentrale(c, QStringLiteral("ola"), QDateTime::currentDateTimeUtc()))
+            << r.blad().tekst.toStdString();
+        return c.id;
+    }
+    KartaObiektu* kartaWidoczna() {
+        if (!obiekty()->okno())
+            return nullptr;
+        for (KartaObiektu* c : obiekty()->okno()->karty())
+            if (c->isVisible())
+                return c;
+        return nullptr;
+    }
+
     // The rows of a table, each as its cells joined by " | ".
     static QStringList wiersze(QTableWidget* t) {
         QStringList w;
@@ -142,7 +180,7 @@ TEST_F(ObiektyTest, NadajAddsAVersionWithItsAuthorAndOlderOnesOpenAndCompare) {
     uruchomPokaz();
     KartaObiektu* k = nowyObiektZCentrala(QStringLiteral("SKLEP-1"), QStringLiteral("Sklep Łódź"));
     ASSERT_TRUE(k);
-    EXPECT_EQ(wiersze(k->Centrale), QStringList{QStringLiteral("0999 |  | 7")});
+    EXPECT_EQ(wiersze(k->Centrale), QStringList{QStringLiteral("0999 |  | 7 | w użyciu")});
     EXPECT_EQ(k->Wersje->rowCount(), 0);
 
     const Konfiguracja pierwsza = aplikacja->model;
@@ -244,12 +282,16 @@ TEST_F(ObiektyTest, ACentralTheRegisterDoesNotKnowIsOfferedOnTheStatusBarOnce) {
 }
 
 // A server that takes the connection and says nothing: the transfer ends as usual, its version
-// stays in the history, the windows go on meanwhile; brought in later by the history's import.
-TEST_F(ObiektyTest, AnUnreachableRegisterNeverFailsATransferAndTheHistoryBringsItsVersionLater) {
+// waits on this computer (the list says so), the windows go on meanwhile; once the register
+// answers, the version is stored by itself, with no import.
+TEST_F(ObiektyTest, AnUnreachableRegisterNeverFailsATransferAndItsVersionIsStoredWhenItAnswers) {
     SerwerMilczacy cichy;
     ASSERT_TRUE(cichy.slucha());
-    ASSERT_TRUE(
-        ZapiszUstawieniaRejestru(katalog.filePath(QStringLiteral("rejestr.cfg")), cichy.rejestr()));
+    UstawieniaRejestru milczacy = cichy.rejestr();
+    milczacy.limitPolaczeniaS = 2; // libpq's shortest
+    ASSERT_TRUE(ZapiszUstawieniaRejestru(katalog.filePath(QStringLiteral("rejestr.cfg")), milczacy));
+    // The register it will find later: the demo central is a site's there.
+    const qint64 centralaId = rejestrZCentrala(QStringLiteral("PIEK-001"), NumerCentraliPokazowej);
     uruchomPokaz();
     OknoObiektow* l = lista();
     nadaj();
@@ -259,25 +301,65 @@ TEST_F(ObiektyTest, AnUnreachableRegisterNeverFailsATransferAndTheHistoryBringsI
     EXPECT_EQ(l->Szukaj->text(), QStringLiteral("abc"));
     czekajNaRejestr();
     EXPECT_TRUE(cichy.odwiedzony());
-    EXPECT_TRUE(wynik().contains(QStringLiteral("Rejestr obiektów niedostępny"))) << wynik().toStdString();
-    EXPECT_TRUE(l->Stan->text().startsWith(QStringLiteral("Nie można połączyć się z rejestrem")))
+    EXPECT_TRUE(wynik().contains(QStringLiteral("Rejestr obiektów niedostępny: wersja czeka na tym "
+                                                "komputerze")))
+        << wynik().toStdString();
+    EXPECT_EQ(obiekty()->kolejka().ile(), 1);
+    EXPECT_TRUE(l->Stan->text().contains(QStringLiteral("czeka na zapis w rejestrze: 1 wersja")))
         << l->Stan->text().toStdString();
-    ASSERT_EQ(MigawkiCentrali(aplikacja->katalogHistorii(), NumerCentraliPokazowej).size(), 1);
+    // The failed search left no list standing, and said why.
+    EXPECT_EQ(l->Lista->rowCount(), 0);
+    EXPECT_TRUE(l->Liczba->text().startsWith(QStringLiteral("Szukanie nie powiodło się")))
+        << l->Liczba->text().toStdString();
 
-    // The register back (a file this time), the history brought in: the version is there.
+    // The register answers again (here: another one is chosen): what waited is stored.
     UstawieniaRejestru plik;
     plik.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
     l->zastosujPolaczenie(plik);
-    QTest::keyClick(l->Szukaj, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(l->Szukaj, Qt::Key_Delete);
     czekajNaRejestr();
-    dialogi.odpowiedziKomunikatow.enqueue(Odpowiedz::Ok);
-    l->ImportHistorii->click();
+    EXPECT_EQ(obiekty()->kolejka().ile(), 0);
+    Rejestr r;
+    ASSERT_TRUE(r.polacz(plik));
+    EXPECT_EQ(r.wersje(centralaId)->size(), 1);
+    EXPECT_EQ(r.zdarzenia(centralaId)->size(), 1);
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
+}
+
+// The program ends with a version the register has not got: it says so, and the next start
+// stores it by itself.
+TEST_F(ObiektyTest, QuittingWithAVersionWaitingSaysSoAndTheNextStartStoresIt) {
+    SerwerMilczacy cichy;
+    ASSERT_TRUE(cichy.slucha());
+    UstawieniaRejestru milczacy = cichy.rejestr();
+    milczacy.limitPolaczeniaS = 2; // libpq's shortest
+    ASSERT_TRUE(ZapiszUstawieniaRejestru(katalog.filePath(QStringLiteral("rejestr.cfg")), milczacy));
+    const qint64 centralaId = rejestrZCentrala(QStringLiteral("PIEK-001"), NumerCentraliPokazowej);
+    uruchomPokaz();
+    nadaj();
     czekajNaRejestr();
-    ASSERT_FALSE(dialogi.komunikaty.isEmpty());
-    EXPECT_TRUE(dialogi.komunikaty.last().contains(QStringLiteral("Nowe wersje: 1")))
-        << dialogi.komunikaty.last().toStdString();
-    EXPECT_EQ(wiersze(l->Lista), QStringList{QStringLiteral("CENTRALA-0999 | Centrala nr 0999 (z historii) |  | 0999")});
+    aplikacja->model = aplikacja->model; // nothing unsaved to ask about
+    aplikacja->ustawieniaWPliku();
+    aplikacja->nazwyWPliku();
+    dialogi.komunikaty.clear();
+    aplikacja->Zakoncz();
+    ASSERT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_TRUE(dialogi.komunikaty[0].startsWith(QStringLiteral("Rejestr obiektów nie ma jeszcze: 1 "
+                                                                "wersja (centrala nr 0999")))
+        << dialogi.komunikaty[0].toStdString();
+    EXPECT_TRUE(dialogi.komunikaty[0].contains(QStringLiteral("także przy następnym uruchomieniu")));
+    EXPECT_EQ(dialogi.przyciski.last(), false); // told, not asked: nothing is lost
+    aplikacja.reset();
+
+    // The next start, with the register there.
+    UstawieniaRejestru plik;
+    plik.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
+    ASSERT_TRUE(ZapiszUstawieniaRejestru(katalog.filePath(QStringLiteral("rejestr.cfg")), plik));
+    uruchomPokaz();
+    czekajNaRejestr();
+    EXPECT_EQ(obiekty()->kolejka().ile(), 0);
+    Rejestr r;
+    ASSERT_TRUE(r.polacz(plik));
+    EXPECT_EQ(r.wersje(centralaId)->size(), 1);
 }
 
 TEST_F(ObiektyTest, TheListIsKeyboardFirstAndASecondWriterIsRefused) {
@@ -383,12 +465,211 @@ TEST_F(ObiektyTest, AHistoryThatCannotBeWrittenStillGivesTheRegisterItsVersion) 
     UstawieniaRejestru u;
     u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
     ASSERT_TRUE(r.polacz(u));
-    const auto wersje = r.wersje(r.centrala(NumerCentraliPokazowej)->id, true);
+    const auto wersje = r.wersje(r.centraleONumerze(NumerCentraliPokazowej)->at(0).id, true);
     ASSERT_TRUE(wersje && wersje->size() == 1);
     Konfiguracja z;
     ASSERT_TRUE(WczytajUstawienia(z, wersje->at(0).ustawienia).pelny());
     EXPECT_EQ(z.ParametryOgolne, wyslana.ParametryOgolne);
     EXPECT_FALSE(wersje->at(0).nazwy.isEmpty());
+}
+
+// What is typed in a card stays until it is saved or let go: a transfer's version and a central
+// added refresh the card's lists, not its fields; closing it asks, and so does the end of the
+// program.
+TEST_F(ObiektyTest, ACardNeverThrowsAwayWhatWasTyped) {
+    uruchomPokaz();
+    KartaObiektu* k = nowyObiektZCentrala(QStringLiteral("SKLEP-1"), QStringLiteral("Sklep"));
+    ASSERT_TRUE(k);
+    QTest::keyClicks(k->Uwagi, QStringLiteral("klucz u sasiada"));
+    QTest::keyClicks(k->Telefon, QStringLiteral("600 100 200"));
+    ASSERT_TRUE(k->edytowana());
+    nadaj();
+    czekajNaRejestr();
+    EXPECT_EQ(k->Wersje->rowCount(), 1); // the list is the register's
+    EXPECT_EQ(k->Uwagi->toPlainText(), QStringLiteral("klucz u sasiada"));
+    EXPECT_EQ(k->Telefon->text(), QStringLiteral("600 100 200"));
+    dialogi.odpowiedzi.enqueue(QStringLiteral("0300"));
+    dialogi.odpowiedzi.enqueue(QStringLiteral("2"));
+    k->DodajCentrale->click();
+    czekajNaRejestr();
+    EXPECT_EQ(k->centrale().size(), 2);
+    EXPECT_EQ(k->Uwagi->toPlainText(), QStringLiteral("klucz u sasiada"));
+
+    // Closing asks; "Anuluj" keeps the card and its typing.
+    dialogi.komunikaty.clear();
+    dialogi.odpowiedziKomunikatow.enqueue(Odpowiedz::Anuluj);
+    k->Zamknij->click();
+    ASSERT_EQ(dialogi.komunikaty.size(), 1);
+    EXPECT_TRUE(dialogi.komunikaty[0].contains(QStringLiteral("nie są zapisane w rejestrze")))
+        << dialogi.komunikaty[0].toStdString();
+    EXPECT_TRUE(k->isVisible());
+    // So does the end of the program, naming the card.
+    aplikacja->ustawieniaWPliku();
+    aplikacja->nazwyWPliku();
+    dialogi.odpowiedziKomunikatow.enqueue(Odpowiedz::Anuluj);
+    aplikacja->Zakoncz();
+    ASSERT_EQ(dialogi.komunikaty.size(), 2);
+    EXPECT_TRUE(dialogi.komunikaty[1].contains(QStringLiteral("kartach obiektów (SKLEP-1)")))
+        << dialogi.komunikaty[1].toStdString();
+    // Saved, nothing is asked any more.
+    k->Zapisz->click();
+    czekajNaRejestr();
+    EXPECT_FALSE(k->edytowana());
+    k->Zamknij->click();
+    EXPECT_EQ(dialogi.komunikaty.size(), 2);
+    EXPECT_FALSE(k->isVisible());
+}
+
+// Another installer changed the central's connection while the card was open: the card's edit
+// of it is refused with who and when, and read again the card shows hers.
+TEST_F(ObiektyTest, AnEditOfACentralInACardIsRefusedWhenSomeoneElseWasFirst) {
+    uruchomPokaz();
+    KartaObiektu* k = nowyObiektZCentrala(QStringLiteral("BANK"), QStringLiteral("Bank"));
+    ASSERT_TRUE(k);
+    {
+        Rejestr r;
+        UstawieniaRejestru u;
+        u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
+        ASSERT_TRUE(r.polacz(u));
+        Centrala c = *r.centrala(k->centrale()[0].id);
+        c.polaczenie = QStringLiteral("tcp://10.0.0.7:4001");
+        ASSERT_TRUE(r.zapiszCentrale(c, QStringLiteral("ola"), QDateTime::currentDateTimeUtc()));
+    }
+    dialogi.odpowiedzi.enqueue(QStringLiteral("w piwnicy")); // description
+    dialogi.odpowiedzi.enqueue(QStringLiteral("7"));         // the connection as the card knew it
+    dialogi.odpowiedziKomunikatow.enqueue(Odpowiedz::Ok);     // read it again
+    k->EdytujCentrale->click();
+    czekajNaRejestr();
+    ASSERT_FALSE(dialogi.komunikaty.isEmpty());
+    EXPECT_TRUE(dialogi.komunikaty.last().contains(QStringLiteral("zmienił(a) ola")))
+        << dialogi.komunikaty.last().toStdString();
+    EXPECT_TRUE(dialogi.komunikaty.last().contains(QStringLiteral("Wczytać centrale obiektu ponownie?")));
+    EXPECT_EQ(wiersze(k->Centrale), QStringList{QStringLiteral("0999 |  | tcp://10.0.0.7:4001 | w użyciu")});
+}
+
+// The list comes a page at a time, says how many match and fetches more as it is scrolled.
+TEST_F(ObiektyTest, TheListSaysHowManyMatchAndGrowsAsItIsScrolled) {
+    {
+        Rejestr r;
+        UstawieniaRejestru u;
+        u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
+        ASSERT_TRUE(r.polacz(u));
+        for (int i = 0; i < 450; ++i) {
+            Obiekt o;
+            o.kod = QStringLiteral("OB-%1").arg(i, 4, 10, QLatin1Char('0'));
+            o.adres = i % 3 == 0 ? QStringLiteral("Łódź") : QStringLiteral("Kraków");
+            ASSERT_TRUE(r.dodajObiekt(o, QStringLiteral("jan"), QDateTime::currentDateTimeUtc()));
+        }
+    }
+    uruchomPokaz();
+    OknoObiektow* l = lista();
+    l->resize(760, 480);
+    czekajNaRejestr();
+    EXPECT_EQ(l->Lista->rowCount(), OknoObiektow::Strona);
+    const QString nbsp(QChar(0x00A0));
+    EXPECT_EQ(l->Liczba->text(), QStringLiteral("W rejestrze: 450 obiektów (na liście 200 – przewiń, by "
+                                                "zobaczyć dalsze)"));
+    for (int strona = 0; strona < 3 && l->Lista->rowCount() < 450; ++strona) {
+        l->Lista->scrollToBottom();
+        czekajNaRejestr();
+    }
+    EXPECT_EQ(l->Lista->rowCount(), 450);
+    EXPECT_EQ(l->Liczba->text(), QStringLiteral("W rejestrze: 450 obiektów"));
+    EXPECT_EQ(l->Lista->item(449, 0)->text(), QStringLiteral("OB-0449"));
+    QTest::keyClicks(l->Szukaj, QStringLiteral("lodz"));
+    czekajNaRejestr();
+    EXPECT_EQ(l->Liczba->text(), QStringLiteral("Pasuje: 150 obiektów"));
+    EXPECT_EQ(l->Lista->rowCount(), 150);
+}
+
+// Two sites have a central of the demo central's number and the line reaches neither: the
+// version waits for the user to say whose it is, and the answer holds for the line.
+TEST_F(ObiektyTest, ANumberTwoSitesShareIsAskedAboutAndTheAnswerHoldsForTheLine) {
+    rejestrZCentrala(QStringLiteral("SKLEP-A"), NumerCentraliPokazowej, QStringLiteral("5"));
+    const qint64 b = rejestrZCentrala(QStringLiteral("SKLEP-B"), NumerCentraliPokazowej,
+                                      QStringLiteral("6"));
+    uruchomPokaz();
+    nadaj();
+    czekajNaRejestr();
+    EXPECT_TRUE(wynik().contains(QStringLiteral("w obiektach SKLEP-A, SKLEP-B: wybierz obiekt")))
+        << wynik().toStdString();
+    ASSERT_TRUE(obiekty()->Wybor->isVisible());
+    EXPECT_EQ(obiekty()->kolejka().ile(), 1); // it waits, on this computer
+    EXPECT_TRUE(dialogi.komunikaty.isEmpty()); // no box in the middle of work
+    dialogi.wybory.enqueue(1);
+    obiekty()->Wybor->click();
+    czekajNaRejestr();
+    ASSERT_EQ(dialogi.pozycjeWyboru.size(), 1);
+    EXPECT_TRUE(dialogi.pozycjeWyboru[0].value(1).startsWith(QStringLiteral("SKLEP-B – centrala nr 0999")));
+    EXPECT_FALSE(obiekty()->Wybor->isVisible());
+    EXPECT_EQ(obiekty()->kolejka().ile(), 0);
+    Rejestr r;
+    UstawieniaRejestru u;
+    u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
+    ASSERT_TRUE(r.polacz(u));
+    EXPECT_EQ(r.wersje(b)->size(), 1);
+    // The next transfer over the same line goes to the same site without a question.
+    nadaj();
+    czekajNaRejestr();
+    EXPECT_EQ(r.wersje(b)->size(), 2);
+    EXPECT_EQ(dialogi.pozycjeWyboru.size(), 1);
+    EXPECT_TRUE(wynik().contains(QStringLiteral("Obiekt SKLEP-B")));
+}
+
+// A site's card leads the line to its central; a central that then answers with another number
+// is asked about before anything is sent, and the answer decides.
+TEST_F(ObiektyTest, ACardLeadsTheLineToItsCentralAndAnotherNumberIsAskedAboutFirst) {
+    uruchomPokaz();
+    // Out of its download mode for the opening: it says its number.
+    aplikacja->oknoCentraliPokazowej()->TrybDownloadingu->click();
+    tyknij();
+    const QString urzadzenie = aplikacja->centralaPokazowa()->sciezkaUrzadzenia();
+    const qint64 centralaId = rejestrZCentrala(QStringLiteral("PIEK-001"), QStringLiteral("0123"), urzadzenie);
+    obiekty()->MenuLista->trigger();
+    czekajNaRejestr();
+    KartaObiektu* k = obiekty()->okno()->otworzKarte(obiekty()->okno()->wiersze().value(0).obiekt.id);
+    czekajNaRejestr();
+    ASSERT_EQ(k->centrale().size(), 1);
+    ASSERT_TRUE(k->PolaczZCentrala->isEnabled());
+    k->PolaczZCentrala->click();
+    czekaj();
+    ASSERT_TRUE(obiekty()->centralaLinii());
+    EXPECT_EQ(aplikacja->silnik()->stan().numerCentrali, NumerCentraliPokazowej);
+    EXPECT_TRUE(obiekty()->Linia->isVisible());
+    EXPECT_TRUE(obiekty()->Linia->text().contains(QStringLiteral("odpowiada centrala nr 0999")))
+        << obiekty()->Linia->text().toStdString();
+    aplikacja->oknoCentraliPokazowej()->TrybDownloadingu->click();
+    tyknij();
+    ASSERT_TRUE(edytor()->ComWysKonfig->isEnabled());
+    // "Nie": nothing goes out.
+    const int ramek = aplikacja->centralaPokazowa()->centrala().zapisaneRamki;
+    dialogi.odpowiedziBezCzekania.enqueue(Odpowiedz::Anuluj);
+    edytor()->ComWysKonfig->click();
+    ObsluzZdarzenia(50);
+    czekaj();
+    ASSERT_EQ(dialogi.pytaniaBezCzekania.size(), 1);
+    EXPECT_TRUE(dialogi.pytaniaBezCzekania[0].contains(QStringLiteral("w rejestrze ma numer 0123, a "
+                                                                      "odpowiada centrala nr 0999")))
+        << dialogi.pytaniaBezCzekania[0].toStdString();
+    EXPECT_EQ(aplikacja->centralaPokazowa()->centrala().zapisaneRamki, ramek);
+    // "Tak": sent, and the version is the site's.
+    dialogi.odpowiedziBezCzekania.enqueue(Odpowiedz::Ok);
+    edytor()->ComWysKonfig->click();
+    ObsluzZdarzenia(50);
+    czekaj();
+    czekajNaRejestr();
+    EXPECT_EQ(aplikacja->centralaPokazowa()->centrala().zapisaneRamki, ramek + 51);
+    EXPECT_TRUE(wynik().contains(QStringLiteral("Obiekt PIEK-001"))) << wynik().toStdString();
+    Rejestr r;
+    UstawieniaRejestru u;
+    u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
+    ASSERT_TRUE(r.polacz(u));
+    EXPECT_EQ(r.wersje(centralaId)->size(), 1);
+    // The line moved elsewhere (back to the demo central itself): the site is forgotten.
+    ASSERT_TRUE(aplikacja->UzyjCentraliPokazowej());
+    czekaj();
+    EXPECT_FALSE(obiekty()->centralaLinii());
+    EXPECT_FALSE(obiekty()->Linia->isVisible());
 }
 
 } // namespace

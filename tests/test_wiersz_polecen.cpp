@@ -4,9 +4,11 @@
 #include "demo/EmulatorTerminala.h"
 #include "journal/Dziennik.h"
 #include "model/Ustawienia.h"
-#include "sites/Rejestr.h"
 #include "names/PlikNazw.h"
+#include "sites/KolejkaRejestru.h"
+#include "sites/Rejestr.h"
 #include "wspolne/Emulator.h"
+#include "wspolne/SerwerMilczacy.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +18,9 @@
 #include <QProcess>
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +86,34 @@ protected:
 
     QList<WpisDziennika> dziennik() const {
         return CzytajDziennik(katalog.filePath(QStringLiteral("dziennik.txt")));
+    }
+
+    // The central answers its number, then is in its download mode (as if the installer had
+    // switched it on at the keypad right then): a command learns the number and transfers.
+    void pobieranieOdIdentyfikacji() {
+        centrala.trybPobierania = false;
+        centrala.zaklocaj = [this](int, quint8 rozkaz) {
+            if (rozkaz == 36)
+                centrala.trybPobierania = true;
+            return false;
+        };
+    }
+
+    // The register the program finds by default: the SQLite file beside its journal.
+    UstawieniaRejestru rejestrPlikowy() const {
+        UstawieniaRejestru u;
+        u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
+        return u;
+    }
+    static QDateTime teraz() { return QDateTime::currentDateTimeUtc(); }
+    static qint64 dodajCentrale(Rejestr& r, qint64 obiektId, const QString& numer,
+                                const QString& polaczenie) {
+        Centrala c;
+        c.obiektId = obiektId;
+        c.numer = numer;
+        c.polaczenie = polaczenie;
+        EXPECT_TRUE(r.dodajCentrale(c, QStringLiteral("jan"), teraz())) << r.blad().tekst.toStdString();
+        return c.id;
     }
 
     QTemporaryDir katalog;
@@ -337,27 +369,24 @@ TEST_F(WierszPolecen, ASiteOfTheRegisterNamesTheLine) {
     centrala.numer = "0456";
     {
         Rejestr r;
-        UstawieniaRejestru u;
-        u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
-        ASSERT_TRUE(r.polacz(u)) << r.blad().tekst.toStdString();
-        const QDateTime teraz = QDateTime::currentDateTimeUtc();
+        ASSERT_TRUE(r.polacz(rejestrPlikowy())) << r.blad().tekst.toStdString();
         Obiekt sklep, pusty, dwa;
-        sklep.kod = QStringLiteral("SKLEP");
+        sklep.kod = QStringLiteral("Sklep");
         pusty.kod = QStringLiteral("PUSTY");
         dwa.kod = QStringLiteral("DWA");
         for (Obiekt* o : {&sklep, &pusty, &dwa})
-            ASSERT_TRUE(r.dodajObiekt(*o, QStringLiteral("jan"), teraz));
-        Centrala c{0, sklep.id, QStringLiteral("0456"), QString(), centrala.sciezkaUrzadzenia()};
-        Centrala d1{0, dwa.id, QStringLiteral("0001"), QString(), QStringLiteral("1")};
-        Centrala d2{0, dwa.id, QStringLiteral("0002"), QString(), QStringLiteral("2")};
-        for (Centrala* x : {&c, &d1, &d2})
-            ASSERT_TRUE(r.dodajCentrale(*x)) << r.blad().tekst.toStdString();
+            ASSERT_TRUE(r.dodajObiekt(*o, QStringLiteral("jan"), teraz()));
+        dodajCentrale(r, sklep.id, QStringLiteral("0456"), centrala.sciezkaUrzadzenia());
+        dodajCentrale(r, dwa.id, QStringLiteral("0001"), QStringLiteral("1"));
+        dodajCentrale(r, dwa.id, QStringLiteral("0002"), QStringLiteral("2"));
     }
+    // The code whatever its case.
     Wynik w = uruchom({QStringLiteral("stan"), QStringLiteral("--obiekt"), QStringLiteral("SKLEP"),
                        QStringLiteral("--json")});
     EXPECT_EQ(w.kod, 0) << w.bledy.toStdString();
-    EXPECT_EQ(w.json()[QStringLiteral("obiekt")].toString(), QStringLiteral("SKLEP"));
+    EXPECT_EQ(w.json()[QStringLiteral("obiekt")].toString(), QStringLiteral("Sklep"));
     EXPECT_EQ(w.json()[QStringLiteral("urzadzenie")].toString(), centrala.sciezkaUrzadzenia());
+    EXPECT_TRUE(w.json()[QStringLiteral("numer_potwierdzony")].toBool());
     struct {
         const char* kod;
         const char* komunikat;
@@ -374,4 +403,173 @@ TEST_F(WierszPolecen, ASiteOfTheRegisterNamesTheLine) {
     w = uruchom({QStringLiteral("stan"), QStringLiteral("--obiekt"), QStringLiteral("SKLEP"),
                  QStringLiteral("--port"), QStringLiteral("2")});
     EXPECT_EQ(w.kod, 2);
+    // A register that cannot be reached leaves no line: no line, not a bad argument.
+    UstawieniaRejestru zamkniety;
+    zamkniety.rodzaj = RodzajBazy::PostgreSQL;
+    zamkniety.host = QStringLiteral("127.0.0.1");
+    zamkniety.port = 1;
+    zamkniety.baza = QStringLiteral("obiekty");
+    zamkniety.trybSsl = QStringLiteral("disable");
+    ASSERT_TRUE(ZapiszUstawieniaRejestru(plik(QStringLiteral("rejestr.cfg")), zamkniety));
+    w = uruchom({QStringLiteral("stan"), QStringLiteral("--obiekt"), QStringLiteral("SKLEP"),
+                 QStringLiteral("--json")});
+    EXPECT_EQ(w.kod, 3) << w.bledy.toStdString();
+    EXPECT_TRUE(w.json()[QStringLiteral("komunikat")].toString().contains(
+        QStringLiteral("Nie można połączyć się z rejestrem")))
+        << w.wyjscie.toStdString();
+}
+
+// --obiekt never reaches the wrong central unseen: one that says another number gets nothing
+// (both numbers named) unless told to go on; one in its download mode from the start says no
+// number, and the work goes to the site's line unconfirmed, its version filed under the site.
+TEST_F(WierszPolecen, TheObiektsCentralMustSayItsNumberBeforeAnythingIsSent) {
+    qint64 centralaId = 0;
+    {
+        Rejestr r;
+        ASSERT_TRUE(r.polacz(rejestrPlikowy()));
+        Obiekt o;
+        o.kod = QStringLiteral("PIEK-001");
+        ASSERT_TRUE(r.dodajObiekt(o, QStringLiteral("jan"), teraz()));
+        centralaId = dodajCentrale(r, o.id, QStringLiteral("0999"), centrala.sciezkaUrzadzenia());
+    }
+    const QString kwr = zapiszKonfiguracje(QStringLiteral("obiekt"));
+    centrala.numer = "0127";
+    for (const QString& polecenie : {QStringLiteral("stan"), QStringLiteral("nadaj")}) {
+        SCOPED_TRACE(polecenie.toStdString());
+        QStringList a{polecenie};
+        if (polecenie == QStringLiteral("nadaj"))
+            a << kwr;
+        const Wynik w = uruchom(a + QStringList{QStringLiteral("--obiekt"), QStringLiteral("piek-001"),
+                                                QStringLiteral("--json")});
+        EXPECT_EQ(w.kod, 3) << w.bledy.toStdString();
+        const QString komunikat = w.json()[QStringLiteral("komunikat")].toString();
+        EXPECT_TRUE(komunikat.contains(QStringLiteral("centralę nr 0999")) &&
+                    komunikat.contains(QStringLiteral("centrala nr 0127")))
+            << komunikat.toStdString();
+        EXPECT_FALSE(w.json()[QStringLiteral("numer_potwierdzony")].toBool());
+    }
+    EXPECT_EQ(centrala.zapisaneRamki, 0);
+    EXPECT_TRUE(dziennik().isEmpty());
+    Wynik w = uruchom({QStringLiteral("stan"), QStringLiteral("--obiekt"), QStringLiteral("PIEK-001"),
+                       QStringLiteral("--inna-centrala")});
+    EXPECT_EQ(w.kod, 0) << w.bledy.toStdString();
+    EXPECT_TRUE(w.bledy.contains(QStringLiteral("--inna-centrala"))) << w.bledy.toStdString();
+
+    // In its download mode from the start it says no number: unconfirmed, filed under the site.
+    centrala.trybPobierania = true;
+    w = uruchom({QStringLiteral("nadaj"), kwr, QStringLiteral("--obiekt"), QStringLiteral("PIEK-001"),
+                 QStringLiteral("--json")});
+    ASSERT_EQ(w.kod, 0) << w.bledy.toStdString();
+    EXPECT_FALSE(w.json()[QStringLiteral("numer_potwierdzony")].toBool());
+    EXPECT_EQ(w.json()[QStringLiteral("rejestr")].toObject()[QStringLiteral("wersja")].toString(),
+              QStringLiteral("zapisana"));
+    EXPECT_EQ(centrala.zapisaneRamki, 51);
+    Rejestr r;
+    ASSERT_TRUE(r.polacz(rejestrPlikowy()));
+    EXPECT_EQ(r.wersje(centralaId)->size(), 1);
+}
+
+// A scripted transfer adds its version and journal entry to the register as the windows' do; a
+// central the register does not know adds nothing, and a number two sites share is refused
+// before anything is sent, with both named.
+TEST_F(WierszPolecen, ATransferAddsItsVersionToTheRegister) {
+    qint64 centralaId = 0;
+    {
+        Rejestr r;
+        ASSERT_TRUE(r.polacz(rejestrPlikowy()));
+        Obiekt o, a, b;
+        o.kod = QStringLiteral("APTEKA");
+        a.kod = QStringLiteral("SKLEP-A");
+        b.kod = QStringLiteral("SKLEP-B");
+        for (Obiekt* x : {&o, &a, &b})
+            ASSERT_TRUE(r.dodajObiekt(*x, QStringLiteral("jan"), teraz()));
+        centralaId = dodajCentrale(r, o.id, QStringLiteral("0127"), QString());
+        dodajCentrale(r, a.id, QStringLiteral("0001"), QStringLiteral("5"));
+        dodajCentrale(r, b.id, QStringLiteral("0001"), QStringLiteral("6"));
+    }
+    const QString kwr = zapiszKonfiguracje(QStringLiteral("obiekt"));
+    centrala.numer = "0127";
+    pobieranieOdIdentyfikacji();
+    Wynik w = uruchom(QStringList{QStringLiteral("nadaj"), kwr, QStringLiteral("--json")} + linia());
+    ASSERT_EQ(w.kod, 0) << w.bledy.toStdString();
+    const QJsonObject rejestr = w.json()[QStringLiteral("rejestr")].toObject();
+    EXPECT_EQ(rejestr[QStringLiteral("wersja")].toString(), QStringLiteral("zapisana"));
+    EXPECT_EQ(rejestr[QStringLiteral("obiekt")].toString(), QStringLiteral("APTEKA"));
+    Rejestr r;
+    ASSERT_TRUE(r.polacz(rejestrPlikowy()));
+    const auto wersje = r.wersje(centralaId, true);
+    ASSERT_TRUE(wersje);
+    ASSERT_EQ(wersje->size(), 1);
+    EXPECT_EQ(wersje->at(0).zrodlo, ZrodloWersji::Nadawanie);
+    EXPECT_EQ(r.zdarzenia(centralaId)->size(), 1);
+    EXPECT_EQ(KolejkaRejestru(katalog.path()).ile(), 0);
+
+    // A number of two sites, and the line reaches neither's: refused before anything is sent.
+    centrala.numer = "0001";
+    pobieranieOdIdentyfikacji();
+    const int ramek = centrala.zapisaneRamki;
+    w = uruchom(QStringList{QStringLiteral("nadaj"), kwr, QStringLiteral("--json")} + linia());
+    EXPECT_EQ(w.kod, 2) << w.bledy.toStdString();
+    EXPECT_TRUE(w.json()[QStringLiteral("komunikat")].toString().contains(QStringLiteral("SKLEP-A, SKLEP-B")))
+        << w.wyjscie.toStdString();
+    EXPECT_EQ(centrala.zapisaneRamki, ramek);
+    // One the register does not know: the transfer as always, nothing added.
+    centrala.numer = "0777";
+    pobieranieOdIdentyfikacji();
+    w = uruchom(QStringList{QStringLiteral("nadaj"), kwr, QStringLiteral("--json")} + linia());
+    ASSERT_EQ(w.kod, 0) << w.bledy.toStdString();
+    EXPECT_EQ(w.json()[QStringLiteral("rejestr")].toObject()[QStringLiteral("wersja")].toString(),
+              QStringLiteral("nieznana_centrala"));
+}
+
+// A command killed between its transfer and the register's answer leaves its version in the
+// outbox; the next command that reaches the register stores it, once.
+TEST_F(WierszPolecen, AVersionOfACommandKilledBeforeTheRegisterAnsweredIsStoredLaterOnce) {
+    qint64 centralaId = 0;
+    {
+        Rejestr r;
+        ASSERT_TRUE(r.polacz(rejestrPlikowy()));
+        Obiekt o;
+        o.kod = QStringLiteral("DOM");
+        ASSERT_TRUE(r.dodajObiekt(o, QStringLiteral("jan"), teraz()));
+        centralaId = dodajCentrale(r, o.id, QStringLiteral("0127"), QString());
+    }
+    // The register a server that takes the connection and says nothing.
+    SerwerMilczacy cichy;
+    ASSERT_TRUE(cichy.slucha());
+    UstawieniaRejestru u = cichy.rejestr();
+    ASSERT_TRUE(ZapiszUstawieniaRejestru(plik(QStringLiteral("rejestr.cfg")), u));
+    const QString kwr = zapiszKonfiguracje(QStringLiteral("obiekt"));
+    centrala.numer = "0127";
+    pobieranieOdIdentyfikacji();
+    QProcess p;
+    QProcessEnvironment srodowisko = QProcessEnvironment::systemEnvironment();
+    for (const char* zmienna : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        srodowisko.remove(QString::fromLatin1(zmienna));
+    p.setProcessEnvironment(srodowisko);
+    p.start(program, QStringList{QStringLiteral("nadaj"), kwr} + linia());
+    // Killed once its version waits in the outbox, while the register keeps it waiting.
+    const KolejkaRejestru kolejka(katalog.path());
+    QDeadlineTimer termin(60000);
+    while (kolejka.ile() == 0 && !termin.hasExpired() && p.state() != QProcess::NotRunning)
+        QTest::qWait(20);
+    ASSERT_EQ(kolejka.ile(), 1) << p.readAllStandardError().toStdString();
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(dziennik().size(), 1); // the transfer itself was journalled
+
+    // The register back: the next command stores what waits, and again adds nothing.
+    ASSERT_TRUE(ZapiszUstawieniaRejestru(plik(QStringLiteral("rejestr.cfg")), rejestrPlikowy()));
+    for (int i = 0; i < 2; ++i) {
+        const Wynik w = uruchom({QStringLiteral("rejestr"), QStringLiteral("stan"), QStringLiteral("--json")});
+        ASSERT_EQ(w.kod, 0) << w.bledy.toStdString();
+        EXPECT_EQ(w.json()[QStringLiteral("w_kolejce")].toInt(), 0);
+    }
+    Rejestr r;
+    ASSERT_TRUE(r.polacz(rejestrPlikowy()));
+    const auto wersje = r.wersje(centralaId);
+    ASSERT_TRUE(wersje);
+    EXPECT_EQ(wersje->size(), 1);
+    EXPECT_EQ(r.zdarzenia(centralaId)->size(), 1);
+    EXPECT_EQ(kolejka.ile(), 0);
 }

@@ -41,6 +41,20 @@ public:
         odpowiedz = a;
         return true;
     }
+    // Answered from wybory: an index, or -1 to cancel; cancelled when the queue is empty.
+    bool Wybierz(const QString& pytanie, const QString& /*tytul*/, const QStringList& pozycje,
+                 int& wybor) override {
+        pytaniaWyboru << pytanie;
+        pozycjeWyboru << pozycje;
+        zdarzenia << QStringLiteral("wybor:") + pytanie;
+        if (wybory.isEmpty())
+            return false;
+        const int w = wybory.dequeue();
+        if (w < 0 || w >= pozycje.size())
+            return false;
+        wybor = w;
+        return true;
+    }
     bool PlikDoOdczytu(const OpisDialoguPliku& opis, QString& sciezka) override {
         dialogiPlikow << opis;
         if (naDialogPliku)
@@ -80,6 +94,9 @@ public:
 
     QStringList komunikaty, pytania, tytuly, propozycje, zdarzenia;
     QStringList pytaniaBezCzekania;
+    QStringList pytaniaWyboru;
+    QList<QStringList> pozycjeWyboru;
+    QQueue<int> wybory;
     QQueue<Odpowiedz> odpowiedziBezCzekania;
     bool wstrzymajOdpowiedzi = false;
     QList<std::function<void(Odpowiedz)>> wstrzymane;

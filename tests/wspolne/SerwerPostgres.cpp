@@ -9,6 +9,9 @@
 #include <QVersionNumber>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <cerrno>
 #include <cstring>
 #include <grp.h>
@@ -51,6 +54,24 @@ QString narzedzie(const QString& programy, const QString& nazwa) {
 
 QString tekst(const QByteArray& bajty) {
     return QString::fromUtf8(bajty).trimmed();
+}
+
+// A TCP port on 127.0.0.1 that nothing listens on now.
+int wolnyPort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return 5432;
+    sockaddr_in adres{};
+    adres.sin_family = AF_INET;
+    adres.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    adres.sin_port = 0;
+    socklen_t dlugosc = sizeof adres;
+    int port = 5432;
+    if (bind(s, reinterpret_cast<sockaddr*>(&adres), sizeof adres) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&adres), &dlugosc) == 0)
+        port = ntohs(adres.sin_port);
+    close(s);
+    return port;
 }
 
 } // namespace
@@ -98,7 +119,7 @@ QString SerwerPostgres::identyfikator(const QString& nazwa) {
     return QLatin1Char('"') + wynik + QLatin1Char('"');
 }
 
-SerwerPostgres::SerwerPostgres() {
+SerwerPostgres::SerwerPostgres(const OpcjeSerwera& opcje) : opcje_(opcje) {
     programy_ = katalogProgramow();
     if (programy_.isEmpty()) {
         blad_ = QStringLiteral("PostgreSQL is not installed: no initdb and postgres in "
@@ -135,9 +156,19 @@ SerwerPostgres::SerwerPostgres() {
         tozsamosc->grupy.resize(size_t(std::max(liczba, 0)));
     }
     tozsamosc_ = std::move(tozsamosc);
-    uruchomiony_ = przygotujKatalog() && utworzKlaster() && uruchomSerwer() && czekajNaGotowosc();
-    if (!uruchomiony_)
-        zatrzymaj();
+    if (!przygotujKatalog() || !utworzKlaster() || !ustawKlaster())
+        return;
+    // A port taken between the look for a free one and the server's start: another one.
+    for (int proba = 0; proba < 3 && !uruchomiony_; ++proba) {
+        if (opcje_.tcp)
+            port_ = wolnyPort();
+        uruchomiony_ = uruchomSerwer() && czekajNaGotowosc();
+        if (!uruchomiony_) {
+            zatrzymaj();
+            if (!opcje_.tcp || !dziennikSerwera().contains(QLatin1String("could not bind")))
+                break;
+        }
+    }
 }
 
 SerwerPostgres::~SerwerPostgres() {
@@ -147,6 +178,74 @@ SerwerPostgres::~SerwerPostgres() {
 
 QString SerwerPostgres::katalogGniazda() const {
     return katalog_ ? katalog_->path() + QStringLiteral("/gniazdo") : QString();
+}
+
+QString SerwerPostgres::katalog() const {
+    return katalog_ ? katalog_->path() : QString();
+}
+
+bool SerwerPostgres::doSerwera(const QString& sciezka, const QByteArray& tresc) {
+    QFile plik(sciezka);
+    if (!plik.open(QIODevice::WriteOnly | QIODevice::Truncate) || plik.write(tresc) != tresc.size()) {
+        blad_ = QStringLiteral("cannot write %1").arg(sciezka);
+        return false;
+    }
+    plik.close();
+    // The server reads it as its own user, and takes a key only when no one else may read it.
+    const QByteArray s = QFile::encodeName(sciezka);
+    if ((tozsamosc_->zmien && chown(s.constData(), tozsamosc_->uid, tozsamosc_->gid) != 0) ||
+        chmod(s.constData(), 0600) != 0) {
+        blad_ = QStringLiteral("cannot hand %1 to the server's user").arg(sciezka);
+        return false;
+    }
+    return true;
+}
+
+bool SerwerPostgres::ustawKlaster() {
+    const QString dane = katalog_->path() + QStringLiteral("/dane");
+    if (!opcje_.certyfikat.isEmpty()) {
+        QFile c(opcje_.certyfikat), k(opcje_.klucz);
+        if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly)) {
+            blad_ = QStringLiteral("cannot read the certificate or key for the server");
+            return false;
+        }
+        if (!doSerwera(dane + QStringLiteral("/serwer.crt"), c.readAll()) ||
+            !doSerwera(dane + QStringLiteral("/serwer.key"), k.readAll()))
+            return false;
+    }
+    if (!opcje_.hba.isEmpty() &&
+        !doSerwera(dane + QStringLiteral("/pg_hba.conf"), (opcje_.hba.join(u'\n') + u'\n').toUtf8()))
+        return false;
+    return true;
+}
+
+bool SerwerPostgres::zmienHba(const QStringList& linie) {
+    if (!katalog_ ||
+        !doSerwera(katalog_->path() + QStringLiteral("/dane/pg_hba.conf"), (linie.join(u'\n') + u'\n').toUtf8()))
+        return false;
+    return wykonajSql(QStringLiteral("SELECT pg_reload_conf()"));
+}
+
+bool SerwerPostgres::zmienCertyfikat(const QString& certyfikat, const QString& klucz) {
+    QFile c(certyfikat), k(klucz);
+    if (!katalog_ || !c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly))
+        return false;
+    const QString dane = katalog_->path() + QStringLiteral("/dane");
+    return doSerwera(dane + QStringLiteral("/serwer.crt"), c.readAll()) &&
+           doSerwera(dane + QStringLiteral("/serwer.key"), k.readAll()) &&
+           wykonajSql(QStringLiteral("SELECT pg_reload_conf()"));
+}
+
+QList<qint64> SerwerPostgres::procesy(const QString& aplikacja) {
+    QString wyjscie;
+    QList<qint64> wynik;
+    if (!wykonajSql(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = '%1'")
+                        .arg(QString(aplikacja).replace(QLatin1Char('\''), QStringLiteral("''"))),
+                    QStringLiteral("postgres"), &wyjscie))
+        return wynik;
+    for (const QString& w : wyjscie.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        wynik << w.trimmed().toLongLong();
+    return wynik;
 }
 
 QString SerwerPostgres::dziennikSerwera() const {
@@ -277,14 +376,21 @@ bool SerwerPostgres::uruchomSerwer() {
     // spaces); no TCP address at all; no flushes to disk for a throwaway cluster.
     QString gniazdo = katalogGniazda();
     gniazdo.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    serwer_->start(programy_ + QStringLiteral("/postgres"),
-                   {QStringLiteral("-D"), katalog_->path() + QStringLiteral("/dane"),
-                    QStringLiteral("-p"), QString::number(port_), QStringLiteral("-k"),
-                    QLatin1Char('"') + gniazdo + QLatin1Char('"'), QStringLiteral("-c"),
-                    QStringLiteral("listen_addresses="), QStringLiteral("-c"),
-                    QStringLiteral("fsync=off"), QStringLiteral("-c"),
-                    QStringLiteral("synchronous_commit=off"), QStringLiteral("-c"),
-                    QStringLiteral("full_page_writes=off")});
+    QStringList argumenty{QStringLiteral("-D"), katalog_->path() + QStringLiteral("/dane"),
+                          QStringLiteral("-p"), QString::number(port_), QStringLiteral("-k"),
+                          QLatin1Char('"') + gniazdo + QLatin1Char('"'), QStringLiteral("-c"),
+                          opcje_.tcp ? QStringLiteral("listen_addresses=127.0.0.1")
+                                     : QStringLiteral("listen_addresses="),
+                          QStringLiteral("-c"), QStringLiteral("fsync=off"), QStringLiteral("-c"),
+                          QStringLiteral("synchronous_commit=off"), QStringLiteral("-c"),
+                          QStringLiteral("full_page_writes=off")};
+    if (!opcje_.certyfikat.isEmpty())
+        argumenty << QStringLiteral("-c") << QStringLiteral("ssl=on") << QStringLiteral("-c")
+                  << QStringLiteral("ssl_cert_file=serwer.crt") << QStringLiteral("-c")
+                  << QStringLiteral("ssl_key_file=serwer.key");
+    for (const QString& u : opcje_.ustawienia)
+        argumenty << QStringLiteral("-c") << u;
+    serwer_->start(programy_ + QStringLiteral("/postgres"), argumenty);
     if (!serwer_->waitForStarted(LimitStartuMs)) {
         blad_ = QStringLiteral("postgres did not start: %1").arg(serwer_->errorString());
         return false;

@@ -16,16 +16,29 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 #include <memory>
 
+// How a server of a test differs from the plain one on its private socket.
+struct OpcjeSerwera {
+    // Also on 127.0.0.1, on a port free when the server starts (the same number as its socket's).
+    bool tcp = false;
+    // TLS with this certificate and key (PEM files; copied into the server's folder).
+    QString certyfikat, klucz;
+    // The lines of pg_hba.conf instead of initdb's (everyone let in without a password).
+    QStringList hba;
+    // More of the server's settings, as "name=value".
+    QStringList ustawienia;
+};
+
 class SerwerPostgres {
 public:
     // Makes the cluster and starts the server; uruchomiony() tells whether it is up, blad() why
     // not.
-    SerwerPostgres();
+    explicit SerwerPostgres(const OpcjeSerwera& opcje = {});
     // Stops the server (immediate shutdown: the data is thrown away anyway) and removes the
     // folder.
     ~SerwerPostgres();
@@ -66,6 +79,15 @@ public:
     // Stops the server now, keeping its folder until the object goes (for a test of a server
     // that goes away under a connection).
     void zatrzymaj();
+    // Writes pg_hba.conf anew and has the server read it again.
+    bool zmienHba(const QStringList& linie);
+    // Puts another certificate and key in place of the server's and has it read them again.
+    bool zmienCertyfikat(const QString& certyfikat, const QString& klucz);
+    // The server's backends of connections whose application_name is this (the program's own
+    // are "diz256"), as the server lists them.
+    QList<qint64> procesy(const QString& aplikacja);
+    // The folder the cluster lives in (its data in dane/).
+    QString katalog() const;
 
     // An identifier quoted for SQL: "name", with inner quotes doubled.
     static QString identyfikator(const QString& nazwa);
@@ -73,6 +95,8 @@ public:
 private:
     bool przygotujKatalog();
     bool utworzKlaster();
+    bool ustawKlaster();
+    bool doSerwera(const QString& sciezka, const QByteArray& tresc);
     bool uruchomSerwer();
     bool czekajNaGotowosc();
     // Sets a process up for the tools: the test's environment without the PG* variables that
@@ -85,6 +109,7 @@ private:
     QString programy_;
     std::unique_ptr<QTemporaryDir> katalog_;
     std::unique_ptr<QProcess> serwer_;
+    OpcjeSerwera opcje_;
     int port_ = 5432;
     bool uruchomiony_ = false;
     QString blad_;
