@@ -270,9 +270,13 @@ private:
         UstawieniaRejestru u =
             CzytajUstawieniaRejestru(katalogi_.praca + QStringLiteral("/rejestr.cfg"),
                                      katalogi_.praca + QStringLiteral("/obiekty.sqlite"));
-        if (!o_.serwer.isEmpty() || !o_.baza.isEmpty() || o_.portSerwera > 0) {
+        if ((!o_.serwer.isEmpty() || !o_.baza.isEmpty() || o_.portSerwera > 0) &&
+            u.rodzaj != RodzajBazy::PostgreSQL) {
+            // A server named here alone: what is not named is libpq's, as psql and createdb
+            // take it (PGHOST, PGPORT, PGUSER, or the server's socket and 5432).
+            u = UstawieniaRejestru();
             u.rodzaj = RodzajBazy::PostgreSQL;
-            u.usluga.clear();
+            u.port = 0;
         }
         if (!o_.serwer.isEmpty())
             u.host = o_.serwer;

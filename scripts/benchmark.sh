@@ -15,7 +15,10 @@
 # Then the journal window, headless, on a journal of 100,000 entries: the time from the click to
 # the window painted and the memory it adds, on opening and on opening again after one more entry.
 # Then the longest report as a document, headless: its print preview opened, its PDF written and
-# the file's size.
+# the file's size. Then the register of sites on a PostgreSQL server of the benchmark's own: a
+# search as typed and a site's card at 0 and at 30 ms of round trip (through a relay that holds
+# every packet), a search at 100,000 sites on the server and in an SQLite file, and the bytes a
+# version takes.
 #   scripts/benchmark.sh [seconds-of-polling]   (default 60)
 #   BUDOWA=folder scripts/benchmark.sh          (build folder; default build)
 set -euo pipefail
@@ -36,7 +39,7 @@ fi
 
 cmake -S . -B "$budowa" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$budowa" --target emulator_centrali emulator_terminala linia_z_tempem bench_lacze \
-    bench_dziennik bench_dokument > /dev/null
+    bench_dziennik bench_dokument bench_rejestr > /dev/null
 testy="$budowa/tests"
 
 robocze=$(mktemp -d)
@@ -125,3 +128,5 @@ echo
 "$testy/bench_dziennik" 100000 2> /dev/null
 echo
 "$testy/bench_dokument" 2> /dev/null
+echo
+"$testy/bench_rejestr" 2> /dev/null

@@ -63,12 +63,9 @@ KartaObiektu::KartaObiektu(ZaleznosciObiektow z, qint64 id, QWidget* rodzic)
     Zmiany->setTextFormat(Qt::PlainText);
     formularz->addRow(Zmiany);
     auto* przyciskiDanych = new QHBoxLayout;
-    Zapisz = new QPushButton(QStringLiteral("Zapi&sz zmiany"), dane);
-    WczytajPonownie = new QPushButton(QStringLiteral("&Wczytaj ponownie"), dane);
-    Archiwizuj = new QPushButton(QStringLiteral("Do arc&hiwum"), dane);
-    Zapisz->setObjectName(QStringLiteral("Zapisz"));
-    WczytajPonownie->setObjectName(QStringLiteral("WczytajPonownie"));
-    Archiwizuj->setObjectName(QStringLiteral("Archiwizuj"));
+    Zapisz = przycisk(QStringLiteral("Zapi&sz zmiany"), "Zapisz", dane);
+    WczytajPonownie = przycisk(QStringLiteral("&Wczytaj ponownie"), "WczytajPonownie", dane);
+    Archiwizuj = przycisk(QStringLiteral("Do arc&hiwum"), "Archiwizuj", dane);
     Archiwizuj->setToolTip(QStringLiteral("Obiekt w archiwum znika z listy (\u201eTakże "
                                           "zarchiwizowane\u201d go pokazuje); jego historia zostaje."));
     przyciskiDanych->addWidget(Zapisz);
@@ -90,9 +87,9 @@ KartaObiektu::KartaObiektu(ZaleznosciObiektow z, qint64 id, QWidget* rodzic)
     Centrale->setColumnWidth(2, 200);
     ukladCentral->addWidget(Centrale, 1);
     auto* pc = new QVBoxLayout;
-    DodajCentrale = new QPushButton(QStringLiteral("&Dodaj centralę…"), grupaCentral);
-    EdytujCentrale = new QPushButton(QStringLiteral("Edytuj centra&lę…"), grupaCentral);
-    PolaczZCentrala = new QPushButton(QStringLiteral("Połą&cz z centralą"), grupaCentral);
+    DodajCentrale = przycisk(QStringLiteral("&Dodaj centralę…"), "DodajCentrale", grupaCentral);
+    EdytujCentrale = przycisk(QStringLiteral("Edytuj centra&lę…"), "EdytujCentrale", grupaCentral);
+    PolaczZCentrala = przycisk(QStringLiteral("Połą&cz z centralą"), "PolaczZCentrala", grupaCentral);
     PolaczZCentrala->setToolTip(QStringLiteral("Linia programu idzie do tej centrali (numer portu, "
                                                "urządzenie lub adres sieciowy z rejestru); wersje "
                                                "jej transferów trafiają do tego obiektu."));
@@ -105,9 +102,6 @@ KartaObiektu::KartaObiektu(ZaleznosciObiektow z, qint64 id, QWidget* rodzic)
     ZmienNumer = menu->addAction(QStringLiteral("Zmień &numer…"));
     Wycofaj = menu->addAction(QStringLiteral("&Wycofaj z użytku"));
     InneZmiany->setMenu(menu);
-    DodajCentrale->setObjectName(QStringLiteral("DodajCentrale"));
-    EdytujCentrale->setObjectName(QStringLiteral("EdytujCentrale"));
-    PolaczZCentrala->setObjectName(QStringLiteral("PolaczZCentrala"));
     InneZmiany->setObjectName(QStringLiteral("InneZmiany"));
     for (QWidget* w : std::initializer_list<QWidget*>{DodajCentrale, EdytujCentrale, PolaczZCentrala,
                                                       InneZmiany}) {
@@ -144,18 +138,12 @@ KartaObiektu::KartaObiektu(ZaleznosciObiektow z, qint64 id, QWidget* rodzic)
     Zakladki->addTab(ZmianyCentrali, QStringLiteral("Zmiany centrali"));
     uklad->addWidget(Zakladki, 1);
     auto* pw = new QHBoxLayout;
-    OtworzWEdytorze = new QPushButton(QStringLiteral("&Otwórz w edytorze"), this);
-    PorownajZEdytorem = new QPushButton(QStringLiteral("&Porównaj z edytorem"), this);
-    PorownajDwie = new QPushButton(QStringLiteral("Po&równaj dwie wersje"), this);
-    Eksportuj = new QPushButton(QStringLiteral("&Eksportuj wersję…"), this);
-    ZapiszZEdytora = new QPushButton(QStringLiteral("Zapisz wersję z ed&ytora…"), this);
-    Zamknij = new QPushButton(QStringLiteral("Za&mknij"), this);
-    OtworzWEdytorze->setObjectName(QStringLiteral("OtworzWEdytorze"));
-    PorownajZEdytorem->setObjectName(QStringLiteral("PorownajZEdytorem"));
-    PorownajDwie->setObjectName(QStringLiteral("PorownajDwie"));
-    Eksportuj->setObjectName(QStringLiteral("Eksportuj"));
-    ZapiszZEdytora->setObjectName(QStringLiteral("ZapiszZEdytora"));
-    Zamknij->setObjectName(QStringLiteral("Zamknij"));
+    OtworzWEdytorze = przycisk(QStringLiteral("&Otwórz w edytorze"), "OtworzWEdytorze", this);
+    PorownajZEdytorem = przycisk(QStringLiteral("&Porównaj z edytorem"), "PorownajZEdytorem", this);
+    PorownajDwie = przycisk(QStringLiteral("Po&równaj dwie wersje"), "PorownajDwie", this);
+    Eksportuj = przycisk(QStringLiteral("&Eksportuj wersję…"), "Eksportuj", this);
+    ZapiszZEdytora = przycisk(QStringLiteral("Zapisz wersję z ed&ytora…"), "ZapiszZEdytora", this);
+    Zamknij = przycisk(QStringLiteral("Za&mknij"), "Zamknij", this);
     PorownajDwie->setToolTip(QStringLiteral("Wybierz dwie wersje na liście (Ctrl + kliknięcie)."));
     for (QPushButton* p : {OtworzWEdytorze, PorownajZEdytorem, PorownajDwie, Eksportuj, ZapiszZEdytora})
         pw->addWidget(p);
@@ -167,8 +155,6 @@ KartaObiektu::KartaObiektu(ZaleznosciObiektow z, qint64 id, QWidget* rodzic)
     Stan->setTextFormat(Qt::PlainText);
     Stan->setWordWrap(true);
     uklad->addWidget(Stan);
-    for (QPushButton* p : findChildren<QPushButton*>())
-        p->setAutoDefault(false);
 
     connect(Zapisz, &QPushButton::clicked, this, &KartaObiektu::zapisz);
     connect(WczytajPonownie, &QPushButton::clicked, this, [this] {

@@ -75,17 +75,43 @@ std::optional<WynikSzukania> Rejestr::szukaj(const QString& tekst, const OpcjeSz
     const QStringList slowa = ZwinTekst(bezNul(tekst))
                                   .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
                                   .mid(0, 16);
+    const int limitLiczenia = std::max(1, opcje.najwiecejLiczonych);
+    // SQLite: the trigram index answers a word that few sites hold at once, but one that many
+    // hold only by listing them all; the sites in the order of their codes, each looked at,
+    // answer that one within the first page. Which it is, the index says, counting a word's
+    // sites up to the limit (the longest word: the rarest, as a rule).
+    QString indeksowane;
+    if (!pg()) {
+        for (const QString& s : slowa)
+            if (s.size() >= 3 && s.size() > indeksowane.size())
+                indeksowane = s;
+        if (!indeksowane.isEmpty()) {
+            QSqlQuery* q = nullptr;
+            if (!wykonaj(QStringLiteral("SELECT count(*) FROM (SELECT rowid FROM obiekty_fts WHERE "
+                                        "szukaj GLOB ? LIMIT ?)"),
+                         {wzorGlob(indeksowane), limitLiczenia + 1}, QStringLiteral("Szukanie obiektów"), &q))
+                return std::nullopt;
+            Koniec k(*q);
+            if (q->next() && q->value(0).toLongLong() > limitLiczenia)
+                indeksowane.clear();
+        }
+    }
     // The conditions of one site, once for the page and once for the count.
     auto warunki = [&](const QString& o, QVariantList& wartosci) {
         QStringList w;
         if (!opcje.zarchiwizowane)
             w << o + QStringLiteral(".zarchiwizowany = 0");
+        bool zIndeksu = false;
         for (const QString& s : slowa) {
             if (pg()) {
                 w << o + QStringLiteral(".szukaj LIKE ?");
                 wartosci << wzorLike(s);
-            } else {
+            } else if (s == indeksowane && !zIndeksu) {
+                zIndeksu = true;
                 w << o + QStringLiteral(".id IN (SELECT rowid FROM obiekty_fts WHERE szukaj GLOB ?)");
+                wartosci << wzorGlob(s);
+            } else {
+                w << o + QStringLiteral(".szukaj GLOB ?");
                 wartosci << wzorGlob(s);
             }
         }
@@ -100,9 +126,14 @@ std::optional<WynikSzukania> Rejestr::szukaj(const QString& tekst, const OpcjeSz
                               "c.numer))");
     QString licz = QStringLiteral("-1");
     if (opcje.policz) {
-        QStringList w = warunki(QStringLiteral("p"), wartosci);
-        licz = QStringLiteral("(SELECT count(*) FROM obiekty p%1)")
-                   .arg(w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND ")));
+        const QStringList w = warunki(QStringLiteral("p"), wartosci);
+        const QString gdzie = w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
+        if (slowa.isEmpty()) {
+            licz = QStringLiteral("(SELECT count(*) FROM obiekty p%1)").arg(gdzie);
+        } else {
+            licz = QStringLiteral("(SELECT count(*) FROM (SELECT 1 FROM obiekty p%1 LIMIT ?) l)").arg(gdzie);
+            wartosci << limitLiczenia + 1;
+        }
     }
     QStringList w = warunki(QStringLiteral("o"), wartosci);
     if (!opcje.poKodzie.isEmpty()) {
@@ -136,6 +167,10 @@ std::optional<WynikSzukania> Rejestr::szukaj(const QString& tekst, const OpcjeSz
     }
     if (wynik.wiersze.isEmpty())
         wynik.pasujacych = opcje.policz && opcje.poKodzie.isEmpty() ? 0 : -1;
+    if (!slowa.isEmpty() && wynik.pasujacych > limitLiczenia) {
+        wynik.pasujacych = limitLiczenia;
+        wynik.ponad = true;
+    }
     return wynik;
 }
 
@@ -251,31 +286,23 @@ bool Rejestr::dodajObiekt(Obiekt& o, const QString& autor, const QDateTime& tera
         return false;
     }
     const QDateTime chwila = doSekundy(teraz);
-    if (!wykonaj(QStringLiteral("INSERT INTO obiekty (kod, kod_maly, nazwa, adres, telefon, osoba, "
-                                "uwagi, utworzono, utworzyl, zmieniono, zmienil, wersja_wiersza) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1) "
-                                "RETURNING id, utworzyl"),
-                 {o.kod, kodMaly(o.kod), bezNul(o.nazwa), bezNul(o.adres), bezNul(o.telefon),
-                  bezNul(o.osoba), bezNul(o.uwagi), tekstCzasu(chwila), bezNul(autor),
-                  tekstCzasu(chwila), bezNul(autor)},
-                 QStringLiteral("Dodanie obiektu"), &q)) {
+    const std::optional<QVariantList> nowy = pierwszyWiersz(
+        QStringLiteral("INSERT INTO obiekty (kod, kod_maly, nazwa, adres, telefon, osoba, uwagi, "
+                       "utworzono, utworzyl, zmieniono, zmienil, wersja_wiersza) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1) RETURNING id, utworzyl"),
+        {o.kod, kodMaly(o.kod), bezNul(o.nazwa), bezNul(o.adres), bezNul(o.telefon), bezNul(o.osoba),
+         bezNul(o.uwagi), tekstCzasu(chwila), bezNul(autor), tekstCzasu(chwila), bezNul(autor)},
+        QStringLiteral("Dodanie obiektu"), 2);
+    if (!nowy || nowy->isEmpty()) {
+        const BladRejestru b = blad_;
         wycofaj();
+        blad_ = b;
+        if (nowy)
+            ustawBlad(RodzajBledu::Inny, QStringLiteral("Dodanie obiektu nie dało numeru."));
         return false;
     }
-    qint64 id = 0;
-    QString kto;
-    {
-        Koniec k(*q);
-        if (q->next()) {
-            id = q->value(0).toLongLong();
-            kto = q->value(1).toString();
-        }
-    }
-    if (!id) {
-        wycofaj();
-        ustawBlad(RodzajBledu::Inny, QStringLiteral("Dodanie obiektu nie dało numeru."));
-        return false;
-    }
+    const qint64 id = nowy->at(0).toLongLong();
+    const QString kto = nowy->at(1).toString();
     if (!odswiezSzukanie(id) || !zatwierdz()) {
         wycofaj();
         return false;
@@ -321,32 +348,28 @@ bool Rejestr::zapiszObiekt(Obiekt& o, const QString& autor, const QDateTime& ter
         return false;
     }
     const QDateTime chwila = doSekundy(teraz);
-    if (!wykonaj(QStringLiteral("UPDATE obiekty SET kod = ?, kod_maly = ?, nazwa = ?, adres = ?, "
-                                "telefon = ?, osoba = ?, uwagi = ?, zarchiwizowany = ?, "
-                                "zmieniono = ?, zmienil = ?, wersja_wiersza = wersja_wiersza + 1 "
-                                "WHERE id = ? AND wersja_wiersza = ? "
-                                "RETURNING wersja_wiersza, zmienil, zmieniono"),
-                 {o.kod, kodMaly(o.kod), bezNul(o.nazwa), bezNul(o.adres), bezNul(o.telefon),
-                  bezNul(o.osoba), bezNul(o.uwagi), o.zarchiwizowany ? 1 : 0, tekstCzasu(chwila),
-                  bezNul(autor), o.id, o.wersjaWiersza},
-                 QStringLiteral("Zapis obiektu \u201e%1\u201d").arg(o.kod), &q)) {
+    const std::optional<QVariantList> zapisany = pierwszyWiersz(
+        QStringLiteral("UPDATE obiekty SET kod = ?, kod_maly = ?, nazwa = ?, adres = ?, telefon = ?, "
+                       "osoba = ?, uwagi = ?, zarchiwizowany = ?, zmieniono = ?, zmienil = ?, "
+                       "wersja_wiersza = wersja_wiersza + 1 WHERE id = ? AND wersja_wiersza = ? "
+                       "RETURNING wersja_wiersza, zmienil, zmieniono"),
+        {o.kod, kodMaly(o.kod), bezNul(o.nazwa), bezNul(o.adres), bezNul(o.telefon), bezNul(o.osoba),
+         bezNul(o.uwagi), o.zarchiwizowany ? 1 : 0, tekstCzasu(chwila), bezNul(autor), o.id,
+         o.wersjaWiersza},
+        QStringLiteral("Zapis obiektu \u201e%1\u201d").arg(o.kod), 3);
+    if (!zapisany) {
+        const BladRejestru b = blad_;
         wycofaj();
+        blad_ = b;
         if (blad_.rodzaj == RodzajBledu::Duplikat)
             ustawBlad(RodzajBledu::Duplikat,
                       QStringLiteral("Obiekt o kodzie \u201e%1\u201d już jest w rejestrze.").arg(o.kod));
         return false;
     }
-    qint64 nowaWersja = 0;
-    QString kto;
-    QDateTime kiedy;
-    {
-        Koniec k(*q);
-        if (q->next()) {
-            nowaWersja = q->value(0).toLongLong();
-            kto = q->value(1).toString();
-            kiedy = czasZTekstu(q->value(2).toString());
-        }
-    }
+    // No row: someone else saved it since it was read.
+    const qint64 nowaWersja = zapisany->isEmpty() ? 0 : zapisany->at(0).toLongLong();
+    const QString kto = zapisany->isEmpty() ? QString() : zapisany->at(1).toString();
+    const QDateTime kiedy = zapisany->isEmpty() ? QDateTime() : czasZTekstu(zapisany->at(2).toString());
     if (!nowaWersja) {
         wycofaj();
         // Who was first, and when.
@@ -476,28 +499,22 @@ bool Rejestr::dodajCentrale(Centrala& c, const QString& autor, const QDateTime& 
         return false;
     }
     const QDateTime chwila = doSekundy(teraz);
-    if (!wykonaj(QStringLiteral("INSERT INTO centrale (obiekt_id, numer, opis, polaczenie, "
-                                "wycofana, zmieniono, zmienil, wersja_wiersza) "
-                                "VALUES (?, ?, ?, ?, 0, ?, ?, 1) RETURNING id, zmienil"),
-                 {c.obiektId, c.numer, c.opis, c.polaczenie, tekstCzasu(chwila), bezNul(autor)},
-                 QStringLiteral("Dodanie centrali"), &q)) {
+    const std::optional<QVariantList> nowa = pierwszyWiersz(
+        QStringLiteral("INSERT INTO centrale (obiekt_id, numer, opis, polaczenie, wycofana, "
+                       "zmieniono, zmienil, wersja_wiersza) VALUES (?, ?, ?, ?, 0, ?, ?, 1) "
+                       "RETURNING id, zmienil"),
+        {c.obiektId, c.numer, c.opis, c.polaczenie, tekstCzasu(chwila), bezNul(autor)},
+        QStringLiteral("Dodanie centrali"), 2);
+    if (!nowa || nowa->isEmpty()) {
+        const BladRejestru b = blad_;
         wycofaj();
+        blad_ = b;
+        if (nowa)
+            ustawBlad(RodzajBledu::Inny, QStringLiteral("Dodanie centrali nie dało numeru."));
         return false;
     }
-    qint64 id = 0;
-    QString kto;
-    {
-        Koniec k(*q);
-        if (q->next()) {
-            id = q->value(0).toLongLong();
-            kto = q->value(1).toString();
-        }
-    }
-    if (!id) {
-        wycofaj();
-        ustawBlad(RodzajBledu::Inny, QStringLiteral("Dodanie centrali nie dało numeru."));
-        return false;
-    }
+    const qint64 id = nowa->at(0).toLongLong();
+    const QString kto = nowa->at(1).toString();
     if (!dopiszZmiane(id, QStringLiteral("Dodana do obiektu %1").arg(o->kod), autor, chwila) ||
         !odswiezSzukanie(c.obiektId) || !zatwierdz()) {
         wycofaj();
@@ -573,27 +590,19 @@ bool Rejestr::zapiszCentrale(Centrala& c, const QString& autor, const QDateTime&
         }
     }
     const QDateTime chwila = doSekundy(teraz);
-    QSqlQuery* q = nullptr;
-    if (!wykonaj(QStringLiteral("UPDATE centrale SET obiekt_id = ?, numer = ?, opis = ?, "
-                                "polaczenie = ?, wycofana = ?, zmieniono = ?, zmienil = ?, "
-                                "wersja_wiersza = wersja_wiersza + 1 "
-                                "WHERE id = ? AND wersja_wiersza = ? "
-                                "RETURNING wersja_wiersza, zmienil, zmieniono"),
-                 {c.obiektId, c.numer, c.opis, c.polaczenie, c.wycofana ? 1 : 0, tekstCzasu(chwila),
-                  bezNul(autor), c.id, c.wersjaWiersza},
-                 QStringLiteral("Zapis centrali nr %1").arg(c.numer), &q))
+    const std::optional<QVariantList> zapisana = pierwszyWiersz(
+        QStringLiteral("UPDATE centrale SET obiekt_id = ?, numer = ?, opis = ?, polaczenie = ?, "
+                       "wycofana = ?, zmieniono = ?, zmienil = ?, wersja_wiersza = wersja_wiersza + 1 "
+                       "WHERE id = ? AND wersja_wiersza = ? "
+                       "RETURNING wersja_wiersza, zmienil, zmieniono"),
+        {c.obiektId, c.numer, c.opis, c.polaczenie, c.wycofana ? 1 : 0, tekstCzasu(chwila),
+         bezNul(autor), c.id, c.wersjaWiersza},
+        QStringLiteral("Zapis centrali nr %1").arg(c.numer), 3);
+    if (!zapisana)
         return nieudany();
-    qint64 nowaWersja = 0;
-    QString kto;
-    QDateTime kiedy;
-    {
-        Koniec k(*q);
-        if (q->next()) {
-            nowaWersja = q->value(0).toLongLong();
-            kto = q->value(1).toString();
-            kiedy = czasZTekstu(q->value(2).toString());
-        }
-    }
+    const qint64 nowaWersja = zapisana->isEmpty() ? 0 : zapisana->at(0).toLongLong();
+    const QString kto = zapisana->isEmpty() ? QString() : zapisana->at(1).toString();
+    const QDateTime kiedy = zapisana->isEmpty() ? QDateTime() : czasZTekstu(zapisana->at(2).toString());
     if (!nowaWersja) {
         // Saved by someone else between the read above and this update.
         const std::optional<Centrala> teraz_ = centrala(c.id);

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableWidget>
 
 QString CzasDlaLudzi(const QDateTime& t) {
@@ -63,6 +64,13 @@ QTableWidget* nowaTabela(QWidget* rodzic, const QStringList& naglowki, const QSt
     t->horizontalHeader()->setStretchLastSection(true);
     t->setTabKeyNavigation(false);
     return t;
+}
+
+QPushButton* przycisk(const QString& tekst, const char* nazwa, QWidget* rodzic) {
+    auto* p = new QPushButton(tekst, rodzic);
+    p->setObjectName(QLatin1String(nazwa));
+    p->setAutoDefault(false);
+    return p;
 }
 
 void ustawWiersz(QTableWidget* t, int wiersz, const QStringList& pola) {

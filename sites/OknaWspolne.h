@@ -13,6 +13,7 @@
 class Dialogi;
 class QLabel;
 class QObject;
+class QPushButton;
 class QTableWidget;
 class QWidget;
 class WatekRejestru;
@@ -68,6 +69,8 @@ QString DoNazwyPliku(const QString& s);
 namespace okna {
 
 QTableWidget* nowaTabela(QWidget* rodzic, const QStringList& naglowki, const QString& nazwa);
+// A button named for the tests and the accessibility tree, which Enter in a field never presses.
+QPushButton* przycisk(const QString& tekst, const char* nazwa, QWidget* rodzic);
 void ustawWiersz(QTableWidget* t, int wiersz, const QStringList& pola);
 // A label for a field: its buddy, and the field's accessible name from the caption.
 QLabel* etykieta(const QString& tekst, QWidget* pole, QWidget* rodzic);

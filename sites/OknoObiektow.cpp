@@ -53,27 +53,18 @@ OknoObiektow::OknoObiektow(ZaleznosciObiektow z, QWidget* rodzic) : QDialog(rodz
     Stan->setWordWrap(true);
     Stan->setTextFormat(Qt::PlainText);
     uklad->addWidget(Stan);
-    DodajCentrale = new QPushButton(this);
-    DodajCentrale->setObjectName(QStringLiteral("DodajCentrale"));
+    DodajCentrale = przycisk(QString(), "DodajCentrale", this);
     DodajCentrale->hide();
     uklad->addWidget(DodajCentrale);
     auto* dol = new QHBoxLayout;
-    Nowy = new QPushButton(QStringLiteral("&Nowy obiekt…"), this);
-    Otworz = new QPushButton(QStringLiteral("&Otwórz"), this);
-    EksportCsv = new QPushButton(QStringLiteral("Eksport &CSV…"), this);
-    ImportHistorii = new QPushButton(QStringLiteral("&Import historii…"), this);
-    Polaczenie = new QPushButton(QStringLiteral("&Połączenie z rejestrem…"), this);
-    Zamknij = new QPushButton(QStringLiteral("Za&mknij"), this);
-    for (QPushButton* p : {Nowy, Otworz, EksportCsv, ImportHistorii, Polaczenie, Zamknij}) {
-        p->setAutoDefault(false);
+    Nowy = przycisk(QStringLiteral("&Nowy obiekt…"), "Nowy", this);
+    Otworz = przycisk(QStringLiteral("&Otwórz"), "Otworz", this);
+    EksportCsv = przycisk(QStringLiteral("Eksport &CSV…"), "EksportCsv", this);
+    ImportHistorii = przycisk(QStringLiteral("&Import historii…"), "ImportHistorii", this);
+    Polaczenie = przycisk(QStringLiteral("&Połączenie z rejestrem…"), "Polaczenie", this);
+    Zamknij = przycisk(QStringLiteral("Za&mknij"), "Zamknij", this);
+    for (QPushButton* p : {Nowy, Otworz, EksportCsv, ImportHistorii, Polaczenie, Zamknij})
         dol->addWidget(p);
-    }
-    Nowy->setObjectName(QStringLiteral("Nowy"));
-    Otworz->setObjectName(QStringLiteral("Otworz"));
-    EksportCsv->setObjectName(QStringLiteral("EksportCsv"));
-    ImportHistorii->setObjectName(QStringLiteral("ImportHistorii"));
-    Polaczenie->setObjectName(QStringLiteral("Polaczenie"));
-    Zamknij->setObjectName(QStringLiteral("Zamknij"));
     dol->insertStretch(4);
     uklad->addLayout(dol);
 
@@ -138,11 +129,14 @@ void OknoObiektow::stanRejestru(const StanRejestru& s) {
     stan_ = s;
     const bool tylkoDoOdczytu = s.polaczony && s.tylkoDoOdczytu;
     const UstawieniaRejestru& u = z_.rejestr->ustawienia();
+    // Who the server let in is said once, below, as the server says it.
+    UstawieniaRejestru bezUzytkownika = u;
+    bezUzytkownika.uzytkownik.clear();
     QStringList czesci;
     if (!s.polaczony) {
         czesci << (s.blad.isEmpty() ? QStringLiteral("Rejestr: ") + OpisUstawienRejestru(u) : s.blad);
     } else {
-        czesci << QStringLiteral("Rejestr: ") + OpisUstawienRejestru(u);
+        czesci << QStringLiteral("Rejestr: ") + OpisUstawienRejestru(bezUzytkownika);
         if (s.szyfrowanie == Szyfrowanie::Tls)
             czesci << QStringLiteral("TLS (%1)").arg(TrybSslWUzyciu(u));
         else if (s.szyfrowanie == Szyfrowanie::Brak)
@@ -151,7 +145,7 @@ void OknoObiektow::stanRejestru(const StanRejestru& s) {
             czesci << QStringLiteral("UWAGA: tryb %1 nie sprawdza, czy to serwer firmy")
                           .arg(TrybSslWUzyciu(u));
         if (s.autorZSerwera)
-            czesci << QStringLiteral("użytkownik %1").arg(s.uzytkownik);
+            czesci << QStringLiteral("zalogowano jako %1").arg(s.uzytkownik);
         else
             czesci << QStringLiteral("autor wpisów: %1 (nazwa logowania; plik nie sprawdza, kto pisze)")
                           .arg(s.uzytkownik);
@@ -206,6 +200,7 @@ void OknoObiektow::szukaj() {
             szukanieTrwa_ = false;
             if (*wynik) {
                 pasujacych_ = (*wynik)->pasujacych;
+                ponad_ = (*wynik)->ponad;
                 wiecej_ = (*wynik)->wiecej;
                 dopiszWiersze((*wynik)->wiersze, true);
             } else {
@@ -261,7 +256,8 @@ void OknoObiektow::pokazLiczbe() {
     if (szukanieTrwa_)
         t = QStringLiteral("Szukanie…");
     else if (pasujacych_ >= 0) {
-        const QString ile = LiczbaPolska(pasujacych_, QStringLiteral("obiekt"),
+        const QString ile = (ponad_ ? QStringLiteral("ponad ") : QString()) +
+                            LiczbaPolska(pasujacych_, QStringLiteral("obiekt"),
                                          QStringLiteral("obiekty"), QStringLiteral("obiektów"));
         t = Szukaj->text().trimmed().isEmpty()
                 ? QStringLiteral("W rejestrze: %1").arg(ile)

@@ -83,6 +83,7 @@ private:
     ZaleznosciObiektow z_;
     QList<WierszObiektu> wiersze_;
     qint64 pasujacych_ = -1;
+    bool ponad_ = false; // more than pasujacych_ match
     bool wiecej_ = false;
     bool szukanieTrwa_ = false;
     bool stronaTrwa_ = false;

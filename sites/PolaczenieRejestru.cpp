@@ -316,7 +316,7 @@ UstawieniaRejestru CzytajUstawieniaRejestru(const QString& sciezka, const QStrin
         else if (klucz == QLatin1String("port")) {
             bool ok = false;
             const int p = wartosc.toInt(&ok);
-            if (ok && p > 0 && p < 65536)
+            if (ok && p >= 0 && p < 65536)
                 u.port = p;
         } else if (klucz == QLatin1String("baza"))
             u.baza = wartosc;
@@ -381,7 +381,7 @@ QString OpisUstawienRejestru(const UstawieniaRejestru& u) {
         return QStringLiteral("serwer PostgreSQL, usługa %1").arg(u.usluga);
     QString t = QStringLiteral("serwer PostgreSQL %1").arg(u.host.isEmpty() ? QStringLiteral("(domyślny)")
                                                                             : u.host);
-    if (!u.host.startsWith(QLatin1Char('/')))
+    if (!u.host.startsWith(QLatin1Char('/')) && u.port > 0)
         t += QStringLiteral(":%1").arg(u.port);
     if (!u.baza.isEmpty())
         t += QStringLiteral(", baza %1").arg(u.baza);
@@ -615,8 +615,20 @@ bool Rejestr::wykonaj(const QString& sql, const QVariantList& wartosci, const QS
     return true;
 }
 
-bool Rejestr::wykonajTekst(const QString& sql, const QString& co) {
-    QSqlQuery q(baza());
+std::optional<QVariantList> Rejestr::pierwszyWiersz(const QString& sql, const QVariantList& wartosci,
+                                                    const QString& co, int kolumn) {
+    QSqlQuery* q = nullptr;
+    if (!wykonaj(sql, wartosci, co, &q))
+        return std::nullopt;
+    Koniec k(*q);
+    QVariantList wiersz;
+    if (q->next())
+        for (int i = 0; i < kolumn; ++i)
+            wiersz << q->value(i);
+    return wiersz;
+}
+
+bool Rejestr::wykonajSurowo(QSqlQuery& q, const QString& sql, const QString& co) {
     ++wykonanych_;
     uzbroj();
     const bool ok = q.exec(sql);
@@ -626,21 +638,16 @@ bool Rejestr::wykonajTekst(const QString& sql, const QString& co) {
     return ok || zBledu(q, co);
 }
 
+bool Rejestr::wykonajTekst(const QString& sql, const QString& co) {
+    QSqlQuery q(baza());
+    return wykonajSurowo(q, sql, co);
+}
+
 std::optional<QVariant> Rejestr::wartosc(const QString& sql, const QString& co) {
     QSqlQuery q(baza());
     q.setForwardOnly(true);
-    ++wykonanych_;
-    uzbroj();
-    const bool ok = q.exec(sql);
-    rozbroj();
-    if (utraconePolaczenie_) {
-        przerwane(co);
+    if (!wykonajSurowo(q, sql, co))
         return std::nullopt;
-    }
-    if (!ok) {
-        zBledu(q, co);
-        return std::nullopt;
-    }
     return q.next() ? q.value(0) : QVariant();
 }
 
@@ -698,7 +705,8 @@ bool Rejestr::polacz(const UstawieniaRejestru& u, int doSchematu) {
     if (pg()) {
         if (!u.host.isEmpty())
             db.setHostName(u.host);
-        if (u.usluga.isEmpty())
+        // Port 0: libpq's own (PGPORT, or 5432).
+        if (u.usluga.isEmpty() && u.port > 0)
             db.setPort(u.port);
         if (!u.baza.isEmpty())
             db.setDatabaseName(u.baza);
@@ -709,6 +717,9 @@ bool Rejestr::polacz(const UstawieniaRejestru& u, int doSchematu) {
         QStringList ustawieniaSerwera{
             QStringLiteral("-c statement_timeout=%1").arg(std::max(100, u.limitZapytaniaMs)),
             QStringLiteral("-c client_min_messages=warning"),
+            // Statements are prepared once for their round trip, and planned for their values
+            // each time: a search's plan depends on how many sites its words hold.
+            QStringLiteral("-c plan_cache_mode=force_custom_plan"),
             QStringLiteral("-c idle_in_transaction_session_timeout=%1")
                 .arg(std::max(10000, 6 * u.limitZapytaniaMs))};
         if (u.tylkoOdczyt)
@@ -727,7 +738,9 @@ bool Rejestr::polacz(const UstawieniaRejestru& u, int doSchematu) {
         const QString tryb = TrybSslWUzyciu(u);
         if (!tryb.isEmpty())
             opcje << QStringLiteral("sslmode=") + tryb;
-        if (!u.certyfikatCa.isEmpty())
+        // The authority's certificate is for the modes that check the server; given to the others,
+        // libpq would check with it all the same.
+        if (!u.certyfikatCa.isEmpty() && tryb.startsWith(QLatin1String("verify-")))
             opcje << QStringLiteral("sslrootcert=") + wCudzyslowie(u.certyfikatCa);
         db.setConnectOptions(opcje.join(QLatin1Char(';')));
     } else {
@@ -791,14 +804,8 @@ bool Rejestr::odczytajStanPolaczenia() {
              : QStringLiteral("SELECT 1, %1 FROM schemat_rejestru")
                    .arg(schemat_ >= 3 ? QStringLiteral("identyfikator") : QStringLiteral("''"));
     QSqlQuery q(baza());
-    ++wykonanych_;
-    uzbroj();
-    const bool ok = q.exec(sql);
-    rozbroj();
-    if (utraconePolaczenie_)
-        return przerwane(QStringLiteral("Odczyt stanu rejestru"));
-    if (!ok)
-        return zBledu(q, QStringLiteral("Odczyt stanu rejestru"));
+    if (!wykonajSurowo(q, sql, QStringLiteral("Odczyt stanu rejestru")))
+        return false;
     if (q.next()) {
         tylkoDoOdczytu_ = !q.value(0).toBool();
         identyfikator_ = q.value(1).toString();

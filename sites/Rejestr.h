@@ -46,7 +46,7 @@ struct UstawieniaRejestru {
     // the database and the user; or a service of pg_service.conf that names them. Empty fields
     // are libpq's defaults.
     QString host;
-    int port = 5432;
+    int port = 5432; // 0: libpq's default (PGPORT, or 5432)
     QString baza;
     QString uzytkownik;
     QString usluga;
@@ -193,12 +193,17 @@ struct OpcjeSzukania {
     int najwiecej = 200;       // rows in one page
     QString poKodzie;          // the page after this code (the last of the page before)
     bool zarchiwizowane = false; // the archived sites too
-    bool policz = true;        // count every site that matches
+    bool policz = true;        // count the sites that match
+    // A search of words counts this many at most (a word of a letter or two matches nearly
+    // every site, and counting them all would cost what the page does not); all sites are
+    // counted when there are no words.
+    int najwiecejLiczonych = 1000;
 };
 
 struct WynikSzukania {
     QList<WierszObiektu> wiersze;
-    qint64 pasujacych = -1; // every site that matches; -1 when not counted
+    qint64 pasujacych = -1; // the sites that match; -1 when not counted
+    bool ponad = false;     // more than pasujacych match (the count stopped there)
     bool wiecej = false;    // more follow this page
 };
 
@@ -371,6 +376,13 @@ private:
     bool wykonaj(const QString& sql, const QVariantList& wartosci, const QString& co,
                  QSqlQuery** wynik = nullptr);
     bool wykonaj(QSqlQuery& q, const QString& co);
+    // Such a statement's first row, its kolumn first columns (an INSERT's or UPDATE's RETURNING):
+    // an empty list when there is none, nothing on an error.
+    std::optional<QVariantList> pierwszyWiersz(const QString& sql, const QVariantList& wartosci,
+                                               const QString& co, int kolumn);
+    // SQL text of the program's own, under the statement guard: false only when it failed, and
+    // then with the reason in blad() (the connection cut by the guard, too).
+    bool wykonajSurowo(QSqlQuery& q, const QString& sql, const QString& co);
     bool przerwane(const QString& co);
     bool zBledu(const QSqlQuery& q, const QString& co);
     bool zBledu(const QString& co, const QSqlError& e);

@@ -80,6 +80,8 @@ const QList<Migracja>& migracje() {
           QStringLiteral("ALTER TABLE obiekty ADD COLUMN kod_maly TEXT NOT NULL DEFAULT ''"),
           QStringLiteral("ALTER TABLE obiekty ADD COLUMN zarchiwizowany INTEGER NOT NULL DEFAULT 0"),
           QStringLiteral("CREATE INDEX obiekty_kodu ON obiekty (kod_maly)"),
+          // The list in the order of codes, and the count of every site, without the archive.
+          QStringLiteral("CREATE INDEX obiekty_w_uzyciu ON obiekty (kod) WHERE zarchiwizowany = 0"),
           QStringLiteral("ALTER TABLE wersje ADD COLUMN klucz TEXT"),
           QStringLiteral("CREATE UNIQUE INDEX wersje_klucza ON wersje (klucz)"),
           QStringLiteral("ALTER TABLE zdarzenia ADD COLUMN autor TEXT NOT NULL DEFAULT ''"),

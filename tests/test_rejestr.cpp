@@ -360,6 +360,17 @@ TEST_P(RejestrTest, TheListComesAPageAtATimeAndSaysHowManyMatch) {
         posortowane.removeDuplicates();
         EXPECT_EQ(posortowane, kody); // in order, none twice, none left out
     }
+    // A search of words counts up to its limit and says more match; no words, all are counted.
+    OpcjeSzukania doStu;
+    doStu.najwiecejLiczonych = 100;
+    for (const auto& [tekst, ile, ponad] :
+         {std::tuple{"krakow", 100, true}, std::tuple{"lodz", 100, true},
+          std::tuple{"ob-01", 100, false}, std::tuple{"", 450, false}}) {
+        const auto w = r.szukaj(QString::fromLatin1(tekst), doStu);
+        ASSERT_TRUE(w) << s(r.blad().tekst);
+        EXPECT_EQ(w->pasujacych, ile) << tekst;
+        EXPECT_EQ(w->ponad, ponad) << tekst;
+    }
     // An archived site is left out of the list and its count unless asked for.
     Obiekt o = *r.obiektOKodzie(QStringLiteral("OB-0000"));
     o.zarchiwizowany = true;

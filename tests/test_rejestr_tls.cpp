@@ -84,6 +84,9 @@ TEST(RejestrTls, EachModeAcceptsWhatItChecksAsTable) {
     QTemporaryDir dom;
     qputenv("PGSSLCERT", QFile::encodeName(dom.filePath(QStringLiteral("brak.crt"))));
     qputenv("PGSSLKEY", QFile::encodeName(dom.filePath(QStringLiteral("brak.key"))));
+    // Nor an authority's certificate of his (~/.postgresql/root.crt): a mode that does not
+    // check is tried as it is.
+    qputenv("PGSSLROOTCERT", QFile::encodeName(dom.filePath(QStringLiteral("brak-ca.crt"))));
     Certyfikaty c;
     ASSERT_TRUE(c.gotowe()) << s(c.blad());
     struct Przypadek {
