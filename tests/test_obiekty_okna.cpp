@@ -24,6 +24,7 @@
 #include "wspolne/CzekajNaSilnik.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/ModelUzytkownika.h"
+#include "wspolne/RejestrTestowy.h"
 #include "wspolne/SerwerMilczacy.h"
 #include "wspolne/SrodowiskoTestowe.h"
 #include "wspolne/ZegarPrzyspieszony.h"
@@ -44,8 +45,23 @@
 
 namespace {
 
-class ObiektyTest : public ::testing::Test {
+// Every case runs on an SQLite register and on a PostgreSQL one set up for a team.
+class ObiektyTest : public ::testing::TestWithParam<RodzajBazy> {
 protected:
+    void SetUp() override {
+        if (GetParam() == RodzajBazy::PostgreSQL)
+            WYMAGA_POSTGRESA();
+        QString blad;
+        ASSERT_TRUE(rejestrTestu.przygotuj(GetParam(), katalog.path(), blad)) << blad.toStdString();
+        // The program finds its register as the user set it (the file's is the default).
+        if (rejestrTestu.pg()) {
+            ASSERT_TRUE(ZapiszUstawieniaRejestru(katalog.filePath(QStringLiteral("rejestr.cfg")),
+                                                 rejestrTestu.ustawienia()));
+        }
+    }
+    // The test's register as the program's user, or as another installer reaches it.
+    UstawieniaRejestru rejestr(const QString& kto = QString()) const { return rejestrTestu.ustawienia(kto); }
+
     // On the demo central, its line without its pace, in its download mode.
     void uruchomPokaz() {
         Srodowisko s = SrodowiskoTestowe(katalog.path(), QByteArray(), dialogi, zegar,
@@ -131,9 +147,7 @@ protected:
     qint64 rejestrZCentrala(const QString& kod, const QString& numer,
                             const QString& polaczenie = QStringLiteral("1")) {
         Rejestr r;
-        UstawieniaRejestru u;
-        u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
-        EXPECT_TRUE(r.polacz(u)) << r.blad().tekst.toStdString();
+        EXPECT_TRUE(r.polacz(rejestr(QStringLiteral("ola")))) << r.blad().tekst.toStdString();
         Obiekt o;
         if (const auto jest = r.obiektOKodzie(kod))
             o = *jest;
@@ -171,12 +185,13 @@ protected:
     }
 
     QTemporaryDir katalog;
+    RejestrTestowy rejestrTestu;
     ZegarPrzyspieszony zegar;
     DialogiTestowe dialogi;
     std::unique_ptr<Aplikacja> aplikacja;
 };
 
-TEST_F(ObiektyTest, NadajAddsAVersionWithItsAuthorAndOlderOnesOpenAndCompare) {
+TEST_P(ObiektyTest, NadajAddsAVersionWithItsAuthorAndOlderOnesOpenAndCompare) {
     uruchomPokaz();
     KartaObiektu* k = nowyObiektZCentrala(QStringLiteral("SKLEP-1"), QStringLiteral("Sklep Łódź"));
     ASSERT_TRUE(k);
@@ -234,7 +249,7 @@ TEST_F(ObiektyTest, NadajAddsAVersionWithItsAuthorAndOlderOnesOpenAndCompare) {
     EXPECT_FALSE(linie.contains(TakieSameKonfiguracje())) << linie.toStdString();
 }
 
-TEST_F(ObiektyTest, ACentralTheRegisterDoesNotKnowIsOfferedOnTheStatusBarOnce) {
+TEST_P(ObiektyTest, ACentralTheRegisterDoesNotKnowIsOfferedOnTheStatusBarOnce) {
     uruchomPokaz();
     nadaj();
     czekajNaRejestr();
@@ -284,7 +299,7 @@ TEST_F(ObiektyTest, ACentralTheRegisterDoesNotKnowIsOfferedOnTheStatusBarOnce) {
 // A server that takes the connection and says nothing: the transfer ends as usual, its version
 // waits on this computer (the list says so), the windows go on meanwhile; once the register
 // answers, the version is stored by itself, with no import.
-TEST_F(ObiektyTest, AnUnreachableRegisterNeverFailsATransferAndItsVersionIsStoredWhenItAnswers) {
+TEST_P(ObiektyTest, AnUnreachableRegisterNeverFailsATransferAndItsVersionIsStoredWhenItAnswers) {
     SerwerMilczacy cichy;
     ASSERT_TRUE(cichy.slucha());
     UstawieniaRejestru milczacy = cichy.rejestr();
@@ -312,14 +327,12 @@ TEST_F(ObiektyTest, AnUnreachableRegisterNeverFailsATransferAndItsVersionIsStore
     EXPECT_TRUE(l->Liczba->text().startsWith(QStringLiteral("Szukanie nie powiodło się")))
         << l->Liczba->text().toStdString();
 
-    // The register answers again (here: another one is chosen): what waited is stored.
-    UstawieniaRejestru plik;
-    plik.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
-    l->zastosujPolaczenie(plik);
+    // The register answers again (here: the right one is chosen): what waited is stored.
+    l->zastosujPolaczenie(rejestr());
     czekajNaRejestr();
     EXPECT_EQ(obiekty()->kolejka().ile(), 0);
     Rejestr r;
-    ASSERT_TRUE(r.polacz(plik));
+    ASSERT_TRUE(r.polacz(rejestr()));
     EXPECT_EQ(r.wersje(centralaId)->size(), 1);
     EXPECT_EQ(r.zdarzenia(centralaId)->size(), 1);
     EXPECT_TRUE(dialogi.komunikaty.isEmpty()) << dialogi.komunikaty.join('|').toStdString();
@@ -327,7 +340,7 @@ TEST_F(ObiektyTest, AnUnreachableRegisterNeverFailsATransferAndItsVersionIsStore
 
 // The program ends with a version the register has not got: it says so, and the next start
 // stores it by itself.
-TEST_F(ObiektyTest, QuittingWithAVersionWaitingSaysSoAndTheNextStartStoresIt) {
+TEST_P(ObiektyTest, QuittingWithAVersionWaitingSaysSoAndTheNextStartStoresIt) {
     SerwerMilczacy cichy;
     ASSERT_TRUE(cichy.slucha());
     UstawieniaRejestru milczacy = cichy.rejestr();
@@ -351,18 +364,16 @@ TEST_F(ObiektyTest, QuittingWithAVersionWaitingSaysSoAndTheNextStartStoresIt) {
     aplikacja.reset();
 
     // The next start, with the register there.
-    UstawieniaRejestru plik;
-    plik.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
-    ASSERT_TRUE(ZapiszUstawieniaRejestru(katalog.filePath(QStringLiteral("rejestr.cfg")), plik));
+    ASSERT_TRUE(ZapiszUstawieniaRejestru(katalog.filePath(QStringLiteral("rejestr.cfg")), rejestr()));
     uruchomPokaz();
     czekajNaRejestr();
     EXPECT_EQ(obiekty()->kolejka().ile(), 0);
     Rejestr r;
-    ASSERT_TRUE(r.polacz(plik));
+    ASSERT_TRUE(r.polacz(rejestr()));
     EXPECT_EQ(r.wersje(centralaId)->size(), 1);
 }
 
-TEST_F(ObiektyTest, TheListIsKeyboardFirstAndASecondWriterIsRefused) {
+TEST_P(ObiektyTest, TheListIsKeyboardFirstAndASecondWriterIsRefused) {
     uruchomPokaz();
     nowyObiektZCentrala(QStringLiteral("BANK"), QStringLiteral("Bank Łódź"));
     obiekty()->MenuNowy->trigger();
@@ -397,9 +408,7 @@ TEST_F(ObiektyTest, TheListIsKeyboardFirstAndASecondWriterIsRefused) {
     // Someone else saves the site meanwhile.
     {
         Rejestr r;
-        UstawieniaRejestru u;
-        u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
-        ASSERT_TRUE(r.polacz(u));
+        ASSERT_TRUE(r.polacz(rejestr(QStringLiteral("ola"))));
         Obiekt o = *r.obiektOKodzie(QStringLiteral("BANK"));
         o.telefon = QStringLiteral("42 600 00 00");
         ASSERT_TRUE(r.zapiszObiekt(o, QStringLiteral("ola"), QDateTime::currentDateTimeUtc()));
@@ -417,11 +426,10 @@ TEST_F(ObiektyTest, TheListIsKeyboardFirstAndASecondWriterIsRefused) {
     EXPECT_EQ(karta->Adres->text(), QString());
 }
 
-TEST_F(ObiektyTest, AReadOnlyRegisterSaysSoAndOffersNoChanges) {
+TEST_P(ObiektyTest, AReadOnlyRegisterSaysSoAndOffersNoChanges) {
     {
         Rejestr r;
-        UstawieniaRejestru u;
-        u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
+        UstawieniaRejestru u = rejestr();
         ASSERT_TRUE(r.polacz(u));
         Obiekt o;
         o.kod = QStringLiteral("MAGAZYN");
@@ -450,7 +458,7 @@ TEST_F(ObiektyTest, AReadOnlyRegisterSaysSoAndOffersNoChanges) {
 
 // A history that cannot take the snapshot: the register still gets the version, made from what
 // was sent.
-TEST_F(ObiektyTest, AHistoryThatCannotBeWrittenStillGivesTheRegisterItsVersion) {
+TEST_P(ObiektyTest, AHistoryThatCannotBeWrittenStillGivesTheRegisterItsVersion) {
     uruchomPokaz();
     KartaObiektu* k = nowyObiektZCentrala(QStringLiteral("DOM"), QStringLiteral("Dom"));
     ASSERT_TRUE(k);
@@ -462,9 +470,7 @@ TEST_F(ObiektyTest, AHistoryThatCannotBeWrittenStillGivesTheRegisterItsVersion) 
     czekajNaRejestr();
     ASSERT_EQ(k->Wersje->rowCount(), 1);
     Rejestr r;
-    UstawieniaRejestru u;
-    u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
-    ASSERT_TRUE(r.polacz(u));
+    ASSERT_TRUE(r.polacz(rejestr()));
     const auto wersje = r.wersje(r.centraleONumerze(NumerCentraliPokazowej)->at(0).id, true);
     ASSERT_TRUE(wersje && wersje->size() == 1);
     Konfiguracja z;
@@ -476,7 +482,7 @@ TEST_F(ObiektyTest, AHistoryThatCannotBeWrittenStillGivesTheRegisterItsVersion) 
 // What is typed in a card stays until it is saved or let go: a transfer's version and a central
 // added refresh the card's lists, not its fields; closing it asks, and so does the end of the
 // program.
-TEST_F(ObiektyTest, ACardNeverThrowsAwayWhatWasTyped) {
+TEST_P(ObiektyTest, ACardNeverThrowsAwayWhatWasTyped) {
     uruchomPokaz();
     KartaObiektu* k = nowyObiektZCentrala(QStringLiteral("SKLEP-1"), QStringLiteral("Sklep"));
     ASSERT_TRUE(k);
@@ -522,15 +528,13 @@ TEST_F(ObiektyTest, ACardNeverThrowsAwayWhatWasTyped) {
 
 // Another installer changed the central's connection while the card was open: the card's edit
 // of it is refused with who and when, and read again the card shows hers.
-TEST_F(ObiektyTest, AnEditOfACentralInACardIsRefusedWhenSomeoneElseWasFirst) {
+TEST_P(ObiektyTest, AnEditOfACentralInACardIsRefusedWhenSomeoneElseWasFirst) {
     uruchomPokaz();
     KartaObiektu* k = nowyObiektZCentrala(QStringLiteral("BANK"), QStringLiteral("Bank"));
     ASSERT_TRUE(k);
     {
         Rejestr r;
-        UstawieniaRejestru u;
-        u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
-        ASSERT_TRUE(r.polacz(u));
+        ASSERT_TRUE(r.polacz(rejestr(QStringLiteral("ola"))));
         Centrala c = *r.centrala(k->centrale()[0].id);
         c.polaczenie = QStringLiteral("tcp://10.0.0.7:4001");
         ASSERT_TRUE(r.zapiszCentrale(c, QStringLiteral("ola"), QDateTime::currentDateTimeUtc()));
@@ -548,12 +552,10 @@ TEST_F(ObiektyTest, AnEditOfACentralInACardIsRefusedWhenSomeoneElseWasFirst) {
 }
 
 // The list comes a page at a time, says how many match and fetches more as it is scrolled.
-TEST_F(ObiektyTest, TheListSaysHowManyMatchAndGrowsAsItIsScrolled) {
+TEST_P(ObiektyTest, TheListSaysHowManyMatchAndGrowsAsItIsScrolled) {
     {
         Rejestr r;
-        UstawieniaRejestru u;
-        u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
-        ASSERT_TRUE(r.polacz(u));
+        ASSERT_TRUE(r.polacz(rejestr(QStringLiteral("ola"))));
         for (int i = 0; i < 450; ++i) {
             Obiekt o;
             o.kod = QStringLiteral("OB-%1").arg(i, 4, 10, QLatin1Char('0'));
@@ -584,7 +586,7 @@ TEST_F(ObiektyTest, TheListSaysHowManyMatchAndGrowsAsItIsScrolled) {
 
 // Two sites have a central of the demo central's number and the line reaches neither: the
 // version waits for the user to say whose it is, and the answer holds for the line.
-TEST_F(ObiektyTest, ANumberTwoSitesShareIsAskedAboutAndTheAnswerHoldsForTheLine) {
+TEST_P(ObiektyTest, ANumberTwoSitesShareIsAskedAboutAndTheAnswerHoldsForTheLine) {
     rejestrZCentrala(QStringLiteral("SKLEP-A"), NumerCentraliPokazowej, QStringLiteral("5"));
     const qint64 b = rejestrZCentrala(QStringLiteral("SKLEP-B"), NumerCentraliPokazowej,
                                       QStringLiteral("6"));
@@ -604,9 +606,7 @@ TEST_F(ObiektyTest, ANumberTwoSitesShareIsAskedAboutAndTheAnswerHoldsForTheLine)
     EXPECT_FALSE(obiekty()->Wybor->isVisible());
     EXPECT_EQ(obiekty()->kolejka().ile(), 0);
     Rejestr r;
-    UstawieniaRejestru u;
-    u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
-    ASSERT_TRUE(r.polacz(u));
+    ASSERT_TRUE(r.polacz(rejestr()));
     EXPECT_EQ(r.wersje(b)->size(), 1);
     // The next transfer over the same line goes to the same site without a question.
     nadaj();
@@ -618,7 +618,7 @@ TEST_F(ObiektyTest, ANumberTwoSitesShareIsAskedAboutAndTheAnswerHoldsForTheLine)
 
 // A site's card leads the line to its central; a central that then answers with another number
 // is asked about before anything is sent, and the answer decides.
-TEST_F(ObiektyTest, ACardLeadsTheLineToItsCentralAndAnotherNumberIsAskedAboutFirst) {
+TEST_P(ObiektyTest, ACardLeadsTheLineToItsCentralAndAnotherNumberIsAskedAboutFirst) {
     uruchomPokaz();
     // Out of its download mode for the opening: it says its number.
     aplikacja->oknoCentraliPokazowej()->TrybDownloadingu->click();
@@ -661,9 +661,7 @@ TEST_F(ObiektyTest, ACardLeadsTheLineToItsCentralAndAnotherNumberIsAskedAboutFir
     EXPECT_EQ(aplikacja->centralaPokazowa()->centrala().zapisaneRamki, ramek + 51);
     EXPECT_TRUE(wynik().contains(QStringLiteral("Obiekt PIEK-001"))) << wynik().toStdString();
     Rejestr r;
-    UstawieniaRejestru u;
-    u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
-    ASSERT_TRUE(r.polacz(u));
+    ASSERT_TRUE(r.polacz(rejestr()));
     EXPECT_EQ(r.wersje(centralaId)->size(), 1);
     // The line moved elsewhere (back to the demo central itself): the site is forgotten.
     ASSERT_TRUE(aplikacja->UzyjCentraliPokazowej());
@@ -671,5 +669,9 @@ TEST_F(ObiektyTest, ACardLeadsTheLineToItsCentralAndAnotherNumberIsAskedAboutFir
     EXPECT_FALSE(obiekty()->centralaLinii());
     EXPECT_FALSE(obiekty()->Linia->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Bazy, ObiektyTest,
+                         ::testing::Values(RodzajBazy::SQLite, RodzajBazy::PostgreSQL),
+                         RejestrTestowy::Nazwa);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "sites/KolejkaRejestru.h"
 #include "sites/Rejestr.h"
 #include "wspolne/Emulator.h"
+#include "wspolne/RejestrTestowy.h"
 #include "wspolne/SerwerMilczacy.h"
 
 #include <QDir>
@@ -99,12 +100,6 @@ protected:
         };
     }
 
-    // The register the program finds by default: the SQLite file beside its journal.
-    UstawieniaRejestru rejestrPlikowy() const {
-        UstawieniaRejestru u;
-        u.plik = katalog.filePath(QStringLiteral("obiekty.sqlite"));
-        return u;
-    }
     static QDateTime teraz() { return QDateTime::currentDateTimeUtc(); }
     static qint64 dodajCentrale(Rejestr& r, qint64 obiektId, const QString& numer,
                                 const QString& polaczenie) {
@@ -364,12 +359,29 @@ TEST_F(WierszPolecen, RaportWritesAPdfWithoutALineOrADisplay) {
 
 } // namespace
 
+// The command line with the register of sites: on an SQLite file and on a team's PostgreSQL
+// register, which the program finds through its settings file.
+class WierszPolecenRejestr : public WierszPolecen, public ::testing::WithParamInterface<RodzajBazy> {
+protected:
+    void SetUp() override {
+        WierszPolecen::SetUp();
+        if (GetParam() == RodzajBazy::PostgreSQL)
+            WYMAGA_POSTGRESA();
+        QString blad;
+        ASSERT_TRUE(rejestrTestu.przygotuj(GetParam(), katalog.path(), blad)) << blad.toStdString();
+        ASSERT_TRUE(ZapiszUstawieniaRejestru(plik(QStringLiteral("rejestr.cfg")), rejestr()));
+    }
+    UstawieniaRejestru rejestr() const { return rejestrTestu.ustawienia(); }
+
+    RejestrTestowy rejestrTestu;
+};
+
 // A site of the register names the line: its one central's device, or why it cannot.
-TEST_F(WierszPolecen, ASiteOfTheRegisterNamesTheLine) {
+TEST_P(WierszPolecenRejestr, ASiteOfTheRegisterNamesTheLine) {
     centrala.numer = "0456";
     {
         Rejestr r;
-        ASSERT_TRUE(r.polacz(rejestrPlikowy())) << r.blad().tekst.toStdString();
+        ASSERT_TRUE(r.polacz(rejestr())) << r.blad().tekst.toStdString();
         Obiekt sklep, pusty, dwa;
         sklep.kod = QStringLiteral("Sklep");
         pusty.kod = QStringLiteral("PUSTY");
@@ -422,11 +434,11 @@ TEST_F(WierszPolecen, ASiteOfTheRegisterNamesTheLine) {
 // --obiekt never reaches the wrong central unseen: one that says another number gets nothing
 // (both numbers named) unless told to go on; one in its download mode from the start says no
 // number, and the work goes to the site's line unconfirmed, its version filed under the site.
-TEST_F(WierszPolecen, TheObiektsCentralMustSayItsNumberBeforeAnythingIsSent) {
+TEST_P(WierszPolecenRejestr, TheObiektsCentralMustSayItsNumberBeforeAnythingIsSent) {
     qint64 centralaId = 0;
     {
         Rejestr r;
-        ASSERT_TRUE(r.polacz(rejestrPlikowy()));
+        ASSERT_TRUE(r.polacz(rejestr()));
         Obiekt o;
         o.kod = QStringLiteral("PIEK-001");
         ASSERT_TRUE(r.dodajObiekt(o, QStringLiteral("jan"), teraz()));
@@ -465,18 +477,18 @@ TEST_F(WierszPolecen, TheObiektsCentralMustSayItsNumberBeforeAnythingIsSent) {
               QStringLiteral("zapisana"));
     EXPECT_EQ(centrala.zapisaneRamki, 51);
     Rejestr r;
-    ASSERT_TRUE(r.polacz(rejestrPlikowy()));
+    ASSERT_TRUE(r.polacz(rejestr()));
     EXPECT_EQ(r.wersje(centralaId)->size(), 1);
 }
 
 // A scripted transfer adds its version and journal entry to the register as the windows' do; a
 // central the register does not know adds nothing, and a number two sites share is refused
 // before anything is sent, with both named.
-TEST_F(WierszPolecen, ATransferAddsItsVersionToTheRegister) {
+TEST_P(WierszPolecenRejestr, ATransferAddsItsVersionToTheRegister) {
     qint64 centralaId = 0;
     {
         Rejestr r;
-        ASSERT_TRUE(r.polacz(rejestrPlikowy()));
+        ASSERT_TRUE(r.polacz(rejestr()));
         Obiekt o, a, b;
         o.kod = QStringLiteral("APTEKA");
         a.kod = QStringLiteral("SKLEP-A");
@@ -492,11 +504,11 @@ TEST_F(WierszPolecen, ATransferAddsItsVersionToTheRegister) {
     pobieranieOdIdentyfikacji();
     Wynik w = uruchom(QStringList{QStringLiteral("nadaj"), kwr, QStringLiteral("--json")} + linia());
     ASSERT_EQ(w.kod, 0) << w.bledy.toStdString();
-    const QJsonObject rejestr = w.json()[QStringLiteral("rejestr")].toObject();
-    EXPECT_EQ(rejestr[QStringLiteral("wersja")].toString(), QStringLiteral("zapisana"));
-    EXPECT_EQ(rejestr[QStringLiteral("obiekt")].toString(), QStringLiteral("APTEKA"));
+    const QJsonObject wRejestrze = w.json()[QStringLiteral("rejestr")].toObject();
+    EXPECT_EQ(wRejestrze[QStringLiteral("wersja")].toString(), QStringLiteral("zapisana"));
+    EXPECT_EQ(wRejestrze[QStringLiteral("obiekt")].toString(), QStringLiteral("APTEKA"));
     Rejestr r;
-    ASSERT_TRUE(r.polacz(rejestrPlikowy()));
+    ASSERT_TRUE(r.polacz(rejestr()));
     const auto wersje = r.wersje(centralaId, true);
     ASSERT_TRUE(wersje);
     ASSERT_EQ(wersje->size(), 1);
@@ -524,11 +536,11 @@ TEST_F(WierszPolecen, ATransferAddsItsVersionToTheRegister) {
 
 // A command killed between its transfer and the register's answer leaves its version in the
 // outbox; the next command that reaches the register stores it, once.
-TEST_F(WierszPolecen, AVersionOfACommandKilledBeforeTheRegisterAnsweredIsStoredLaterOnce) {
+TEST_P(WierszPolecenRejestr, AVersionOfACommandKilledBeforeTheRegisterAnsweredIsStoredLaterOnce) {
     qint64 centralaId = 0;
     {
         Rejestr r;
-        ASSERT_TRUE(r.polacz(rejestrPlikowy()));
+        ASSERT_TRUE(r.polacz(rejestr()));
         Obiekt o;
         o.kod = QStringLiteral("DOM");
         ASSERT_TRUE(r.dodajObiekt(o, QStringLiteral("jan"), teraz()));
@@ -559,17 +571,21 @@ TEST_F(WierszPolecen, AVersionOfACommandKilledBeforeTheRegisterAnsweredIsStoredL
     EXPECT_EQ(dziennik().size(), 1); // the transfer itself was journalled
 
     // The register back: the next command stores what waits, and again adds nothing.
-    ASSERT_TRUE(ZapiszUstawieniaRejestru(plik(QStringLiteral("rejestr.cfg")), rejestrPlikowy()));
+    ASSERT_TRUE(ZapiszUstawieniaRejestru(plik(QStringLiteral("rejestr.cfg")), rejestr()));
     for (int i = 0; i < 2; ++i) {
         const Wynik w = uruchom({QStringLiteral("rejestr"), QStringLiteral("stan"), QStringLiteral("--json")});
         ASSERT_EQ(w.kod, 0) << w.bledy.toStdString();
         EXPECT_EQ(w.json()[QStringLiteral("w_kolejce")].toInt(), 0);
     }
     Rejestr r;
-    ASSERT_TRUE(r.polacz(rejestrPlikowy()));
+    ASSERT_TRUE(r.polacz(rejestr()));
     const auto wersje = r.wersje(centralaId);
     ASSERT_TRUE(wersje);
     EXPECT_EQ(wersje->size(), 1);
     EXPECT_EQ(r.zdarzenia(centralaId)->size(), 1);
     EXPECT_EQ(kolejka.ile(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bazy, WierszPolecenRejestr,
+                         ::testing::Values(RodzajBazy::SQLite, RodzajBazy::PostgreSQL),
+                         RejestrTestowy::Nazwa);
