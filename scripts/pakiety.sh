@@ -9,8 +9,10 @@
 # server and its lpadmin, with which a start-up test gives the program a printer of its own (the
 # machine's own printers play no part in the tests), and poppler-utils, whose pdftotext and pdfinfo
 # read back the PDF files the program writes. Qt's SQL drivers for SQLite and PostgreSQL (the
-# register of sites), with a PostgreSQL 15 server that its tests start on their own, and ser2net,
-# which the network link's tests put in front of the central emulator.
+# register of sites) and libpq's headers (the program bounds a statement on a server's socket and
+# reads whether it is encrypted), with a PostgreSQL 15 server that its tests start on their own,
+# openssl, which makes the certificates of the register's TLS tests, and ser2net, which the
+# network link's tests put in front of the central emulator.
 set -euo pipefail
 pakiety=(
     cmake ninja-build g++ pkg-config libpq-dev
