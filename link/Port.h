@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+class StopLinii;
+
 struct UstawieniaPortu {
     qint32 predkosc = 2400;
     bool parzystoscParzysta = true; // even parity (the central); false: no parity (the terminal)
@@ -41,6 +43,12 @@ public:
     // device says nothing more than that it did not open.
     virtual QString opisBledu() const { return QString(); }
 
+    // The stop of the line's waits: an open that waits for the far end (a network address, its
+    // name lookup, its negotiation) ends within 100 ms of its raise. Set once by the owner of the
+    // line; null where nothing can stop it.
+    void ustawStop(const StopLinii* stop) { stop_ = stop; }
+    const StopLinii* stop() const { return stop_; }
+
     // The device the port has open now, as it was named to otworz(); empty while it is closed.
     // What the number in use leads to may have changed since (the device map rewritten).
     QString otwarteUrzadzenie() const { return otwarty() ? otwarte_ : QString(); }
@@ -56,4 +64,5 @@ protected:
 
 private:
     QString otwarte_;
+    const StopLinii* stop_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "link/Zegar.h"
 
 #include "link/Port.h"
+#include "link/StopLinii.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,9 +41,10 @@ void ZliczPetle() {
         ++petleWWatkuGlownym;
 }
 
-void CzekajWPetli(qint64 milisekundy, PortSzeregowy* port) {
+void CzekajWPetli(qint64 milisekundy, PortSzeregowy* port, const StopLinii* stop) {
     ZliczPetle();
-    if (milisekundy <= 0 || (port && (port->dostepne() > 0 || !port->otwarty())))
+    if (milisekundy <= 0 || (port && (port->dostepne() > 0 || !port->otwarty())) ||
+        Podniesiony(stop))
         return;
     // The loop runs until the port or the timer has spoken. It is not left by quit(): that
     // would wake the dispatcher once more for nothing, on every byte of a fast line.
@@ -57,14 +59,21 @@ void CzekajWPetli(qint64 milisekundy, PortSzeregowy* port) {
         QObject::connect(port, &PortSzeregowy::daneNadeszly, &petla, obudz);
         QObject::connect(port, &PortSzeregowy::zerwany, &petla, obudz);
     }
+    // A stop raised on another thread arrives here as an event; one raised before the connection
+    // was made is seen by the check after it.
+    if (stop) {
+        QObject::connect(stop, &StopLinii::podniesiono, &petla, obudz);
+        if (stop->podniesiony())
+            return;
+    }
     // QTimer counts in int milliseconds: a longer wait is served in turns by the caller's loop.
     budzik.start(static_cast<int>(std::min<qint64>(milisekundy, std::numeric_limits<int>::max())));
     while (!obudzony)
         petla.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void ZegarSystemowy::uspij(qint64 termin, PortSzeregowy* port) {
-    CzekajWPetli(termin - teraz(), port);
+void ZegarSystemowy::uspij(qint64 termin, PortSzeregowy* port, const StopLinii* stop) {
+    CzekajWPetli(termin - teraz(), port, stop);
 }
 
 void ZegarSystemowy::drzemka(qint64 milisekundy) {
@@ -87,11 +96,11 @@ void ZegarTestowy::ustawDate(const QDateTime& data) {
     data_ = data;
 }
 
-void ZegarTestowy::uspij(qint64 termin, PortSzeregowy* port) {
+void ZegarTestowy::uspij(qint64 termin, PortSzeregowy* port, const StopLinii* stop) {
     ++liczbaUspien;
     ZliczPetle();
     QCoreApplication::processEvents();
-    if (port && (port->dostepne() > 0 || !port->otwarty()))
+    if ((port && (port->dostepne() > 0 || !port->otwarty())) || Podniesiony(stop))
         return;
     std::function<void()> akcja;
     {

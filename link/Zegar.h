@@ -9,6 +9,7 @@
 #include <map>
 
 class PortSzeregowy;
+class StopLinii;
 
 class Zegar {
 public:
@@ -16,8 +17,9 @@ public:
     virtual qint64 teraz() const = 0; // milliseconds, monotonic
     virtual QDateTime czasLokalny() const = 0;
     // Sleeps in a nested event loop until the deadline, or until the port (when given) has
-    // received something or failed; the user interface is served meanwhile.
-    virtual void uspij(qint64 termin, PortSzeregowy* port) = 0;
+    // received something or failed, or the stop (when given) is raised; the thread's events are
+    // served meanwhile. A raised stop returns at once.
+    virtual void uspij(qint64 termin, PortSzeregowy* port, const StopLinii* stop = nullptr) = 0;
     // Sleeps for the given time without serving events at all; only for a thread that has
     // nothing else to serve. A clock that moves only when waited on just moves.
     virtual void drzemka(qint64 milisekundy) { uspij(teraz() + milisekundy, nullptr); }
@@ -30,15 +32,16 @@ int PetleWWatkuGlownym();
 void ZliczPetle();
 
 // Serves the event loop for up to the given time, or less when the port, if one is named, has
-// bytes waiting or has failed. No wait at all when either is so already.
-void CzekajWPetli(qint64 milisekundy, PortSzeregowy* port);
+// bytes waiting or has failed, or the stop, if one is named, is raised. No wait at all when
+// any of them is so already.
+void CzekajWPetli(qint64 milisekundy, PortSzeregowy* port, const StopLinii* stop = nullptr);
 
 class ZegarSystemowy : public Zegar {
 public:
     ZegarSystemowy();
     qint64 teraz() const override;
     QDateTime czasLokalny() const override;
-    void uspij(qint64 termin, PortSzeregowy* port) override;
+    void uspij(qint64 termin, PortSzeregowy* port, const StopLinii* stop = nullptr) override;
     void drzemka(qint64 milisekundy) override;
 
 private:
@@ -51,7 +54,7 @@ class ZegarTestowy : public Zegar {
 public:
     qint64 teraz() const override;
     QDateTime czasLokalny() const override;
-    void uspij(qint64 termin, PortSzeregowy* port) override;
+    void uspij(qint64 termin, PortSzeregowy* port, const StopLinii* stop = nullptr) override;
 
     // Runs the action when the clock reaches the given time (e.g. bytes arriving late).
     void zaplanuj(qint64 kiedy, std::function<void()> akcja);

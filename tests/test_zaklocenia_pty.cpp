@@ -116,10 +116,10 @@ public:
         return (ns - postoj_) * Przyspieszenie / 1'000'000;
     }
     QDateTime czasLokalny() const override { return QDateTime::currentDateTime(); }
-    void uspij(qint64 termin, PortSzeregowy* port) override {
+    void uspij(qint64 termin, PortSzeregowy* port, const StopLinii* stop = nullptr) override {
         ++czekajacych_;
         const int p = Przyspieszenie;
-        CzekajWPetli((termin - teraz() + p - 1) / p, port);
+        CzekajWPetli((termin - teraz() + p - 1) / p, port, stop);
         --czekajacych_;
     }
     // The engine is in a wait of the link (for an answer, or for time to pass).

@@ -18,6 +18,7 @@
 
 #include "link/Lacze.h"
 #include "link/PortPamieciowy.h"
+#include "link/StopLinii.h"
 #include "link/Zegar.h"
 #include "wspolne/DialogiTestowe.h"
 
@@ -35,11 +36,11 @@ class ZegarFuzz : public Zegar {
 public:
     qint64 teraz() const override { return ms_; }
     QDateTime czasLokalny() const override { return data_.addMSecs(ms_); }
-    void uspij(qint64 termin, PortSzeregowy* port) override {
+    void uspij(qint64 termin, PortSzeregowy* port, const StopLinii* stop = nullptr) override {
         WYMAGAJ(liczbaUspien < 1000000, QStringLiteral("a million waits: the link is spinning"));
         ++liczbaUspien;
         QCoreApplication::processEvents();
-        if (port && (port->dostepne() > 0 || !port->otwarty()))
+        if ((port && (port->dostepne() > 0 || !port->otwarty())) || Podniesiony(stop))
             return;
         if (przybycie && nastepneMs <= termin) {
             ms_ = std::max(ms_, nastepneMs);
