@@ -34,6 +34,9 @@ struct WynikRozmowy {
     QString niepowodzenie;
     // Something went out, or the central did not answer at all: for the command line's outcome.
     bool brakCentrali = false;
+    // Stopped before its end: the stop button, a signal of the command line, or the engine
+    // going away. What it did until then is in the result as for any other end.
+    bool przerwano = false;
     // A snapshot for the history: what was sent (as the transfer began) or read.
     std::optional<RodzajMigawki> migawka;
     std::shared_ptr<const Konfiguracja> doMigawki;
