@@ -3,6 +3,7 @@
 #include "compare/Porownanie.h"
 #include "demo/CentralaPokazowa.h"
 #include "document/Dokument.h"
+#include "link/Pytanie.h"
 #include "link/Silnik.h"
 #include "link/Urzadzenia.h"
 #include "link/Zegar.h"
@@ -125,6 +126,7 @@ QString slowoLinii(StanLinii l) {
     case StanLinii::Gotowa: return QStringLiteral("gotowa");
     case StanLinii::NieGotowa: return QStringLiteral("nie_gotowa");
     case StanLinii::Milczy: return QStringLiteral("milczy");
+    case StanLinii::Obca: return QStringLiteral("obca_odpowiedz");
     case StanLinii::BrakLinii: break;
     }
     return QStringLiteral("brak_linii");
@@ -626,6 +628,14 @@ private:
         wynik_[QStringLiteral("tryb")] = slowoLinii(s.linia);
         if (s.linia == StanLinii::BrakLinii) {
             koniec(WyjscieBrakCentrali, przyczynaBrakuLinii());
+            return;
+        }
+        if (s.linia == StanLinii::Obca) {
+            koniec(WyjscieBrakCentrali,
+                   KomunikatObcejOdpowiedzi +
+                       QStringLiteral(": to nie jest odpowiedź centrali (zakłócenia, zła "
+                                      "prędkość konwertera albo centrala jeszcze przesyła "
+                                      "konfigurację). Nic nie zostało wysłane."));
             return;
         }
         if (s.linia == StanLinii::Milczy) {

@@ -1,5 +1,6 @@
 #include "link/Lacze.h"
 
+#include "link/Pytanie.h"
 #include "link/Ramki.h"
 #include "link/Urzadzenia.h"
 #include "model/Dialogi.h"
@@ -129,14 +130,14 @@ WynikOdbioru Lacze::Odbierz(int n) {
         }
         if (S.BuforWejsciowy.size() >= n)
             break;
-        if ((!pierwszy && zegar_.teraz() >= termin) || koniec()) {
+        if ((!pierwszy && zegar_.teraz() >= termin) || przerwane()) {
             ZglosCzasMinal();
             S.Odebrane = ZnacznikBledu;
             S.PierwszyBajt = 255;
             S.DrugiBajt = 255;
             return WynikOdbioru::CzasMinal;
         }
-        zegar_.uspij(termin, &port());
+        zegar_.uspij(termin, &port(), stop_);
     }
     // Surplus bytes stay for the next receive.
     S.Odebrane = S.BuforWejsciowy.left(n);
@@ -156,21 +157,21 @@ WynikOdbioru Lacze::Odbierz(int n) {
 
 void Lacze::Zbieraj(int ms) {
     PrzetworzZdarzenia();
-    if (koniec())
+    if (przerwane())
         return;
     if (watekWylaczny_)
         zegar_.drzemka(ms);
     else
-        zegar_.uspij(zegar_.teraz() + ms, nullptr);
+        zegar_.uspij(zegar_.teraz() + ms, nullptr, stop_);
 }
 
 void Lacze::Czekaj(int sekundy) {
     const qint64 termin = zegar_.teraz() + 1000LL * sekundy;
     for (;;) {
         PrzetworzZdarzenia();
-        if (zegar_.teraz() >= termin || koniec())
+        if (zegar_.teraz() >= termin || przerwane())
             return;
-        zegar_.uspij(termin, nullptr);
+        zegar_.uspij(termin, nullptr, stop_);
     }
 }
 
@@ -203,14 +204,21 @@ void Lacze::OtworzPort(bool poCichu) {
     for (int proby = 0;;) {
         WyslijRozkaz(RozkazPytanie);
         Odbierz(2);
-        if (CzasMinal() || S.Odebrane.size() != 2) {
-            if (++proby < najwiecejProb)
+        // The answer to the poll is four bytes: 255 and the poll's code, then 255 and the state.
+        // Two bytes of another shape are no answer: the attempt counts as a silent one.
+        bool odpowiedz = !CzasMinal() && S.Odebrane.size() == 2 &&
+                         S.PierwszyBajt == StartRamki && S.DrugiBajt == RozkazPytanie;
+        if (odpowiedz) {
+            Odbierz(2);
+            odpowiedz = !CzasMinal() && S.PierwszyBajt == StartRamki && S.DrugiBajt != StartRamki;
+        }
+        if (!odpowiedz) {
+            // Stopped: the line is opened anew by whatever needs it next.
+            if (++proby < najwiecejProb && !przerwane())
                 continue;
             S.BrakPolaczenia = true;
             return;
         }
-        // The answer to the poll is four bytes; only the fourth is examined.
-        Odbierz(2);
         if (S.DrugiBajt == RozkazOdczytKonfiguracji) {
             // The number is asked for the next time the central answers outside that mode. The
             // line itself works: nothing is to be opened anew.
@@ -231,7 +239,9 @@ bool Lacze::IdentyfikujCentrale() {
     // names no central: a number made up of what is missing would file the work under another.
     S.PytacONumer = false;
     WyslijRozkaz(RozkazNumerCentrali);
-    if (Odbierz(7) != WynikOdbioru::Odebrano) {
+    if (Odbierz(7) != WynikOdbioru::Odebrano || !KsztaltOdpowiedziNaNumer(S.Odebrane)) {
+        // Seven bytes of another shape are not the central's number (noise, the tail of a
+        // dump): the number stays unknown, and no digit is made up of them.
         S.NumerCentraliTekst.clear();
         return false;
     }
@@ -241,5 +251,6 @@ bool Lacze::IdentyfikujCentrale() {
         numer += (c >= '0' && c <= '9') ? QChar::fromLatin1(c) : QLatin1Char('0');
     }
     S.NumerCentraliTekst = numer;
+    urzadzenieNumeru_ = port().otwarteUrzadzenie();
     return true;
 }

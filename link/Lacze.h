@@ -7,6 +7,7 @@
 // so the process sleeps meanwhile; the windows' thread never waits here.
 
 #include "link/PodsluchLacza.h"
+#include "link/StopLinii.h"
 #include "link/Port.h"
 #include "link/Zegar.h"
 
@@ -45,8 +46,9 @@ struct StanLacza {
     bool PytacONumer = true;     // the poll asks for the number when the central next can answer
     int TrybNadawania = TrybBezczynny;
     QString TekstNazwy;          // the name carried by the next name frame
-    // Stop flag of the names window: set from the window's thread while a run goes on in the
-    // engine's, and looked at between two frames.
+    // Stop flag of a run: looked at between two frames (Lacze::przerwane() reads it together
+    // with the line's stop, which also ends the waits). The engine clears it when a conversation
+    // starts that no stop was pressed for.
     std::atomic<bool> Przerwij{false};
     bool CentralaGotowa = false; // the last poll found the central in download mode
     bool NastawZegar = true;     // the date-and-time frame is still to be sent in this run
@@ -134,11 +136,44 @@ public:
     void ZapomnijCentrale() {
         S.NumerCentraliTekst.clear();
         S.PytacONumer = true;
+        urzadzenieNumeru_.clear();
+    }
+    // The number belongs to the device it was learnt on: a line that has moved to another one
+    // (the port's device reassigned, the terminal's run ending on another device) forgets it,
+    // and the next poll asks again.
+    void PilnujUrzadzenia() {
+        if (!S.NumerCentraliTekst.isEmpty() && !urzadzenieNumeru_.isEmpty() &&
+            port().otwarteUrzadzenie() != urzadzenieNumeru_)
+            ZapomnijCentrale();
     }
     bool CzasMinal() const { return S.Odebrane == ZnacznikBledu; }
     // Set when the owner of the line is going away: every wait ends at once, as a time-out.
     void ustawKoniec(const std::atomic<bool>* koniec) { koniec_ = koniec; }
     bool koniec() const { return koniec_ && koniec_->load(); }
+    // The stop of the conversation running: the stop button, a signal of the command line, the
+    // owner going away. Every wait of the link ends within a few milliseconds of its raise.
+    void ustawStop(StopLinii* stop) { stop_ = stop; }
+    const StopLinii* stop() const { return stop_; }
+    // The run is to end: stopped, or the owner is going away. Seen once, it is remembered for the
+    // conversation (zatrzymano()), so that its result says so whatever it did after.
+    bool przerwane() {
+        const bool p = S.Przerwij.load() || koniec() || Podniesiony(stop_);
+        zatrzymano_ = zatrzymano_ || p;
+        return p;
+    }
+    bool zatrzymano() const { return zatrzymano_; }
+    // A new conversation: nothing stopped it yet.
+    void nowaRozmowa() { zatrzymano_ = false; }
+    // A stopped run still has a closing step to take (the substitute numbers after a stopped
+    // names run): the stop is let down for it, unless the owner is going away. A second press
+    // raises it again.
+    void wznowPoPrzerwaniu() {
+        if (koniec())
+            return;
+        S.Przerwij = false;
+        if (stop_)
+            stop_->opusc();
+    }
 
     void PokazStan(const QString& tekst) {
         ostatniStan_ = tekst;
@@ -167,6 +202,9 @@ private:
     PodsluchLacza* podsluch_ = nullptr;
     QString zastepcze_;
     const std::atomic<bool>* koniec_ = nullptr;
+    StopLinii* stop_ = nullptr;
+    bool zatrzymano_ = false;
+    QString urzadzenieNumeru_; // the device NumerCentraliTekst was learnt on
     bool watekWylaczny_ = false;
     QString ostatniStan_;
     QString ostatniProcent_;

@@ -30,6 +30,13 @@ void WyslijZegar(Lacze& lacze) {
         lacze.S.NastawZegar = false;
 }
 
+const QString KomunikatObcejOdpowiedzi =
+    QStringLiteral("Linia przesyła dane, które nie są odpowiedzią centrali");
+
+bool KsztaltOdpowiedziNaNumer(const QByteArray& odpowiedz) {
+    return odpowiedz.size() == 7 && quint8(odpowiedz[0]) == StartRamki;
+}
+
 namespace {
 // A try ends unanswered also on a line that never falls silent (a chatty device on the wrong
 // port, a GPS receiver): a second after its frame, or after more bytes than an answer with some
@@ -41,6 +48,7 @@ constexpr int NajwiecejBajtowProby = 256;
 StanCentrali PytajCentrale(Lacze& lacze) {
     StanLacza& S = lacze.S;
     lacze.CzasPytania().stop();
+    lacze.PilnujUrzadzenia();
     const auto utrataPortu = [&] {
         // The poll stops here; the port's device is looked for until it is back (or the next
         // names run opens it anew). Whatever central comes back need not be the one seen before.
@@ -49,13 +57,16 @@ StanCentrali PytajCentrale(Lacze& lacze) {
         lacze.PokazStan(QStringLiteral("Brak łączności z centralą"));
         return StanCentrali::BrakPortu;
     };
+    bool obce = false; // a try brought bytes, none of them the answer
     for (int proba = 1;; ++proba) {
         if (!lacze.WyslijRozkaz(RozkazPytanie))
             return utrataPortu();
         const qint64 termin =
             lacze.zegar().teraz() + CzasProbyMs + lacze.port().zapasCzasuMs();
         int bajtow = 0;
-        // Bytes before a 255 are skipped; a 255 followed by the poll's own code is passed over.
+        // How much of the answer's shape the bytes so far make: 255, the poll's code, 255.
+        int ksztalt = 0;
+        bool odpowiedz = false;
         for (;;) {
             const WynikOdbioru w = lacze.Odbierz(1);
             if (w == WynikOdbioru::BladPortu)
@@ -70,34 +81,47 @@ StanCentrali PytajCentrale(Lacze& lacze) {
                 S.DrugiBajt = 255;
                 break;
             }
-            if (S.PierwszyBajt != StartRamki)
+            const int b = S.PierwszyBajt;
+            if (ksztalt < 3) {
+                // 255, 34, 255; a 255 out of place may begin the shape anew.
+                static constexpr int Oczekiwane[] = {StartRamki, RozkazPytanie, StartRamki};
+                if (b == Oczekiwane[ksztalt])
+                    ++ksztalt;
+                else
+                    ksztalt = b == StartRamki ? 1 : 0;
                 continue;
-            const WynikOdbioru drugi = lacze.Odbierz(1);
-            if (drugi == WynikOdbioru::BladPortu)
-                return utrataPortu();
-            bajtow += drugi == WynikOdbioru::Odebrano;
-            if (S.PierwszyBajt == RozkazPytanie)
+            }
+            // The state byte. A 255 there is no state: it may begin the answer anew; the poll's
+            // own code there is its echo once more.
+            if (b == StartRamki || b == RozkazPytanie) {
+                ksztalt = b == StartRamki ? 1 : 2;
                 continue;
+            }
+            odpowiedz = true;
+            break;
+        }
+        if (odpowiedz) {
+            const quint8 stanBajt = S.PierwszyBajt;
+            // The byte after the 255 is the state, as the callers look at it.
+            S.PierwszyBajt = stanBajt;
+            S.DrugiBajt = 255;
             // A central whose number is not known (it was in download mode when the line was
             // opened, or came back after a silence) is asked for it once it can answer: outside
             // its download mode. One that does not say stays unknown until the line is lost.
-            if (drugi == WynikOdbioru::Odebrano && S.PierwszyBajt != RozkazOdczytKonfiguracji &&
-                S.PytacONumer) {
-                const quint8 odpowiedz = S.PierwszyBajt;
+            if (stanBajt != RozkazOdczytKonfiguracji && S.PytacONumer) {
                 lacze.IdentyfikujCentrale();
-                S.PierwszyBajt = odpowiedz;
+                S.PierwszyBajt = stanBajt;
             }
             // A central whose number is not known yet is named without one, not with a gap.
             const QString numer = S.NumerCentraliTekst.isEmpty()
                                       ? QStringLiteral("Centrala")
                                       : QStringLiteral("Centrala nr ") + S.NumerCentraliTekst;
             StanCentrali stan;
-            if (S.PierwszyBajt == RozkazOdczytKonfiguracji) {
+            if (stanBajt == RozkazOdczytKonfiguracji) {
                 S.CentralaGotowa = true;
                 lacze.PokazStan(numer + QStringLiteral(" jest gotowa do zmian konfiguracji"));
                 stan = StanCentrali::Gotowa;
             } else {
-                // Any other byte, a time-out included, means the central is not in download mode.
                 S.CentralaGotowa = false;
                 lacze.PokazStan(numer + QStringLiteral(" nie jest w opcji Downloadingu"));
                 if (S.NastawZegar)
@@ -107,10 +131,15 @@ StanCentrali PytajCentrale(Lacze& lacze) {
             lacze.CzasPytania().start();
             return stan;
         }
-        if (proba >= 3) {
+        obce = obce || bajtow > 0;
+        if (proba >= 3 || lacze.przerwane()) {
             lacze.CzasPytania().start();
             // The central that answers next may be another one (the cable moved meanwhile).
             lacze.ZapomnijCentrale();
+            if (obce) {
+                lacze.PokazStan(KomunikatObcejOdpowiedzi);
+                return StanCentrali::ObcaOdpowiedz;
+            }
             lacze.PokazStan(QStringLiteral("Brak łączności z centralą"));
             return StanCentrali::BrakOdpowiedzi;
         }

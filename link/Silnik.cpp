@@ -4,6 +4,7 @@
 #include "link/Port.h"
 #include "link/Zegar.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QTimer>
@@ -169,6 +170,8 @@ public:
         std::function<void()> poKoncu;
         // Work of the engine's own, run in its turn instead of a conversation.
         std::function<void(WykonawcaSilnika&)> wlasne;
+        // Its place among everything queued (1, 2, ...): what a stop applies to.
+        quint64 numer = 0;
     };
 
     WykonawcaSilnika(Silnik& silnik, Silnik::Zaleznosci z)
@@ -179,6 +182,8 @@ public:
         porty_ = std::make_unique<PortyZegary>(z_.nowyPort());
         lacze_ = std::make_unique<Lacze>(*porty_, *z_.zegar, dialogi_, z_.katalogProgramu);
         lacze_->ustawKoniec(&silnik_.koniec_);
+        lacze_->ustawStop(&silnik_.stop_);
+        porty_->Comm2().ustawStop(&silnik_.stop_);
         lacze_->ustawWatekWylaczny(true);
         Silnik* s = &silnik_;
         connect(lacze_.get(), &Lacze::stan, s, &Silnik::tekstStanu, Qt::QueuedConnection);
@@ -228,7 +233,7 @@ public:
                 z.wlasne(*this);
                 opublikuj();
             } else if (z.praca)
-                przeprowadz(z.rodzaj, z.praca);
+                przeprowadz(z.rodzaj, z.praca, z.numer);
             else
                 opublikuj();
             if (z.poKoncu)
@@ -272,9 +277,11 @@ public:
     Lacze* lacze() { return lacze_.get(); }
 
 private:
-    void przeprowadz(Rozmowa rodzaj, const Silnik::Praca& praca) {
+    void przeprowadz(Rozmowa rodzaj, const Silnik::Praca& praca, quint64 numer = 0) {
         trwa_ = true;
         biezaca_ = rodzaj;
+        silnik_.poczatekStopu(numer, rodzaj);
+        lacze_->nowaRozmowa();
         opublikuj();
         // Nothing polls in the middle of a conversation; a conversation that polls itself (the
         // names run, the opening) does so through its own calls.
@@ -282,6 +289,7 @@ private:
         porty_->CzasPytania.stop();
         KontekstRozmowy k{*lacze_, dialogi_, widok_, ostatniePytanie_};
         praca(k);
+        silnik_.koniecStopu();
         if (pytanieWlaczone_ || pytanie)
             porty_->CzasPytania.start();
         if (!pytanieWlaczone_)
@@ -361,6 +369,7 @@ private:
             case StanCentrali::NieGotowa: s.linia = StanLinii::NieGotowa; break;
             case StanCentrali::BrakOdpowiedzi:
             case StanCentrali::BrakPortu: s.linia = StanLinii::Milczy; break;
+            case StanCentrali::ObcaOdpowiedz: s.linia = StanLinii::Obca; break;
             }
         }
         return s;
@@ -431,12 +440,40 @@ void Silnik::zatrzymaj() {
         return;
     zatrzymany_ = true;
     koniec_ = true;
+    // Every wait of the engine's thread wakes on it, a network port's open included.
+    stop_.podnies();
     WykonawcaSilnika* w = wykonawca_;
     QMetaObject::invokeMethod(w, [w] { w->zakonczGdyWolne(); }, Qt::QueuedConnection);
-    watek_.wait();
+    // Every wait of the thread ends on the stop: it ends within milliseconds. One that does not
+    // (a call no stop reaches) is said so, and still waited for: its objects refer to this one.
+    if (!watek_.wait(QDeadlineTimer(NajdluzszeZatrzymanieMs))) {
+        qWarning("Wątek łącza nie zakończył się w %d ms od zatrzymania.", NajdluzszeZatrzymanieMs);
+        watek_.wait();
+    }
     // Its thread has ended: nothing runs there any more.
     delete wykonawca_;
     wykonawca_ = nullptr;
+}
+
+void Silnik::poczatekStopu(quint64 numer, Rozmowa rodzaj) {
+    QMutexLocker blokada(&mutexStopu_);
+    biezacyNumer_ = StanSilnika::JestTransferem(rodzaj) ? numer : 0;
+    biezacyRodzaj_ = rodzaj;
+    if (koniec_.load())
+        stop_.podnies();
+    else if (biezacyNumer_ != 0 && biezacyNumer_ <= przerwijDo_[int(rodzaj)])
+        // Stopped while it waited for its turn.
+        stop_.podnies();
+    else
+        stop_.opusc();
+}
+
+void Silnik::koniecStopu() {
+    QMutexLocker blokada(&mutexStopu_);
+    biezacyNumer_ = 0;
+    biezacyRodzaj_ = Rozmowa::Brak;
+    if (!koniec_.load())
+        stop_.opusc();
 }
 
 void Silnik::opublikuj(StanSilnika s, quint64 rozpoczetych, quint64 rozpoczetychTransferow) {
@@ -459,7 +496,7 @@ void Silnik::zlec(Rozmowa rodzaj, Praca praca, std::function<void()> poKoncu) {
     ++przyjetych_;
     if (StanSilnika::JestTransferem(rodzaj))
         ++przyjetychTransferow_;
-    wykonawca_->dodaj({rodzaj, std::move(praca), std::move(poKoncu), {}});
+    wykonawca_->dodaj({rodzaj, std::move(praca), std::move(poKoncu), {}, przyjetych_});
     // The owner sees at once that something waits: its controls go off with the click.
     policzOczekujace();
     emit stanZmieniony(stan_);
@@ -505,18 +542,24 @@ void Silnik::wznowTeraz() {
     emit stanZmieniony(stan_);
 }
 
-void Silnik::przerwij() {
+void Silnik::przerwij(std::initializer_list<Rozmowa> rodzaje) {
     if (zatrzymany_)
         return;
-    // Read by the run between two frames, on the engine's thread.
-    WykonawcaSilnika* w = wykonawca_;
-    QMetaObject::invokeMethod(
-        w,
-        [w] {
-            if (Lacze* l = w->lacze())
-                l->S.Przerwij = true;
-        },
-        Qt::QueuedConnection);
+    QMutexLocker blokada(&mutexStopu_);
+    // Everything of those kinds queued so far; the conversation running, when it is one of them.
+    bool biezaca = false;
+    for (int r = 0; r < LiczbaRodzajow; ++r) {
+        const Rozmowa rodzaj = Rozmowa(r);
+        const bool dotyczy = rodzaje.size() == 0
+                                 ? StanSilnika::JestTransferem(rodzaj)
+                                 : std::find(rodzaje.begin(), rodzaje.end(), rodzaj) != rodzaje.end();
+        if (!dotyczy)
+            continue;
+        przerwijDo_[r] = przyjetych_;
+        biezaca = biezaca || rodzaj == biezacyRodzaj_;
+    }
+    if (biezaca && biezacyNumer_ != 0 && biezacyNumer_ <= przyjetych_)
+        stop_.podnies();
 }
 
 void Silnik::ustawPodsluch(std::shared_ptr<PodsluchLacza> podsluch) {

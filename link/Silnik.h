@@ -17,16 +17,20 @@
 
 #include "link/Lacze.h"
 #include "link/Pytanie.h"
+#include "link/StopLinii.h"
 #include "model/Dialogi.h"
 #include "transfer/WidokNazw.h"
 
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QMutex>
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 class PortSzeregowy;
 class PodsluchLacza;
@@ -51,6 +55,7 @@ enum class StanLinii {
     Milczy,    // the port is open and the central did not answer
     NieGotowa, // the central answered and is not in its download mode
     Gotowa,    // the central is in its download mode
+    Obca,      // the line carries bytes that are not the central's answer
 };
 
 struct StanSilnika {
@@ -116,8 +121,14 @@ public:
     // A conversation still running is cut short (its waits end at once, questions are answered
     // "Anuluj"), the port is closed and the thread ends.
     ~Silnik() override;
-    // The same, at once, the object left in place: nothing is queued or run any more.
+    // The same, at once, the object left in place: nothing is queued or run any more. Every wait
+    // of the engine's thread ends within a few milliseconds of it, so this returns at once. The
+    // ends of conversations not yet delivered are not run any more (the owner journals a transfer
+    // it interrupts itself).
     void zatrzymaj();
+    // Past this, zatrzymaj() warns that the engine's thread has not ended (a call no stop
+    // reaches: a fault), and goes on waiting.
+    static constexpr int NajdluzszeZatrzymanieMs = 2000;
 
     using Praca = std::function<void(KontekstRozmowy&)>;
     // Queues a conversation. It runs on the engine's thread after everything queued before it
@@ -142,8 +153,11 @@ public:
     // Runs f on the owner's thread once everything queued before it has run and its end has
     // been handled.
     void poWszystkim(std::function<void()> f) { zlec(Rozmowa::Brak, {}, std::move(f)); }
-    // Stops a names run or a terminal run between two frames (the stop button).
-    void przerwij();
+    // The stop button: stops the conversation running now and every one queued so far, of the
+    // kinds given (every transfer when none is given; a poll is never stopped). Their waits end
+    // at once; a names run still sends the substitute numbers, as its stop always did; one that
+    // had not begun does nothing. Conversations queued after it run.
+    void przerwij(std::initializer_list<Rozmowa> rodzaje = {});
     // Where the names runs show their caption and bar: an object of the owner's thread, or none.
     void ustawWidokNazw(WidokNazw* widok) { widokNazw_ = widok; }
     // A listener on every byte of the line; it is called on the engine's thread and must be
@@ -180,6 +194,19 @@ private:
     WidokNazw* widokNazw_ = nullptr;
     std::atomic<bool> koniec_{false};
     bool zatrzymany_ = false;
+    // The stop of the line's waits, and the last conversation it applies to: a conversation
+    // numbered up to przerwijDo_ starts stopped. Both are guarded by mutexStopu_ with the
+    // number of the conversation running (0 for none, or for a poll).
+    StopLinii stop_;
+    QMutex mutexStopu_;
+    static constexpr int LiczbaRodzajow = int(Rozmowa::Terminal) + 1;
+    quint64 przerwijDo_[LiczbaRodzajow] = {};
+    quint64 biezacyNumer_ = 0;
+    Rozmowa biezacyRodzaj_ = Rozmowa::Brak;
+    // The stop as a conversation begins (its number; 0 for a poll, which no button stops) and
+    // as it ends. Called on the engine's thread.
+    void poczatekStopu(quint64 numer, Rozmowa rodzaj);
+    void koniecStopu();
     QThread watek_;
     class WykonawcaSilnika* wykonawca_ = nullptr; // lives on watek_
 };

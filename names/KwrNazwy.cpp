@@ -266,7 +266,7 @@ void KwrNazwy::Zapisz_Click() {
 
 void KwrNazwy::Zatrrzymaj_Click() {
     // Seen by the run between two frames.
-    silnik_.przerwij();
+    silnik_.przerwij({Rozmowa::Nazwy, Rozmowa::Terminal});
 }
 
 void KwrNazwy::Wyjdz_Click() {

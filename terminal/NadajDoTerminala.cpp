@@ -23,6 +23,8 @@ WynikRamki WyslijRamkeTerminala(Lacze& lacze, const QByteArray& ramka) {
         return WynikRamki::BladPortu;
     lacze.Czekaj(0);
     S.Odebrane.clear();
+    if (lacze.przerwane())
+        return WynikRamki::Przerwana;
     QByteArray odebrane;
     const qint64 termin = zegar.teraz() + CzasOdpowiedziTerminalaMs + port.zapasCzasuMs();
     // The window's events are served by Czekaj(0) above and then by every wait for the line,
@@ -37,12 +39,14 @@ WynikRamki WyslijRamkeTerminala(Lacze& lacze, const QByteArray& ramka) {
             S.Odebrane = *odpowiedz;
             return *odpowiedz == "+" ? WynikRamki::Przyjeta : WynikRamki::Odrzucona;
         }
+        if (lacze.przerwane())
+            return WynikRamki::Przerwana;
         if (!pierwszy && zegar.teraz() >= termin) {
             lacze.ZglosCzasMinal();
             S.Odebrane = ZnacznikBledu;
             return WynikRamki::BrakOdpowiedzi;
         }
-        zegar.uspij(termin, &port);
+        zegar.uspij(termin, &port, lacze.stop());
     }
 }
 
@@ -52,10 +56,20 @@ WynikRamki NadajRamkeTerminala(Lacze& lacze, const QByteArray& ramka, int* wysla
         wynik = WyslijRamkeTerminala(lacze, ramka);
         if (wyslan)
             *wyslan = n;
-        if (wynik == WynikRamki::Przyjeta || wynik == WynikRamki::BladPortu)
+        if (wynik == WynikRamki::Przyjeta || wynik == WynikRamki::BladPortu ||
+            wynik == WynikRamki::Przerwana)
             break;
     }
     return wynik;
+}
+
+QString KomunikatMilczacegoTerminala(const WynikTerminala& w) {
+    return QStringLiteral("Terminal nie odpowiada: %1 nazw z rzędu bez odpowiedzi.\n"
+                          "Nadawanie przerwane na: %2.\n"
+                          "Sprawdź połączenie z terminalem i jego prędkość, a potem nadaj "
+                          "nazwy ponownie: niewysłane zachowują znacznik zmiany.")
+        .arg(NajwiecejNazwBezOdpowiedzi)
+        .arg(w.gdzie);
 }
 
 namespace {
@@ -81,8 +95,9 @@ public:
 
 private:
     // Sends one name if it is to go, and keeps its flag for the next transfer unless the
-    // terminal took it. False when the port has failed.
-    bool nazwa(bool& zmiana, const QByteArray& ramka) {
+    // terminal took it. False when the run is to end: the port has failed, the run was stopped,
+    // or the terminal has been silent for too many names in a row (gdzie names this one).
+    bool nazwa(bool& zmiana, const QByteArray& ramka, const QString& gdzie) {
         if (!wybor_.wszystko && !zmiana)
             return true;
         const WynikRamki w = NadajRamkeTerminala(lacze_, ramka);
@@ -90,14 +105,25 @@ private:
             wynik.bladPortu = true;
             return false;
         }
+        if (w == WynikRamki::Przerwana) {
+            // The name in flight keeps its flag: it goes again next time.
+            wynik.przerwano = true;
+            return false;
+        }
         ++wynik.nazw;
         zmiana = w != WynikRamki::Przyjeta;
         wynik.nieprzyjetych += zmiana;
+        bezOdpowiedzi_ = w == WynikRamki::BrakOdpowiedzi ? bezOdpowiedzi_ + 1 : 0;
+        if (bezOdpowiedzi_ >= NajwiecejNazwBezOdpowiedzi) {
+            wynik.milczy = true;
+            wynik.gdzie = gdzie;
+            return false;
+        }
         return true;
     }
 
     bool przerwane() {
-        wynik.przerwano = lacze_.S.Przerwij;
+        wynik.przerwano = wynik.przerwano || lacze_.przerwane();
         return wynik.przerwano;
     }
 
@@ -107,7 +133,8 @@ private:
         widok_.maksimumPaska(MaksimumPaskaTerminala);
         for (int z = 0; z < StrefyTerminala; ++z) {
             RekordNazwStrefy& r = k_.NazwyStref[z + 1];
-            if (!nazwa(r.ZmianaStrefy, RamkaNazwyStrefy(z, ObetnijSpacje(r.NazwaStrefy))))
+            if (!nazwa(r.ZmianaStrefy, RamkaNazwyStrefy(z, ObetnijSpacje(r.NazwaStrefy)),
+                       QStringLiteral("nazwa strefy %1").arg(z)))
                 return false;
             widok_.pasek(z);
             lacze_.PrzetworzZdarzenia();
@@ -127,7 +154,8 @@ private:
             lacze_.PrzetworzZdarzenia();
             RekordNazwStrefy& r = k_.NazwyStref[z + 1];
             for (int l = 1; l <= 8; ++l) {
-                if (!nazwa(r.ZmianaLinii[l], RamkaNazwyLinii(z, l, ObetnijSpacje(r.NazwyLinii[l]))))
+                if (!nazwa(r.ZmianaLinii[l], RamkaNazwyLinii(z, l, ObetnijSpacje(r.NazwyLinii[l])),
+                           QStringLiteral("nazwa linii %1 strefy %2").arg(l).arg(z)))
                     return false;
                 if (przerwane())
                     return false;
@@ -141,7 +169,8 @@ private:
         widok_.podpis(PodpisGrupTerminala);
         for (int g = 1; g <= LiczbaGrup; ++g) {
             RekordGrupy& r = k_.Grupy[g];
-            if (!nazwa(r.ZmianaGrupy, RamkaNazwyGrupy(g, ObetnijSpacje(r.NazwaGrupy))))
+            if (!nazwa(r.ZmianaGrupy, RamkaNazwyGrupy(g, ObetnijSpacje(r.NazwaGrupy)),
+                       QStringLiteral("nazwa grupy %1").arg(g)))
                 return false;
         }
         return true;
@@ -151,7 +180,8 @@ private:
         widok_.podpis(PodpisAlarmowTerminala);
         for (int t = 3; t <= LiczbaAlarmow; ++t) {
             RekordAlarmu& r = k_.NazwyAlarmow[t];
-            if (!nazwa(r.ZmianaAlarmu, RamkaNazwyAlarmu(t, ObetnijSpacje(r.NazwaAlarmu))))
+            if (!nazwa(r.ZmianaAlarmu, RamkaNazwyAlarmu(t, ObetnijSpacje(r.NazwaAlarmu)),
+                       QStringLiteral("nazwa alarmu %1").arg(t)))
                 return false;
         }
         return true;
@@ -161,6 +191,7 @@ private:
     Konfiguracja& k_;
     const WyborTerminala& wybor_;
     WidokNazw& widok_;
+    int bezOdpowiedzi_ = 0; // names in a row the terminal did not answer
 };
 
 QString nazwaPortu(int numer) {
@@ -176,7 +207,15 @@ WynikTerminala NadajDoTerminala(Lacze& lacze, Konfiguracja& k, const WyborTermin
     QTimer& czasPytania = lacze.CzasPytania();
     // The port belongs to the terminal now: no poll may write to it or read from it.
     czasPytania.stop();
-    S.Przerwij = false;
+    // Stopped before it began (the stop pressed while it waited for its turn): the line stays
+    // the central's and nothing goes out.
+    if (lacze.przerwane()) {
+        WynikTerminala w;
+        w.przerwano = true;
+        w.rozpoczeta = false;
+        czasPytania.start();
+        return w;
+    }
     // Whether the central's link has to be opened anew is not the terminal's line's business.
     const bool brakPolaczenia = S.BrakPolaczenia;
 
@@ -197,6 +236,8 @@ WynikTerminala NadajDoTerminala(Lacze& lacze, Konfiguracja& k, const WyborTermin
     }
     if (nadawanie.wynik.bladPortu)
         dialogi.Komunikat(QStringLiteral("Nadawanie przerwane - port szeregowy nie działa."));
+    if (nadawanie.wynik.milczy)
+        dialogi.Komunikat(KomunikatMilczacegoTerminala(nadawanie.wynik));
 
     // Back on the central's line, as start-up opened it. The terminal's last answer says nothing
     // about the central: it must not make the next names run end as if the central were silent.
@@ -207,6 +248,8 @@ WynikTerminala NadajDoTerminala(Lacze& lacze, Konfiguracja& k, const WyborTermin
     if (!port.otworz(lacze.urzadzeniePortu(S.NumerPortu), UstawieniaCentrali()))
         // The next names run to the central opens and identifies it anew.
         S.BrakPolaczenia = true;
+    // The port's number may lead to another device now (reassigned meanwhile).
+    lacze.PilnujUrzadzenia();
     widok.odswiezSiatki();
     czasPytania.start();
     return nadawanie.wynik;

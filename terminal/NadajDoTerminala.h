@@ -14,6 +14,9 @@ class WidokNazw;
 
 constexpr int CzasOdpowiedziTerminalaMs = 500;
 constexpr int NajwiecejWyslanRamki = 4;
+// Names in a row that the terminal did not answer at all (each after all its sends) before the
+// run gives up: a silent line costs about ten seconds, not hours.
+constexpr int NajwiecejNazwBezOdpowiedzi = 5;
 constexpr int StrefyTerminala = 252;      // zone names of zones 0..251
 constexpr int StrefyLiniiTerminala = 251; // line names of zones 0..250
 constexpr int MaksimumPaskaTerminala = 251;
@@ -31,6 +34,7 @@ enum class WynikRamki {
     Odrzucona,      // any other character, or none, before the ETX
     BrakOdpowiedzi, // no ETX within half a second
     BladPortu,      // the port could not be written or read
+    Przerwana,      // the run was stopped while it waited for the answer
 };
 
 // One send of a frame and the wait for the terminal's answer. The port's input is emptied
@@ -43,6 +47,11 @@ WynikRamki NadajRamkeTerminala(Lacze& lacze, const QByteArray& ramka, int* wysla
 struct WynikTerminala {
     bool portOtwarty = false; // the terminal's port could be opened
     bool przerwano = false;   // the stop button ended it early
+    bool rozpoczeta = true;   // false: stopped before the terminal's port was opened
+    // The terminal stayed silent for NajwiecejNazwBezOdpowiedzi names in a row: the run ended
+    // there, and gdzie names the last of them ("strefa 12", "linia 3 strefy 7", ...).
+    bool milczy = false;
+    QString gdzie;
     bool bladPortu = false;   // the port failed during the transfer
     int nazw = 0;             // names sent
     int nieprzyjetych = 0;    // of which the terminal did not take
@@ -54,6 +63,9 @@ struct WynikTerminala {
 // names its device; nothing is sent then and no flag changes.
 WynikTerminala NadajDoTerminala(Lacze& lacze, Konfiguracja& k, const WyborTerminala& wybor,
                                 Dialogi& dialogi, WidokNazw& widok);
+
+// What the user is told when the terminal stayed silent for too many names in a row.
+QString KomunikatMilczacegoTerminala(const WynikTerminala& w);
 
 extern const QString PodpisStrefTerminala;
 extern const QString PodpisLiniiTerminala;

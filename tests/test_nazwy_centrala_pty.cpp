@@ -121,12 +121,13 @@ TEST_F(NazwyPty, StopDuringTheZoneNamesStillSendsTheNumbers) {
     EXPECT_TRUE(w.przerwano);
     EXPECT_EQ(ramkiRozkazu(49).size(), 16);
     EXPECT_EQ(ramkiRozkazu(57).size(), 5);
-    // The run stops after the current frame.
+    // The run stops at the current frame: the stop ends the wait for its answer, so that name
+    // keeps its flag and goes again next time.
     EXPECT_EQ(ramkiRozkazu(48).size(), 50);
     ASSERT_EQ(ramkiRozkazu(55).size(), 16);
     EXPECT_EQ(s.centrala.ramki.mid(s.centrala.ramki.size() - 16), ramkiRozkazu(55));
     for (int z = 1; z <= 254; ++z)
-        EXPECT_EQ(k.NazwyStref[z].ZmianaStrefy, z > 50) << z;
+        EXPECT_EQ(k.NazwyStref[z].ZmianaStrefy, z >= 50) << z;
     EXPECT_EQ(widok.odswiezen, 1);
     EXPECT_EQ(widok.podpisy.last(), QStringLiteral("Nadawanie zostało przerwane"));
 }

@@ -411,7 +411,9 @@ TEST_F(NazwyDoTerminala, StopEndsTheTransferAfterTheCurrentZoneOrLine) {
     }
     EXPECT_FALSE(k.NazwyStref[11].ZmianaStrefy);
     EXPECT_TRUE(k.NazwyStref[6].ZmianaLinii[4]);
-    EXPECT_FALSE(k.NazwyStref[6].ZmianaLinii[3]);
+    // The stop ended the wait for the answer to the line in flight: it keeps its flag and goes
+    // again next time.
+    EXPECT_TRUE(k.NazwyStref[6].ZmianaLinii[3]);
 }
 
 TEST_F(NazwyDoTerminala, SpeedAndPortFromTheChoiceAsTable) {

@@ -246,7 +246,10 @@ TEST_F(TerminalPty, StopDuringTheZoneNamesSkipsTheRest) {
     EXPECT_TRUE(w.przerwano);
     ASSERT_EQ(s.terminal.ramki.size(), 21);
     EXPECT_EQ(s.terminal.ramki.last(), RamkaNazwyStrefy(20, QStringLiteral("Strefa 20")));
-    EXPECT_FALSE(k.NazwyStref[21].ZmianaStrefy);
+    // The name in flight when the stop came keeps its flag: the stop ended the wait for its
+    // answer.
+    EXPECT_FALSE(k.NazwyStref[20].ZmianaStrefy);
+    EXPECT_TRUE(k.NazwyStref[21].ZmianaStrefy);
     EXPECT_TRUE(k.NazwyStref[22].ZmianaStrefy);
     EXPECT_TRUE(k.NazwyStref[1].ZmianaLinii[1]);
     EXPECT_TRUE(k.Grupy[1].ZmianaGrupy);

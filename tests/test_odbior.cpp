@@ -320,8 +320,8 @@ QByteArray OdpowiedzNumeru(const QByteArray& cztery) {
     return odp + Bajty({suma % 256});
 }
 
-const QByteArray PozaPobieraniem = Bajty({255, 32, 255, 32});
-const QByteArray WPobieraniu = Bajty({255, 64, 255, 64});
+const QByteArray PozaPobieraniem = Bajty({255, 34, 255, 32});
+const QByteArray WPobieraniu = Bajty({255, 34, 255, 64});
 const QByteArray Pytanie = Bajty({255, 34, 0, 34});
 const QByteArray PytanieONumer = Bajty({255, 36, 0, 36});
 
@@ -380,8 +380,14 @@ TEST_F(OtworzPortTest, AnswersOfTheCentral) {
          {Pytanie, Pytanie, Pytanie, Pytanie, PytanieONumer}, "0127", true, false, brak, 3000},
         {"no answer to the number", {0, PozaPobieraniem, {}}, true, {Pytanie, PytanieONumer},
          "", true, false, brak, 1000},
-        {"a poll answer cut short still counts", {0, Bajty({255, 32}), numer0127}, true,
-         {Pytanie, PytanieONumer}, "0127", true, false, brak, 1000},
+        // Bytes of another shape are no answer: nothing is taken from them.
+        {"a poll answer cut short is no answer", {0, Bajty({255, 34}), numer0127}, false,
+         dziesiecPytan, "", false, true, brak, 10000},
+        {"a state without the poll's code is no answer", {0, Bajty({255, 32, 255, 32}), numer0127},
+         false, dziesiecPytan, "", false, true, brak, 0},
+        {"seven bytes of another shape name no central",
+         {0, PozaPobieraniem, QByteArray("0127xyz")}, true, {Pytanie, PytanieONumer}, "", true,
+         false, brak, 0},
         // A central that answers works: the line is not to be opened anew, whatever the mode.
         {"in download mode", {0, WPobieraniu, numer0127}, true, {Pytanie}, "", false, false,
          pobieranie, 0},

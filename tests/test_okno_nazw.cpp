@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -909,16 +910,27 @@ TEST_F(OknoNazw, WyjdzChowaOknoAleNieGlowne) {
     EXPECT_TRUE(okno->GridNazwyStref->isVisible());
 }
 
-TEST_F(OknoNazw, ZatrzymajUstawiaPrzerwij) {
-    // The flag belongs to the link, on the engine's thread: it is set and read there.
-    silnik.zlec(Rozmowa::Brak, [](KontekstRozmowy& k) { k.lacze.S.Przerwij = false; });
-    ASSERT_TRUE(CzekajNaSilnik(silnik));
+TEST_F(OknoNazw, ZatrzymajStopsTheRunItWasPressedForQueuedOrRunning) {
+    // A conversation holds the engine; a names run waits behind it when the button is pressed.
+    auto trzyma = std::make_shared<QSemaphore>();
+    auto puszczona = std::make_shared<QSemaphore>();
+    silnik.zlec(Rozmowa::Nazwy, [trzyma, puszczona](KontekstRozmowy&) {
+        trzyma->release();
+        puszczona->acquire();
+    });
+    ASSERT_TRUE(trzyma->tryAcquire(1, 20000));
+    auto czekajaca = std::make_shared<std::atomic<int>>(-1);
+    silnik.zlec(Rozmowa::Nazwy,
+                [czekajaca](KontekstRozmowy& k) { *czekajaca = k.lacze.przerwane(); });
     QTest::mouseClick(okno->Zatrrzymaj, Qt::LeftButton);
-    auto przerwij = std::make_shared<std::atomic<bool>>(false);
-    silnik.zlec(Rozmowa::Brak,
-                [przerwij](KontekstRozmowy& k) { *przerwij = k.lacze.S.Przerwij.load(); });
+    puszczona->release();
+    // One asked for after the press is not stopped by it.
+    auto pozniejsza = std::make_shared<std::atomic<int>>(-1);
+    silnik.zlec(Rozmowa::Nazwy,
+                [pozniejsza](KontekstRozmowy& k) { *pozniejsza = k.lacze.przerwane(); });
     ASSERT_TRUE(CzekajNaSilnik(silnik));
-    EXPECT_TRUE(*przerwij);
+    EXPECT_EQ(*czekajaca, 1);
+    EXPECT_EQ(*pozniejsza, 0);
 }
 
 TEST_F(OknoNazw, TrmTylkoPokazujeOpcjeTerminala) {

@@ -293,20 +293,19 @@ TEST(PortPty, PullingTheCableEndsTheReceiveAndNothingSpins) {
     }
 }
 
-TEST(PortPty, GarbageBeforeAnAnswerIsJustBytes) {
+TEST(PortPty, GarbageBeforeEveryAnswerNamesNoCentral) {
     StanowiskoPty s;
     // 17 and 19 are XON and XOFF: a line with flow control would swallow them.
     s.centrala.smieciPrzedOdpowiedzia = Bajty({17, 19});
     s.lacze.OtworzPort();
 
-    // The poll's first two bytes were the garbage, then 255 34, and 255 32 is not download mode. The
-    // identification's seven bytes start with the garbage too, so its number is what stands at
-    // places 2 to 5: 19, 255, '0', '1'.
-    EXPECT_EQ(Hex(s.lacze.S.Odebrane), Hex(Bajty({17, 19, 255, '0', '1', '2', '7'})));
-    EXPECT_EQ(s.lacze.S.NumerCentraliTekst, QStringLiteral("0001"));
-    EXPECT_FALSE(s.lacze.S.BrakPolaczenia);
+    // Every answer to the opening's polls begins with the garbage: none has the poll's shape, so
+    // the line counts as silent and no number is made up of what stands where the digits were.
+    EXPECT_TRUE(s.lacze.S.NumerCentraliTekst.isEmpty());
+    EXPECT_TRUE(s.lacze.S.BrakPolaczenia);
     s.lacze.CzasPytania().stop();
 
+    // The bytes are still just bytes: the garbage, then the answer itself.
     s.lacze.WyslijRozkaz(RozkazPytanie);
     const QList<QByteArray> oczekiwane = {Bajty({17, 19}), Bajty({255, 34}), Bajty({255, 32})};
     for (const QByteArray& para : oczekiwane) {

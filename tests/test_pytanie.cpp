@@ -44,39 +44,55 @@ protected:
 };
 
 TEST_F(PytanieTest, AnswersDecideTheStateAsTable) {
+    // The answer is 255 and the poll's own code, then 255 and the state. Bytes of another shape
+    // are not the central's: the poll says so and takes neither a state nor a number from them.
     struct Przypadek {
         const char* opis;
         QByteArray odpowiedz;
         StanCentrali stan;
-        const char* koniecStanu;
+        QString stanLinii;
     };
+    const QString gotowa = QStringLiteral("Centrala nr 0127 jest gotowa do zmian konfiguracji");
+    const QString niegotowa = QStringLiteral("Centrala nr 0127 nie jest w opcji Downloadingu");
     const QList<Przypadek> przypadki = {
-        {"own code passed over, noise skipped", QByteArray("\xff\x22\x00\x22\xff\x40", 6),
-         StanCentrali::Gotowa, " jest gotowa do zmian konfiguracji"},
-        {"not in download mode", QByteArray("\xff\x20", 2), StanCentrali::NieGotowa,
-         " nie jest w opcji Downloadingu"},
-        {"255 then silence counts as not ready", QByteArray("\xff", 1), StanCentrali::NieGotowa,
-         " nie jest w opcji Downloadingu"},
-        {"bytes before 255 skipped", QByteArray("\x01\x02\x40\xff\x40", 5), StanCentrali::Gotowa,
-         " jest gotowa do zmian konfiguracji"},
-        {"a long run of noise before the answer", QByteArray(250, 'x') + "\xff\x40",
-         StanCentrali::Gotowa, " jest gotowa do zmian konfiguracji"},
+        {"in download mode", QByteArray("\xff\x22\xff\x40", 4), StanCentrali::Gotowa, gotowa},
+        {"not in download mode", QByteArray("\xff\x22\xff\x20", 4), StanCentrali::NieGotowa,
+         niegotowa},
+        {"noise before the answer skipped", QByteArray("\x01\x02\x40\xff\x22\xff\x40", 7),
+         StanCentrali::Gotowa, gotowa},
+        {"a 255 out of place begins the answer anew", QByteArray("\xff\xff\x22\xff\x40", 5),
+         StanCentrali::Gotowa, gotowa},
+        {"a long run of noise before the answer", QByteArray(248, 'x') + "\xff\x22\xff\x40",
+         StanCentrali::Gotowa, gotowa},
+        {"255 then silence", QByteArray("\xff", 1), StanCentrali::ObcaOdpowiedz,
+         KomunikatObcejOdpowiedzi},
+        {"a state without the poll's code before it", QByteArray("\xff\x20\xff\x20", 4),
+         StanCentrali::ObcaOdpowiedz, KomunikatObcejOdpowiedzi},
+        {"the code with noise between it and the state", QByteArray("\xff\x22\x00\xff\x40", 5),
+         StanCentrali::ObcaOdpowiedz, KomunikatObcejOdpowiedzi},
+        {"digits of a dump", QByteArray("0123456789012345678901234567890123"),
+         StanCentrali::ObcaOdpowiedz, KomunikatObcejOdpowiedzi},
     };
-    lacze.S.NumerCentraliTekst = QStringLiteral("0127");
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);
-        odpowiedzi = {p.odpowiedz};
+        lacze.S.NumerCentraliTekst = QStringLiteral("0127");
+        lacze.S.PytacONumer = false;
+        lacze.S.CentralaGotowa = false;
+        odpowiedzi = {p.odpowiedz, p.odpowiedz, p.odpowiedz};
         stany.clear();
         EXPECT_EQ(PytajCentrale(lacze), p.stan);
-        EXPECT_EQ(stany.last(), QStringLiteral("Centrala nr 0127") + QLatin1String(p.koniecStanu));
+        EXPECT_EQ(stany.last(), p.stanLinii) << stany.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(lacze.S.CentralaGotowa, p.stan == StanCentrali::Gotowa);
         EXPECT_TRUE(lacze.CzasPytania().isActive());
+        // Foreign bytes leave no number behind: the next central is asked who it is.
+        if (p.stan == StanCentrali::ObcaOdpowiedz)
+            EXPECT_TRUE(lacze.S.NumerCentraliTekst.isEmpty());
     }
 }
 
 TEST_F(PytanieTest, ClockGoesOutOnceAtTheFirstAnswerThatIsNotDownloadMode) {
     zegar.ustawDate(QDateTime(QDate(2005, 12, 30), QTime(14, 5, 42)));
-    odpowiedzi = {QByteArray("\xff\x40", 2), QByteArray("\xff\x20", 2), QByteArray("\xff\x20", 2)};
+    odpowiedzi = {QByteArray("\xff\x22\xff\x40", 4), QByteArray("\xff\x22\xff\x20", 4), QByteArray("\xff\x22\xff\x20", 4)};
     PytajCentrale(lacze);
     EXPECT_EQ(ramekZegara(), 0);
     EXPECT_TRUE(lacze.S.NastawZegar);
@@ -90,17 +106,16 @@ TEST_F(PytanieTest, ClockGoesOutOnceAtTheFirstAnswerThatIsNotDownloadMode) {
 }
 
 TEST_F(PytanieTest, ClockStaysPendingWhenTheLineDropsBeforeItsFrame) {
-    // The central answers 255 and the line is cut while the configurator waits for the next
-    // byte: the answer counts as not in download mode, the clock frame cannot be written, and
-    // the next answer of the run has to set the clock.
-    odpowiedzi = {QByteArray("\xff", 1)};
+    // The central's answer is cut after its third byte: the poll ends with the port, the clock
+    // frame cannot be written, and the next answer of the run has to set the clock.
+    odpowiedzi = {QByteArray("\xff\x22\xff", 3)};
     zegar.zaplanuj(200, [this] { port().zerwij(); });
-    EXPECT_EQ(PytajCentrale(lacze), StanCentrali::NieGotowa);
+    EXPECT_EQ(PytajCentrale(lacze), StanCentrali::BrakPortu);
     EXPECT_EQ(ramekZegara(), 0);
     EXPECT_TRUE(lacze.S.NastawZegar);
 
     port().otworz(QStringLiteral("/dev/null"), UstawieniaCentrali());
-    odpowiedzi = {QByteArray("\xff\x20", 2)};
+    odpowiedzi = {QByteArray("\xff\x22\xff\x20", 4)};
     EXPECT_EQ(PytajCentrale(lacze), StanCentrali::NieGotowa);
     EXPECT_EQ(ramekZegara(), 1);
     EXPECT_FALSE(lacze.S.NastawZegar);
@@ -130,9 +145,11 @@ int ramekPytania(const QList<QByteArray>& zapisy) {
     return n;
 }
 
-const QStringList TrzyProbyBezOdpowiedzi = {QStringLiteral("Brak odpowiedzi z centrali "),
-                                            QStringLiteral("Brak odpowiedzi z centrali "),
-                                            QStringLiteral("Brak łączności z centralą")};
+// Three tries that brought bytes, none of them an answer: the line carries something else.
+QStringList TrzyProbyBezOdpowiedzi() {
+    return {QStringLiteral("Brak odpowiedzi z centrali "),
+            QStringLiteral("Brak odpowiedzi z centrali "), KomunikatObcejOdpowiedzi};
+}
 
 // A device that never falls silent (a GPS receiver on the wrong port): every read brings the
 // stream once more, so bytes are always waiting and a clock that moves only while the code
@@ -191,8 +208,8 @@ TEST(PytanieGadatliwaLinia, EndlessStrayBytesEndEachTryAsTable) {
         QObject::connect(&lacze, &Lacze::stan, [&stany](const QString& t) { stany << t; });
         lacze.S.CentralaGotowa = true;
 
-        EXPECT_EQ(PytajCentrale(lacze), StanCentrali::BrakOdpowiedzi);
-        EXPECT_EQ(stany, TrzyProbyBezOdpowiedzi);
+        EXPECT_EQ(PytajCentrale(lacze), StanCentrali::ObcaOdpowiedz);
+        EXPECT_EQ(stany, TrzyProbyBezOdpowiedzi());
         EXPECT_EQ(ramekPytania(port.zapisy), 3);
         // The count of bytes ended every try: the line never fell silent, the clock never moved.
         EXPECT_EQ(zegar.teraz(), 0);
@@ -224,8 +241,8 @@ TEST(PytanieGadatliwaLinia, StrayBytesTricklingInForEverEndEachTryAfterItsSecond
         };
         s.zegar.zaplanuj(p.odstepMs, kapanie);
 
-        EXPECT_EQ(PytajCentrale(s.lacze), StanCentrali::BrakOdpowiedzi);
-        EXPECT_EQ(stany, TrzyProbyBezOdpowiedzi);
+        EXPECT_EQ(PytajCentrale(s.lacze), StanCentrali::ObcaOdpowiedz);
+        EXPECT_EQ(stany, TrzyProbyBezOdpowiedzi());
         EXPECT_EQ(ramekPytania(s.port.zapisy), 3);
         EXPECT_GE(s.zegar.teraz(), 3000);
         EXPECT_LE(s.zegar.teraz(), 3000 + 3 * p.odstepMs);
@@ -251,7 +268,7 @@ TEST_F(PytanieTest, PortLostWhileWaitingEndsThePoll) {
 }
 
 TEST_F(PytanieTest, AnUnknownCentralIsNamedWithoutAGap) {
-    odpowiedzi = {QByteArray("\xff\x40", 2)};
+    odpowiedzi = {QByteArray("\xff\x22\xff\x40", 4)};
     PytajCentrale(lacze);
     EXPECT_EQ(stany.last(), QStringLiteral("Centrala jest gotowa do zmian konfiguracji"));
 }
@@ -269,18 +286,23 @@ TEST_F(PytanieTest, AnUnknownCentralIsAskedItsNumberOnceItIsOutOfDownloadMode) {
         const char* stan;
     };
     const QList<Przypadek> przypadki = {
-        {"out of download mode, it says", QByteArray("\xff\x20", 2), numer0127, "0127", false,
+        {"out of download mode, it says", QByteArray("\xff\x22\xff\x20", 4), numer0127, "0127", false,
          "Centrala nr 0127 nie jest w opcji Downloadingu"},
         {"out of download mode, it does not say",
-         QByteArray("\xff\x20", 2),
+         QByteArray("\xff\x22\xff\x20", 4),
          {},
          "",
          false,
          "Centrala nie jest w opcji Downloadingu"},
-        {"in download mode it is not asked", QByteArray("\xff\x40", 2), numer0127, "", true,
+        {"in download mode it is not asked", QByteArray("\xff\x22\xff\x40", 4), numer0127, "", true,
          "Centrala jest gotowa do zmian konfiguracji"},
         {"an answer cut short is no answer to ask", QByteArray("\xff", 1), numer0127, "", true,
-         "Centrala nie jest w opcji Downloadingu"},
+         "Linia przesyła dane, które nie są odpowiedzią centrali"},
+        {"a letter among the number's characters gives 0", QByteArray("\xff\x22\xff\x20", 4),
+         QByteArray("\xff" "01A7" "\x24\x56", 7), "0107", false,
+         "Centrala nr 0107 nie jest w opcji Downloadingu"},
+        {"seven bytes of another shape name no central", QByteArray("\xff\x22\xff\x20", 4),
+         QByteArray("0000000", 7), "", false, "Centrala nie jest w opcji Downloadingu"},
     };
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);

@@ -58,6 +58,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -987,7 +988,9 @@ TEST_F(ZakloceniaPty, TerminalRunWithFaultyAnswersAsTable) {
 // ---- Whatever the user does during a transfer --------------------------------------------------
 
 // Every enabled button of the open windows, then every action of their menus, found from the
-// widgets themselves: a window added later is swept too.
+// widgets themselves: a window added later is swept too. The names window's stop button is left
+// out: stopping the run is what it is for (its own tests show that it stops the run it was
+// pressed for, and nothing else).
 int wszystkoNaraz() {
     QList<QAction*> polecenia;
     QList<QAbstractButton*> przyciski;
@@ -1005,7 +1008,7 @@ int wszystkoNaraz() {
             }
         }
         for (QAbstractButton* p : okno->findChildren<QAbstractButton*>())
-            if (p->isVisible() && p->isEnabled())
+            if (p->isVisible() && p->isEnabled() && p->objectName() != QStringLiteral("Zatrrzymaj"))
                 przyciski << p;
     }
     // The buttons first: a menu command may hide the window that holds them.
@@ -1530,6 +1533,114 @@ TEST_F(ZakloceniaPty,
     dziennik = CzytajDziennik(aplikacja->sciezkaDziennika());
     ASSERT_FALSE(dziennik.isEmpty());
     EXPECT_EQ(dziennik.first().numerCentrali, QStringLiteral("0999"));
+}
+
+// ---- Stops that stop -------------------------------------------------------------------------
+
+// Passes of the windows' event loop until cond holds, each timed: the longest is what the window
+// was held up by.
+struct PomiarOkna {
+    qint64 najdluzszyMs = 0;
+    bool spelnione = false;
+};
+PomiarOkna CzekajNaOkno(const std::function<bool()>& warunek, int limitMs = 20000) {
+    PomiarOkna p;
+    QDeadlineTimer termin(limitMs);
+    while (!(p.spelnione = warunek()) && !termin.hasExpired()) {
+        QElapsedTimer przebieg;
+        przebieg.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        p.najdluzszyMs = std::max(p.najdluzszyMs, przebieg.elapsed());
+        QThread::msleep(1);
+    }
+    return p;
+}
+
+TEST_F(ZakloceniaPty, QuittingDuringASilentTerminalRunHoldsTheWindowUpNoLonger) {
+    uruchomGotowa();
+    terminal->skrypt = [](int, const QByteArray&) {
+        return std::optional(EmulatorTerminala::Odpowiedz::milcz());
+    };
+    dialogi.odpowiedziBezCzekania.enqueue(Odpowiedz::Ok);
+    kliknij(Akcja::NazwyDoTerminala);
+    ASSERT_TRUE(CzekajNaOkno([this] { return terminal->ramki.size() >= 1; }).spelnione);
+    // "Tak" to the question: from the answer to the end of the process, the window is never
+    // held up for more than 150 ms, although every name would cost two seconds of silence.
+    QElapsedTimer odKonca;
+    odKonca.start();
+    aplikacja->kwr()->MenuKoniec->trigger();
+    const PomiarOkna p = CzekajNaOkno([this] { return zakonczenia == 1; });
+    EXPECT_TRUE(p.spelnione);
+    EXPECT_LT(p.najdluzszyMs, 150);
+    EXPECT_LT(odKonca.elapsed(), 1500);
+    // The run is journalled as cut short by the end of the program.
+    bool przerwanie = false;
+    for (const WpisDziennika& w : CzytajDziennik(aplikacja->sciezkaDziennika()))
+        przerwanie = przerwanie || (w.rodzaj == RodzajOperacji::NadawanieDoTerminala &&
+                                    w.wynik.startsWith(QStringLiteral("Przerwane")));
+    EXPECT_TRUE(przerwanie);
+}
+
+TEST_F(ZakloceniaPty, AStopPressedWhileARunWaitsForItsTurnStopsThatRunAsTable) {
+    struct Przypadek {
+        const char* opis;
+        Akcja akcja;
+    };
+    const QList<Przypadek> przypadki = {{"names to the central", Akcja::NazwyDoCentrali},
+                                        {"names to the terminal", Akcja::NazwyDoTerminala}};
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        aplikacja.reset();
+        nowaCentrala();
+        nowyTerminal();
+        uruchomGotowa();
+        aplikacja->kwr()->MenuNazwy->trigger();
+        // The engine is held by a poll while the run waits behind it.
+        auto trzyma = std::make_shared<QSemaphore>();
+        auto pusc = std::make_shared<QSemaphore>();
+        silnik().zlec(Rozmowa::Pytanie, [trzyma, pusc](KontekstRozmowy&) {
+            trzyma->release();
+            pusc->acquire();
+        });
+        ASSERT_TRUE(trzyma->tryAcquire(1, 20000));
+        const int ramekCentrali = int(centrala->ramki.size());
+        kliknij(p.akcja);
+        okno()->Zatrrzymaj->click();
+        pusc->release();
+        czekaj();
+        // Nothing of the stopped run went out, to the central or to the terminal.
+        EXPECT_EQ(int(centrala->ramki.size()), ramekCentrali);
+        EXPECT_TRUE(terminal->ramki.isEmpty());
+        if (p.akcja == Akcja::NazwyDoCentrali)
+            EXPECT_EQ(okno()->windowTitle(), QStringLiteral("Nadawanie zostało przerwane"))
+                << okno()->windowTitle().toStdString();
+        // The next run is not stopped by that press.
+        wykonaj(Akcja::NazwyDoCentrali);
+        EXPECT_EQ(okno()->windowTitle(), QStringLiteral("Nadawanie zostało zakończone"));
+    }
+}
+
+TEST_F(ZakloceniaPty, ASilentTerminalIsGivenUpAfterAFewNamesAndTheMessageSaysWhere) {
+    uruchomGotowa();
+    // Twenty silent sends of half a second: the clock runs ten times as fast.
+    zegar.Przyspieszenie = 10;
+    // The terminal takes the first three zone names, then falls silent.
+    terminal->skrypt = [](int numer, const QByteArray&) {
+        return std::optional(numer < 3 ? EmulatorTerminala::Odpowiedz::przyjmij()
+                                        : EmulatorTerminala::Odpowiedz::milcz());
+    };
+    wykonaj(Akcja::NazwyDoTerminala);
+    // Three names taken, then five in a row without an answer, four sends each.
+    EXPECT_EQ(terminal->ramki.size(), 3 + NajwiecejNazwBezOdpowiedzi * NajwiecejWyslanRamki);
+    ASSERT_FALSE(dialogi.komunikaty.isEmpty());
+    EXPECT_TRUE(dialogi.komunikaty.last().contains(QStringLiteral("nazwa strefy 7")))
+        << dialogi.komunikaty.last().toStdString();
+    EXPECT_FALSE(aplikacja->model.NazwyStref[3].ZmianaStrefy);
+    EXPECT_TRUE(aplikacja->model.NazwyStref[4].ZmianaStrefy);
+    const QList<WpisDziennika> dziennik = CzytajDziennik(aplikacja->sciezkaDziennika());
+    ASSERT_FALSE(dziennik.isEmpty());
+    EXPECT_TRUE(dziennik.last().wynik.contains(QStringLiteral("terminal nie odpowiada")))
+        << dziennik.last().wynik.toStdString();
 }
 
 } // namespace

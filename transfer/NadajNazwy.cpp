@@ -131,7 +131,12 @@ WynikNazw NadajNazwy(Lacze& lacze, Konfiguracja& k, Dialogi& dialogi, WidokNazw&
         w.koniec = jak;
         return w;
     };
-    S.Przerwij = false;
+    // Stopped before it began (the stop pressed while it waited for its turn): nothing goes out.
+    if (lacze.przerwane()) {
+        w.przerwano = true;
+        w.rozpoczeta = false;
+        return koniec(KoniecNazw::Zakonczone);
+    }
 
     // A number that does not fit a byte is not sent in some other form: the user mends it first.
     if (const std::optional<QString> blad = KomunikatZlegoNumeru(k)) {
@@ -167,11 +172,15 @@ WynikNazw NadajNazwy(Lacze& lacze, Konfiguracja& k, Dialogi& dialogi, WidokNazw&
     do {
         lacze.PrzetworzZdarzenia();
         NadajDoCentrali(lacze, k, p, widok);
-    } while (p.IndeksStrefy != KoniecStrefNazw && !S.Przerwij && !p.bladPortu);
-    w.przerwano = S.Przerwij;
+    } while (p.IndeksStrefy != KoniecStrefNazw && !lacze.przerwane() && !p.bladPortu);
+    w.przerwano = lacze.przerwane();
 
-    // The substitute numbers go out also after a stop.
-    if (!p.bladPortu) {
+    // The substitute numbers go out also after a stop: the stop ended the wait for the frame in
+    // flight and is let down for them (a second press stops them too); the owner going away
+    // does not wait for them.
+    if (w.przerwano)
+        lacze.wznowPoPrzerwaniu();
+    if (!p.bladPortu && !lacze.koniec()) {
         S.TrybNadawania = TrybNumeryZastepcze;
         NadajDoCentrali(lacze, k, p, widok);
     }

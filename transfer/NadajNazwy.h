@@ -23,6 +23,7 @@ enum class KoniecNazw {
 struct WynikNazw {
     KoniecNazw koniec = KoniecNazw::Zakonczone;
     bool przerwano = false; // the stop button ended the names early
+    bool rozpoczeta = true; // false: stopped before anything went out
     PrzebiegNazw przebieg;
 };
 

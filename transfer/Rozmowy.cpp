@@ -18,6 +18,7 @@ public:
         w_.wpis.rodzaj = operacja;
     }
     ~Pomiar() {
+        w_.przerwano = w_.przerwano || k_.lacze.zatrzymano();
         w_.wpis.czasTrwaniaMs = k_.lacze.zegar().teraz() - poczatek_;
         w_.numerCentrali = k_.lacze.S.NumerCentraliTekst;
         w_.koniec = k_.lacze.zegar().czasLokalny();
@@ -29,8 +30,20 @@ private:
     qint64 poczatek_;
 };
 
+// A transfer stopped while it waited for its turn: nothing goes out and nothing is journalled.
+bool przerwanaPrzedStartem(KontekstRozmowy& k, WynikRozmowy& w) {
+    if (!k.lacze.przerwane())
+        return false;
+    w.przerwano = true;
+    w.rozpoczeta = false;
+    w.wpis.wynik = QStringLiteral("przerwane przed rozpoczęciem");
+    return true;
+}
+
 // The configuration goes to, or comes from, a central in its download mode only.
 bool gotowa(KontekstRozmowy& k, WynikRozmowy& w, const QString& co) {
+    if (przerwanaPrzedStartem(k, w))
+        return false;
     if (k.lacze.port().otwarty() && k.ostatniePytanie == StanCentrali::Gotowa)
         return true;
     const bool brakLinii = !k.lacze.port().otwarty();
@@ -43,6 +56,18 @@ bool gotowa(KontekstRozmowy& k, WynikRozmowy& w, const QString& co) {
                                              : QStringLiteral("centrala nie jest w opcji "
                                                               "Downloadingu"));
     return false;
+}
+
+// A read-back the stop ended: what came is not taken. The central may still be sending its
+// dump; the next poll finds out what it does.
+bool przerwanyOdczyt(KontekstRozmowy& k, WynikRozmowy& w, const QString& niepowodzenie) {
+    if (!k.lacze.zatrzymano())
+        return false;
+    k.ostatniePytanie = StanCentrali::NieGotowa;
+    w.przerwano = true;
+    w.wpis.wynik = QStringLiteral("Odczyt przerwany");
+    w.niepowodzenie = niepowodzenie;
+    return true;
 }
 
 // After the read-back's exchange: "&Odczyt" and "&Nadaj" wait for the next poll to find the
@@ -81,6 +106,20 @@ WynikRozmowy RozmowaNadawania(KontekstRozmowy& k, std::shared_ptr<const Konfigur
         return w;
     }
     const QString blad = r.komunikat.trimmed();
+    if (lacze.zatrzymano()) {
+        w.przerwano = true;
+        w.wpis.wynik = QStringLiteral("Nadawanie przerwane po %1 potwierdzonych ramkach")
+                           .arg(r.potwierdzonych);
+        w.niepowodzenie =
+            QStringLiteral("Nadawanie konfiguracji zostało przerwane.\r\n\r\n%1")
+                .arg(r.potwierdzonych == 0
+                         ? QStringLiteral("Centrala nie potwierdziła żadnej ramki, więc jej "
+                                          "konfiguracja najpewniej się nie zmieniła.")
+                         : QStringLiteral("Centrala przyjęła tylko część konfiguracji i może "
+                                          "teraz mieć ustawienia częściowo nowe, częściowo "
+                                          "stare. Nadaj konfigurację ponownie."));
+        return w;
+    }
     if (r.potwierdzonych == 0) {
         w.brakCentrali = !lacze.port().otwarty() || lacze.CzasMinal();
         // Nothing was acknowledged: the central may not have taken anything at all.
@@ -109,6 +148,9 @@ WynikRozmowy RozmowaOdczytu(KontekstRozmowy& k, std::shared_ptr<const Konfigurac
     auto kopia = std::make_shared<Konfiguracja>(*model);
     w.odczyt = OdczytajKonfiguracje(lacze, *kopia);
     w.wpis.wynik = lacze.ostatniStan();
+    if (przerwanyOdczyt(k, w, QStringLiteral("Odczyt konfiguracji został przerwany.\r\n\r\n"
+                                             "Konfiguracja w edytorze nie została zmieniona.")))
+        return w;
     if (!zrzutPrzyjety(k, w,
                        QStringLiteral("Odczyt konfiguracji nie powiódł się: %1\r\n\r\n"
                                       "Konfiguracja w edytorze nie została zmieniona. "
@@ -137,6 +179,8 @@ WynikRozmowy RozmowaPorownania(KontekstRozmowy& k, std::shared_ptr<const Konfigu
     Lacze& lacze = k.lacze;
     w.porownanie = std::make_shared<WynikPorownaniaZCentrala>(PorownajZCentrala(lacze, *model));
     w.odczyt = w.porownanie->odczyt;
+    if (przerwanyOdczyt(k, w, QStringLiteral("Porównanie z centralą zostało przerwane.")))
+        return w;
     if (!zrzutPrzyjety(k, w,
                        QStringLiteral("Porównanie z centralą nie powiodło się: %1\r\n\r\n"
                                       "Odczyt niczego nie zmienia ani w centrali, ani w "
@@ -176,6 +220,8 @@ QString WynikTerminalaDoDziennika(const WynikTerminala& w) {
         QStringLiteral("Wysłano nazw: %1, nieprzyjętych: %2").arg(w.nazw).arg(w.nieprzyjetych);
     if (w.przerwano)
         tekst += QStringLiteral(" (przerwane)");
+    if (w.milczy)
+        tekst += QStringLiteral("; terminal nie odpowiada, nadawanie przerwane na: %1").arg(w.gdzie);
     if (w.bladPortu)
         tekst += QStringLiteral("; port szeregowy przestał działać");
     return tekst;
@@ -186,6 +232,7 @@ WynikRozmowy RozmowaNazw(KontekstRozmowy& k, std::shared_ptr<const Konfiguracja>
     Pomiar pomiar(k, w, Rozmowa::Nazwy, RodzajOperacji::NadawanieNazw);
     auto kopia = std::make_shared<Konfiguracja>(*model);
     w.nazwy = NadajNazwy(k.lacze, *kopia, k.dialogi, k.widok);
+    w.rozpoczeta = w.nazwy.rozpoczeta;
     // The run polled on its own: its answer is the engine's too.
     if (w.nazwy.koniec == KoniecNazw::CentralaNieGotowa && !k.lacze.CzasMinal())
         k.ostatniePytanie = StanCentrali::NieGotowa;
@@ -218,14 +265,16 @@ WynikRozmowy RozmowaTerminala(KontekstRozmowy& k, std::shared_ptr<const Konfigur
     Pomiar pomiar(k, w, Rozmowa::Terminal, RodzajOperacji::NadawanieDoTerminala);
     auto kopia = std::make_shared<Konfiguracja>(*model);
     w.terminal = NadajDoTerminala(k.lacze, *kopia, wybor, k.dialogi, k.widok);
+    w.rozpoczeta = w.terminal.rozpoczeta;
     w.model = kopia;
     w.wpis.wynik = WynikTerminalaDoDziennika(w.terminal);
     w.wpis.ramkiBezOdpowiedzi = w.terminal.nieprzyjetych;
     w.brakCentrali = !w.terminal.portOtwarty;
     w.pomyslnie = w.terminal.portOtwarty && !w.terminal.bladPortu && !w.terminal.przerwano &&
-                  w.terminal.nieprzyjetych == 0;
+                  !w.terminal.milczy && w.terminal.nieprzyjetych == 0;
     // A port that did not open or failed has had its message already.
-    if (w.terminal.portOtwarty && !w.terminal.bladPortu && w.terminal.nieprzyjetych > 0)
+    if (w.terminal.portOtwarty && !w.terminal.bladPortu && !w.terminal.milczy &&
+        w.terminal.nieprzyjetych > 0)
         w.niepowodzenie = QStringLiteral("Terminal nie przyjął %1 z %2 wysłanych nazw.\r\n\r\n"
                                          "Terminal może mieć teraz tylko część nowych nazw: "
                                          "wyślij nazwy do terminala ponownie.")

@@ -28,6 +28,25 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
+namespace {
+// Every byte the link took from the line, in order.
+struct OdebraneBajty : PodsluchLacza {
+    QByteArray bajty;
+    void wyslano(qint64, const QByteArray&) override {}
+    void odebrano(qint64, const QByteArray& b) override { bajty += b; }
+    void czasMinal(qint64) override {}
+};
+
+// Whether the bytes hold the poll's answer: 255, the poll's code, 255 and a state byte.
+bool jestOdpowiedz(const QByteArray& b) {
+    for (qsizetype i = 0; i + 3 < b.size(); ++i)
+        if (quint8(b[i]) == 255 && quint8(b[i + 1]) == 34 && quint8(b[i + 2]) == 255 &&
+            quint8(b[i + 3]) != 255 && quint8(b[i + 3]) != 34)
+            return true;
+    return false;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dane, size_t rozmiar) {
     const QByteArray wejscie = DaneWejscia(dane, rozmiar);
     Skrypt s(wejscie);
@@ -45,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dane, size_t rozmiar) {
     }
     l.zaplanuj(s, 32);
 
+    OdebraneBajty odebrane;
+    l.lacze.ustawPodsluch(&odebrane);
     QString ostatniStan;
     QObject::connect(&l.lacze, &Lacze::stan, [&ostatniStan](const QString& t) { ostatniStan = t; });
     const bool zegarNaPoczatku = S.NastawZegar;
@@ -58,8 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dane, size_t rozmiar) {
         const bool zegarPrzed = S.NastawZegar;
         const bool pytacPrzed = S.PytacONumer;
         ostatniStan.clear();
+        odebrane.bajty.clear();
+        const QString numerPrzed = S.NumerCentraliTekst;
 
         const StanCentrali stan = PytajCentrale(l.lacze);
+
+        // A state and a number come only from answers of their shape: noise never makes one.
+        if (stan == StanCentrali::Gotowa || stan == StanCentrali::NieGotowa)
+            WYMAGAJ(jestOdpowiedz(odebrane.bajty), QStringLiteral("a state from bytes of no answer"));
+        if (!S.NumerCentraliTekst.isEmpty() && S.NumerCentraliTekst != numerPrzed)
+            WYMAGAJ(stan == StanCentrali::NieGotowa && odebrane.bajty.contains(char(255)),
+                    QStringLiteral("a number learnt from bytes of no answer"));
 
         int ramekPytania = 0, ramekZegara = 0, ramekNumeru = 0;
         for (qsizetype i = zapisowPrzed; i < l.port.zapisy.size(); ++i) {
@@ -121,6 +151,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dane, size_t rozmiar) {
             WYMAGAJ(l.lacze.CzasPytania().isActive(), QStringLiteral("timer off after silence"));
             WYMAGAJ(S.NumerCentraliTekst.isEmpty() && S.PytacONumer,
                     QStringLiteral("a silent line, yet the central is still known"));
+            break;
+        case StanCentrali::ObcaOdpowiedz:
+            WYMAGAJ(S.CentralaGotowa == gotowaPrzed && S.NastawZegar == zegarPrzed &&
+                        ramekZegara == 0 && !odebrane.bajty.isEmpty(),
+                    QStringLiteral("foreign bytes, yet the state changed or nothing came"));
+            WYMAGAJ(ostatniStan == KomunikatObcejOdpowiedzi, ostatniStan);
+            WYMAGAJ(S.NumerCentraliTekst.isEmpty() && S.PytacONumer,
+                    QStringLiteral("foreign bytes, yet the central is still known"));
             break;
         case StanCentrali::BrakPortu:
             WYMAGAJ(S.CentralaGotowa == gotowaPrzed && S.NastawZegar == zegarPrzed &&

@@ -68,7 +68,7 @@ private:
             return;
         if (kod == 34) {
             const char stan = trybPobierania ? char(64) : char(32);
-            port_.nadaj(QByteArray() + char(255) + stan + char(255) + stan);
+            port_.nadaj(QByteArray() + char(255) + char(34) + char(255) + stan);
         } else if (kod == 36) {
             port_.nadaj(QByteArray("\xff"
                                    "0127"
