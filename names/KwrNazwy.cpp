@@ -170,9 +170,10 @@ void KwrNazwy::WypelnijSiatkiNazw(const QString& znacznikiZmian) {
     GridNazwyStref->setUpdatesEnabled(false);
     G1->resize(GridNazwyStref->width(), G1->height());
     G1->setMaximum(KoniecPaskaSiatek);
+    // In one pass: this runs also at the end of a transfer, where nothing the user can do may
+    // come in between.
     for (int blok = 0; blok < BlokiSiatkiStref; ++blok) {
         G1->setValue(2 * blok);
-        QCoreApplication::processEvents();
         siatki_->wypelnijBlok(model_, blok);
     }
     GridNazwyStref->setUpdatesEnabled(true);
@@ -194,7 +195,6 @@ void KwrNazwy::OdswiezSiatkiNazw() {
     G1->setMaximum(KoniecPaskaSiatek);
     for (int blok = 0; blok < BlokiSiatkiStref; ++blok) {
         G1->setValue(2 * blok);
-        QCoreApplication::processEvents();
         siatki_->pokolorujBlok(model_, blok);
     }
     GridNazwyStref->setUpdatesEnabled(true);

@@ -189,6 +189,9 @@ void Sterowanie::zlec(Rozmowa rodzaj, std::function<WynikRozmowy(KontekstRozmowy
     a_.silnik()->zlec(
         rodzaj, [wynik, praca = std::move(praca)](KontekstRozmowy& k) { *wynik = praca(k); },
         [this, wynik, zastosuj = std::move(zastosuj)] {
+            // The journal, the history and the register's version first: nothing the windows
+            // do with the result, and nothing the user can trigger, comes before them.
+            zapiszTransfer(*wynik);
             if (zastosuj)
                 zastosuj(*wynik);
             zakonczTransfer(*wynik);
@@ -199,7 +202,7 @@ QString Sterowanie::opisOczekujacego() const {
     return oczekujace_.empty() ? QString() : OpisRozmowy(oczekujace_.front());
 }
 
-void Sterowanie::zakonczTransfer(const WynikRozmowy& w) {
+void Sterowanie::zapiszTransfer(const WynikRozmowy& w) {
     ++numerTransferu_;
     // One that never began (refused when its turn came) is no longer waiting either.
     const auto it = std::find(oczekujace_.begin(), oczekujace_.end(), w.rodzaj);
@@ -208,6 +211,9 @@ void Sterowanie::zakonczTransfer(const WynikRozmowy& w) {
     rozmowa_ = Rozmowa::Brak;
     if (w.rozpoczeta)
         a_.ZapiszWynik(w);
+}
+
+void Sterowanie::zakonczTransfer(const WynikRozmowy& w) {
     a_.kwr()->pokazWynik(OpisWyniku(w), !w.pomyslnie);
     // The status line alone would be overwritten by the next poll within a second.
     if (!w.niepowodzenie.isEmpty())

@@ -116,6 +116,9 @@ private:
     void zlec(Rozmowa rodzaj, std::function<WynikRozmowy(KontekstRozmowy&)> praca,
               std::function<void(const WynikRozmowy&)> zastosuj);
     // The journal entry, the snapshot and the message box of a transfer that ended.
+    // The end of a transfer on the windows' thread: what it leaves on disk (the journal, the
+    // history, the register's outbox), then what the windows show of it.
+    void zapiszTransfer(const WynikRozmowy& w);
     void zakonczTransfer(const WynikRozmowy& w);
 
     Aplikacja& a_;

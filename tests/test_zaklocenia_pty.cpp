@@ -297,7 +297,11 @@ public: // the cases' tables reach the fixture through their functions
         s.nowyPort = [] { return std::make_unique<PortQt>(); };
         s.przygotujDrukarke = [] { return true; };
         s.grajDzwiek = [](const QString&) {};
-        s.zakonczProces = [this] { ++zakonczenia; };
+        s.zakonczProces = [this] {
+            ++zakonczenia;
+            if (przyZakonczeniu)
+                przyZakonczeniu();
+        };
         s.urzadzenieIstnieje = [](const QString& u) { return QFileInfo::exists(u); };
         // Only the test's own ticks poll or look for a lost device: no real second may bring a
         // poll or a reconnection into a transfer.
@@ -544,6 +548,7 @@ public: // the cases' tables reach the fixture through their functions
     std::unique_ptr<Aplikacja> aplikacja; // goes before the emulators and the clock
     Konfiguracja przed;
     int zakonczenia = 0;
+    std::function<void()> przyZakonczeniu; // when the process would end
     int petlePrzed = 0;
     QByteArray wstrzymana_; // the frame whose answer is held back
     QMetaObject::Connection postoj_;
@@ -1641,6 +1646,58 @@ TEST_F(ZakloceniaPty, ASilentTerminalIsGivenUpAfterAFewNamesAndTheMessageSaysWhe
     ASSERT_FALSE(dziennik.isEmpty());
     EXPECT_TRUE(dziennik.last().wynik.contains(QStringLiteral("terminal nie odpowiada")))
         << dziennik.last().wynik.toStdString();
+}
+
+TEST_F(ZakloceniaPty, QuittingAsATransferEndsFindsItsJournalEntryWrittenAsTable) {
+    struct Przypadek {
+        const char* opis;
+        Akcja akcja;
+        RodzajOperacji rodzaj;
+        Rozmowa rozmowa;
+    };
+    const QList<Przypadek> przypadki = {
+        {"names to the central", Akcja::NazwyDoCentrali, RodzajOperacji::NadawanieNazw,
+         Rozmowa::Nazwy},
+        {"names to the terminal", Akcja::NazwyDoTerminala, RodzajOperacji::NadawanieDoTerminala,
+         Rozmowa::Terminal},
+        {"a read-back", Akcja::Odczyt, RodzajOperacji::OdczytKonfiguracji, Rozmowa::Odczyt},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        aplikacja.reset();
+        nowaCentrala();
+        nowyTerminal();
+        zakonczenia = 0;
+        uruchomGotowa();
+        aplikacja->ustawieniaWPliku();
+        aplikacja->nazwyWPliku();
+        aplikacja->kwr()->MenuNazwy->trigger();
+        // "Koniec Programu" chosen the moment the engine says the transfer is over: it comes to
+        // the windows right behind the transfer's end.
+        bool wTrakcie = false;
+        const QMetaObject::Connection c = QObject::connect(
+            &silnik(), &Silnik::stanZmieniony, &silnik(), [&](const StanSilnika& st) {
+                if (st.rozmowa == p.rozmowa)
+                    wTrakcie = true;
+                else if (wTrakcie && st.rozmowa == Rozmowa::Brak) {
+                    wTrakcie = false;
+                    QMetaObject::invokeMethod(
+                        aplikacja->kwr()->MenuKoniec, [this] { aplikacja->kwr()->MenuKoniec->trigger(); },
+                        Qt::QueuedConnection);
+                }
+            });
+        int wpisowPrzyKoncu = -1;
+        przyZakonczeniu = [&] {
+            for (const WpisDziennika& w : CzytajDziennik(aplikacja->sciezkaDziennika()))
+                wpisowPrzyKoncu += w.rodzaj == p.rodzaj;
+        };
+        kliknij(p.akcja);
+        ASSERT_TRUE(CzekajNaOkno([this] { return zakonczenia > 0; }).spelnione);
+        QObject::disconnect(c);
+        przyZakonczeniu = nullptr;
+        // When the program ended, the transfer's entry was in the journal already.
+        EXPECT_EQ(wpisowPrzyKoncu, 0) << "entries of the transfer, less one";
+    }
 }
 
 } // namespace
