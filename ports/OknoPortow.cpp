@@ -276,8 +276,10 @@ void OknoPortow::odswiez() {
                                : QStringLiteral("domyślnie: /dev/ttyS i numer mniejszy o 1"));
     }
     NumeryPortow->resizeColumnsToContents();
-    Przypisz->setEnabled(wybrane() != nullptr);
     Sprawdz->setEnabled(wybrane() != nullptr);
+    if (!przypiszZZewnatrz_)
+        Przypisz->setEnabled(wybrane() != nullptr);
+    emit wyborZmieniony();
     // What was said of a device that has gone from the list is no longer true of anything shown.
     const bool stanBezUrzadzenia = !stanDotyczy_.isEmpty() && doWybrania < 0;
     if (stanBezUrzadzenia || Stan->text().isEmpty())
@@ -286,8 +288,10 @@ void OknoPortow::odswiez() {
 
 void OknoPortow::wybrano() {
     const UrzadzenieNaLiscie* u = wybrane();
-    Przypisz->setEnabled(u != nullptr);
     Sprawdz->setEnabled(u != nullptr);
+    if (!przypiszZZewnatrz_)
+        Przypisz->setEnabled(u != nullptr);
+    emit wyborZmieniony();
     if (!u)
         return;
     // A device that already has a number offers that number.

@@ -53,6 +53,13 @@ public:
 
     // Reads the system's devices, the map and the port file again; the selection stays.
     void odswiez();
+    // A device is chosen: the window's own condition for "Przypisz i używaj". Whether the button
+    // is on is decided by the program's controls, which combine it with the line's state; the
+    // window tells them when it may have changed.
+    bool jestWybrane() const { return wybrane() != nullptr; }
+    // From now on the program's controls alone switch "Przypisz i używaj" (left to itself, the
+    // window switches it by the choice).
+    void przypiszSterowanyZZewnatrz() { przypiszZZewnatrz_ = true; }
     // Gives the selected device the number of Numer and makes it the port in use.
     void przypisz();
     // Opens the selected device for a moment and says whether it can be used.
@@ -76,11 +83,15 @@ public:
     QPushButton* Zamknij = nullptr;
     QLabel* Stan = nullptr;
 
+signals:
+    void wyborZmieniony();
+
 protected:
     void showEvent(QShowEvent* zdarzenie) override;
     void hideEvent(QHideEvent* zdarzenie) override;
 
 private:
+    bool przypiszZZewnatrz_ = false;
     int numerWUzyciu() const;
     const UrzadzenieNaLiscie* wybrane() const;
     void wybrano();

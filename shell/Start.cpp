@@ -219,8 +219,12 @@ void Aplikacja::PokazOknoPortow() {
         if (srodowisko_.portyOknaPortow)
             srodowisko_.portyOknaPortow(z);
         oknoPortow_ = new OknoPortow(std::move(z), *srodowisko_.dialogi, kwr_.get());
-        // Assigning moves the line.
-        sterowanie_->zarejestruj(oknoPortow_->Przypisz, Sterowanie::Wejscie::Zmiana);
+        // Assigning moves the line: never during a transfer, and only with a device chosen.
+        OknoPortow* okno = oknoPortow_;
+        okno->przypiszSterowanyZZewnatrz();
+        sterowanie_->zarejestruj(static_cast<QWidget*>(okno->Przypisz), Sterowanie::Wejscie::Zmiana,
+                                 std::function<bool()>([okno] { return okno->jestWybrane(); }));
+        connect(okno, &OknoPortow::wyborZmieniony, sterowanie_.get(), &Sterowanie::przelicz);
     }
     oknoPortow_->show();
     oknoPortow_->raise();

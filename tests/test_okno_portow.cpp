@@ -552,6 +552,11 @@ TEST_F(OknoPortowAplikacjaTest, NoNewPortWhileATransferHoldsTheLine) {
     EXPECT_EQ(a->sterowanie()->rozmowa(), Rozmowa::Konfiguracja);
     EXPECT_FALSE(okno->Przypisz->isEnabled());
     EXPECT_FALSE(a->PolaczPonownie(2));
+    // Neither a new choice in the list nor the window's own refresh switches it back on.
+    kliknijWiersz(okno->ListaUrzadzen, wiersz(okno->ListaUrzadzen, adapter));
+    EXPECT_FALSE(okno->Przypisz->isEnabled());
+    okno->odswiez();
+    EXPECT_FALSE(okno->Przypisz->isEnabled());
     const int otwarc = port->liczbaOtwarc;
     bramka.pusc();
     czekaj();

@@ -264,7 +264,12 @@ WynikRozmowy RozmowaTerminala(KontekstRozmowy& k, std::shared_ptr<const Konfigur
     WynikRozmowy w;
     Pomiar pomiar(k, w, Rozmowa::Terminal, RodzajOperacji::NadawanieDoTerminala);
     auto kopia = std::make_shared<Konfiguracja>(*model);
+    const bool numerZnany = !k.lacze.S.NumerCentraliTekst.isEmpty();
     w.terminal = NadajDoTerminala(k.lacze, *kopia, wybor, k.dialogi, k.widok);
+    // The central's line came back on another device: what the last poll found is not known of
+    // the central there.
+    if (numerZnany && k.lacze.S.NumerCentraliTekst.isEmpty())
+        k.ostatniePytanie = StanCentrali::BrakOdpowiedzi;
     w.rozpoczeta = w.terminal.rozpoczeta;
     w.model = kopia;
     w.wpis.wynik = WynikTerminalaDoDziennika(w.terminal);
