@@ -4,6 +4,7 @@
 #include "link/Urzadzenia.h"
 #include "model/Dialogi.h"
 #include "model/Teksty.h"
+#include "network/OpisLinii.h"
 #include "terminal/RamkaTerminala.h"
 #include "transfer/WidokNazw.h"
 
@@ -196,7 +197,8 @@ WynikTerminala NadajDoTerminala(Lacze& lacze, Konfiguracja& k, const WyborTermin
                 .arg(nazwaPortu(wybor.numerPortu), urzadzenie));
     }
     if (nadawanie.wynik.bladPortu)
-        dialogi.Komunikat(QStringLiteral("Nadawanie przerwane - port szeregowy nie działa."));
+        dialogi.Komunikat(
+            QStringLiteral("Nadawanie przerwane - %1 nie działa.").arg(OpisLinii(port)));
 
     // Back on the central's line, as start-up opened it. The terminal's last answer says nothing
     // about the central: it must not make the next names run end as if the central were silent.
