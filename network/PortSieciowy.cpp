@@ -351,12 +351,14 @@ PortSieciowy::Polaczenie PortSieciowy::uzgodnijTelnet(const UstawieniaPortu& u, 
     bool ustawieniaWyslane = false;
     const QString przed = QStringLiteral("Serwer nie przyjął ustawień łącza: ");
     const auto brakOdpowiedzi = [&] {
+        const double sekund = czasLaczeniaMs_ / 1000.0;
         blad_ = przed + (ustawieniaWyslane
                              ? QStringLiteral("brak odpowiedzi na ustawienia w ciągu %1 s.")
-                             : QStringLiteral("%2 nie odpowiada na uzgadnianie RFC 2217 "
-                                              "w ciągu %1 s (może to port surowy: tcp://?)."))
-                            .arg(czasLaczeniaMs_ / 1000.0)
-                            .arg(tekstAdresu_);
+                                   .arg(sekund)
+                             : QStringLiteral("%1 nie odpowiada na uzgadnianie RFC 2217 w ciągu "
+                                              "%2 s (może to port surowy: tcp://?).")
+                                   .arg(tekstAdresu_)
+                                   .arg(sekund));
         return Polaczenie::Blad;
     };
     for (;;) {
