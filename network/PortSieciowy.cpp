@@ -352,13 +352,13 @@ PortSieciowy::Polaczenie PortSieciowy::uzgodnijTelnet(const UstawieniaPortu& u, 
     const QString przed = QStringLiteral("Serwer nie przyjął ustawień łącza: ");
     const auto brakOdpowiedzi = [&] {
         const double sekund = czasLaczeniaMs_ / 1000.0;
-        blad_ = przed + (ustawieniaWyslane
-                             ? QStringLiteral("brak odpowiedzi na ustawienia w ciągu %1 s.")
-                                   .arg(sekund)
-                             : QStringLiteral("%1 nie odpowiada na uzgadnianie RFC 2217 w ciągu "
-                                              "%2 s (może to port surowy: tcp://?).")
-                                   .arg(tekstAdresu_)
-                                   .arg(sekund));
+        blad_ =
+            przed + (ustawieniaWyslane
+                         ? QStringLiteral("brak odpowiedzi na ustawienia w ciągu %1 s.").arg(sekund)
+                         : QStringLiteral("%1 nie odpowiada na uzgadnianie RFC 2217 w ciągu "
+                                          "%2 s (może to port surowy: tcp://?).")
+                               .arg(tekstAdresu_)
+                               .arg(sekund));
         return Polaczenie::Blad;
     };
     for (;;) {
@@ -432,10 +432,10 @@ PortSieciowy::Pobranie PortSieciowy::pobierz() {
     for (qsizetype pobrane = 0; pobrane < NajwiecejNaRaz;) {
         // Never more than a byte past the bound: that byte tells the far end sends too much. A
         // telnet byte gives at most one byte of the line.
-        const qsizetype miejsce = std::max<qsizetype>(
-            0, najwiecejWBuforze_ - przychodzace_.size() + 1);
-        const ssize_t n = ::recv(gniazdo_, bufor, size_t(std::min<qsizetype>(sizeof bufor, miejsce)),
-                                 MSG_DONTWAIT);
+        const qsizetype miejsce =
+            std::max<qsizetype>(0, najwiecejWBuforze_ - przychodzace_.size() + 1);
+        const ssize_t n = ::recv(gniazdo_, bufor,
+                                 size_t(std::min<qsizetype>(sizeof bufor, miejsce)), MSG_DONTWAIT);
         if (n > 0) {
             pobrane += n;
             // Acknowledged at once rather than by the delayed acknowledgement's timer: a far end

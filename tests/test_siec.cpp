@@ -26,8 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
-#include <netdb.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <termios.h>
 
 namespace {
@@ -655,7 +655,8 @@ TEST(SiecStop, EveryWaitOfTheLineEndsSoonAfterTheStop) {
         if (p.adres.contains(QLatin1String("wisi.invalid")))
             wisi.emplace();
         StopLinii stop;
-        PortSieciowy port;
+        // The port the program opens its line with: the stop passes through it.
+        PortWybierajacy port;
         port.ustawStop(&stop);
         if (!p.otwarcie) {
             ASSERT_TRUE(port.otworz(p.adres, UstawieniaCentrali()));
@@ -673,8 +674,8 @@ TEST(SiecStop, EveryWaitOfTheLineEndsSoonAfterTheStop) {
             podniesiony = czas.elapsed();
             stop.podnies();
         });
-        const bool wynik = p.otwarcie ? port.otworz(p.adres, UstawieniaCentrali())
-                                      : port.czekajNaWyslanie();
+        const bool wynik =
+            p.otwarcie ? port.otworz(p.adres, UstawieniaCentrali()) : port.czekajNaWyslanie();
         const qint64 koniec = czas.elapsed();
         podnosi.join();
         EXPECT_FALSE(wynik);
@@ -716,8 +717,8 @@ SerwerTestowy::Obsluga zalewa(Zalew z) {
         qint64 wyslane = 0;
         QElapsedTimer czas;
         czas.start();
-        while (!koniec && (z == Zalew::NopTelnetu ? czas.elapsed() < 3000
-                                                  : wyslane < 64 * 1024 * 1024)) {
+        while (!koniec &&
+               (z == Zalew::NopTelnetu ? czas.elapsed() < 3000 : wyslane < 64 * 1024 * 1024)) {
             if (doWyslania.isEmpty())
                 doWyslania = kawalek;
             pollfd p{klient, POLLOUT, 0};
@@ -746,8 +747,7 @@ TEST(SiecZalew, AFloodingFarEndEndsTheOpenInTimeWithTheBufferBounded) {
     } przypadki[] = {
         {"raw bytes", Zalew::Dane, "tcp", zaDuzo},
         {"telnet: the line's bytes", Zalew::DaneTelnetu, "rfc2217", zaDuzo},
-        {"telnet: options to answer, answers never taken", Zalew::OpcjeTelnetu, "rfc2217",
-         zaDuzo},
+        {"telnet: options to answer, answers never taken", Zalew::OpcjeTelnetu, "rfc2217", zaDuzo},
         {"telnet: NOPs without end", Zalew::NopTelnetu, "rfc2217",
          QStringLiteral("Serwer nie przyjął ustawień łącza: brak odpowiedzi na ustawienia w "
                         "ciągu 0.4 s.")},
@@ -779,8 +779,8 @@ TEST(SiecZalew, AFloodOnAnOpenLineIsReadInBoundedPiecesAndTheEventsRun) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
-            const ssize_t n = ::send(klient, kawalek.constData(), size_t(kawalek.size()),
-                                     MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(klient, kawalek.constData(), size_t(kawalek.size()), MSG_NOSIGNAL);
             if (n <= 0)
                 return;
             wyslane += n;
@@ -828,15 +828,15 @@ TEST(SiecZerwana, AFailedNetworkLineIsNamedByItsAddressNotAsASerialPort) {
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);
         Linia l;
-        SerwerTestowy posr(posrednik(l.centrala.sciezkaUrzadzenia(), Zaklocenie::Zadne,
-                                     p.zerwijPo));
+        SerwerTestowy posr(
+            posrednik(l.centrala.sciezkaUrzadzenia(), Zaklocenie::Zadne, p.zerwijPo));
         ASSERT_TRUE(l.lacze.port().otworz(posr.adres(), UstawieniaCentrali()))
             << l.lacze.port().opisBledu().toStdString();
         const std::unique_ptr<Konfiguracja> model = modelZFF();
         const QString komunikat = p.przebieg(l, *model);
         EXPECT_FALSE(l.lacze.port().otwarty());
-        EXPECT_TRUE(komunikat.contains(QStringLiteral(" - połączenie z %1 nie działa")
-                                           .arg(posr.adres())))
+        EXPECT_TRUE(
+            komunikat.contains(QStringLiteral(" - połączenie z %1 nie działa").arg(posr.adres())))
             << komunikat.toStdString();
         EXPECT_FALSE(komunikat.contains(QStringLiteral("port szeregowy")))
             << komunikat.toStdString();
