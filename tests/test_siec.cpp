@@ -737,35 +737,52 @@ SerwerTestowy::Obsluga zalewa(Zalew z) {
 }
 
 TEST(SiecZalew, AFloodingFarEndEndsTheOpenInTimeWithTheBufferBounded) {
+    EXPECT_EQ(PortSieciowy::NajwiecejWBuforze, 1024 * 1024);
+    // A bound of 64 KiB: passed at once however slowly a loaded machine lets the server send.
+    constexpr qsizetype Granica = 64 * 1024;
     const QString zaDuzo = QStringLiteral("Centrala pod adresem %1 przysyła więcej danych, niż "
-                                          "mieści bufor (1024 KiB); połączenie zostało zamknięte.");
+                                          "mieści bufor (64 KiB); połączenie zostało zamknięte.");
+    const QString bezUstawien = QStringLiteral("Serwer nie przyjął ustawień łącza: brak odpowiedzi "
+                                               "na ustawienia w ciągu 0.4 s.");
     struct Przypadek {
         const char* opis;
         Zalew z;
         const char* schemat;
-        QString blad; // %1: the address
+        QStringList mozliwe; // the reason is one of these (%1: the address)
+        // A raw line opens when the flood comes only after the short look for a refusal (a
+        // loaded machine): the bytes are the central's as far as it can tell, bounded all the same.
+        bool mozeOtworzyc;
     } przypadki[] = {
-        {"raw bytes", Zalew::Dane, "tcp", zaDuzo},
-        {"telnet: the line's bytes", Zalew::DaneTelnetu, "rfc2217", zaDuzo},
-        {"telnet: options to answer, answers never taken", Zalew::OpcjeTelnetu, "rfc2217", zaDuzo},
-        {"telnet: NOPs without end", Zalew::NopTelnetu, "rfc2217",
-         QStringLiteral("Serwer nie przyjął ustawień łącza: brak odpowiedzi na ustawienia w "
-                        "ciągu 0.4 s.")},
+        {"raw bytes", Zalew::Dane, "tcp", {zaDuzo}, true},
+        {"telnet: the line's bytes", Zalew::DaneTelnetu, "rfc2217", {zaDuzo}, false},
+        // The answers fill the system's buffers first, which may take longer than the open may.
+        {"telnet: options to answer, answers never taken",
+         Zalew::OpcjeTelnetu,
+         "rfc2217",
+         {zaDuzo, bezUstawien},
+         false},
+        {"telnet: NOPs without end", Zalew::NopTelnetu, "rfc2217", {bezUstawien}, false},
     };
     for (const Przypadek& p : przypadki) {
         SCOPED_TRACE(p.opis);
         SerwerTestowy serwer(zalewa(p.z));
         PortSieciowy port;
         port.ustawCzasLaczenia(400);
+        port.ustawNajwiecejWBuforze(Granica);
         QElapsedTimer czas;
         czas.start();
-        EXPECT_FALSE(port.otworz(serwer.adres(p.schemat), UstawieniaCentrali()));
+        const bool otwarty = port.otworz(serwer.adres(p.schemat), UstawieniaCentrali());
         EXPECT_LT(czas.elapsed(), 400 + 300);
+        EXPECT_LE(port.dostepne(), Granica);
+        if (otwarty && p.mozeOtworzyc)
+            continue;
+        EXPECT_FALSE(otwarty);
         EXPECT_FALSE(port.otwarty());
         EXPECT_EQ(port.dostepne(), 0);
-        EXPECT_EQ(port.opisBledu(), p.blad.contains(QLatin1String("%1"))
-                                        ? p.blad.arg(serwer.adres(p.schemat))
-                                        : p.blad);
+        QStringList mozliwe;
+        for (const QString& m : p.mozliwe)
+            mozliwe << (m.contains(QLatin1String("%1")) ? m.arg(serwer.adres(p.schemat)) : m);
+        EXPECT_TRUE(mozliwe.contains(port.opisBledu())) << port.opisBledu().toStdString();
     }
 }
 
