@@ -1,7 +1,8 @@
 #include "network/PortSieciowy.h"
 
-#include <QElapsedTimer>
+#include "link/StopLinii.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -42,15 +43,18 @@ struct Wyszukanie {
     }
 };
 
+std::atomic<PortSieciowy::Wyszukiwanie> wyszukiwanie{&::getaddrinfo};
+
 std::shared_ptr<Wyszukanie> wyszukaj(const QByteArray& host, const QByteArray& port) {
     auto w = std::make_shared<Wyszukanie>();
-    std::thread([w, host, port] {
+    const PortSieciowy::Wyszukiwanie funkcja = wyszukiwanie.load();
+    std::thread([w, host, port, funkcja] {
         addrinfo wskazowki{};
         wskazowki.ai_family = AF_UNSPEC;
         wskazowki.ai_socktype = SOCK_STREAM;
         wskazowki.ai_flags = AI_ADDRCONFIG;
         addrinfo* adresy = nullptr;
-        const int wynik = getaddrinfo(host.constData(), port.constData(), &wskazowki, &adresy);
+        const int wynik = funkcja(host.constData(), port.constData(), &wskazowki, &adresy);
         std::lock_guard<std::mutex> blokada(w->m);
         w->wynik = wynik;
         w->adresy = adresy;
@@ -89,7 +93,25 @@ QString opisBleduPolaczenia(int blad) {
     return QString::fromLocal8Bit(std::strerror(blad));
 }
 
+// What a server said before it closed the connection, as one line of text for the user (ser2net:
+// "Device open failure: Value or file not found"); empty when it said nothing readable.
+QString slowaSerwera(const QByteArray& dane) {
+    constexpr int NajwiecejZnakow = 200;
+    QString tekst = QString::fromUtf8(dane.left(4 * NajwiecejZnakow));
+    for (QChar& z : tekst)
+        if (!z.isPrint())
+            z = QLatin1Char(' ');
+    tekst = tekst.simplified();
+    if (tekst.size() > NajwiecejZnakow)
+        tekst = tekst.left(NajwiecejZnakow) + QStringLiteral("…");
+    return tekst;
+}
+
 } // namespace
+
+void PortSieciowy::ustawWyszukiwanie(Wyszukiwanie w) {
+    wyszukiwanie.store(w ? w : &::getaddrinfo);
+}
 
 PortSieciowy::PortSieciowy(QObject* rodzic) : PortSzeregowy(rodzic) {}
 
@@ -124,12 +146,47 @@ bool PortSieciowy::otworz(const QString& urzadzenie, const UstawieniaPortu& u) {
                         .arg(tekstAdresu_);
             return false;
         }
-        ::poll(nullptr, 0, 100);
+        if (czekaj(-1, 0, terazMs() + 100) == Czekanie::Zatrzymane) {
+            przerwane();
+            return false;
+        }
     }
+    return otwarte(urzadzenie);
+}
+
+bool PortSieciowy::otworzPolaczone(int gniazdo, const QString& urzadzenie,
+                                   const UstawieniaPortu& u) {
+    zamknij();
+    blad_.clear();
+    const std::optional<AdresSieciowy> adres = CzytajAdresSieciowy(urzadzenie, &blad_);
+    if (!adres) {
+        ::close(gniazdo);
+        return false;
+    }
+    adres_ = *adres;
+    tekstAdresu_ = urzadzenie;
+    gniazdo_ = gniazdo;
+    ::fcntl(gniazdo_, F_SETFL, ::fcntl(gniazdo_, F_GETFL) | O_NONBLOCK);
+    ::fcntl(gniazdo_, F_SETFD, FD_CLOEXEC);
+    if (adres_.rodzaj == RodzajLaczaSieciowego::Rfc2217) {
+        const Polaczenie p = uzgodnijTelnet(u, terazMs() + czasLaczeniaMs_);
+        if (p != Polaczenie::Jest) {
+            if (p == Polaczenie::Zajete)
+                blad_ = QStringLiteral("Urządzenie sieciowe jest zajęte: %1 obsługuje już "
+                                       "innego klienta.")
+                            .arg(tekstAdresu_);
+            zamknij();
+            return false;
+        }
+    }
+    return otwarte(urzadzenie);
+}
+
+bool PortSieciowy::otwarte(const QString& urzadzenie) {
     odczyt_ = std::make_unique<QSocketNotifier>(gniazdo_, QSocketNotifier::Read);
     connect(odczyt_.get(), &QSocketNotifier::activated, this, [this] { gotowyDoOdczytu(); });
     zapis_ = std::make_unique<QSocketNotifier>(gniazdo_, QSocketNotifier::Write);
-    zapis_->setEnabled(false);
+    zapis_->setEnabled(!doWyslania_.isEmpty());
     connect(zapis_.get(), &QSocketNotifier::activated, this, [this] {
         if (!wypchnij())
             zerwij();
@@ -139,17 +196,58 @@ bool PortSieciowy::otworz(const QString& urzadzenie, const UstawieniaPortu& u) {
     return true;
 }
 
+PortSieciowy::Polaczenie PortSieciowy::przerwane() {
+    blad_ = QStringLiteral("Łączenie z %1 przerwane.").arg(tekstAdresu_);
+    return Polaczenie::Blad;
+}
+
+PortSieciowy::Czekanie PortSieciowy::czekaj(int fd, short zdarzenia, qint64 termin) {
+    const StopLinii* s = stop();
+    for (;;) {
+        if (Podniesiony(s))
+            return Czekanie::Zatrzymane;
+        pollfd p[2];
+        nfds_t ile = 0;
+        if (fd >= 0)
+            p[ile++] = {fd, zdarzenia, 0};
+        const int fdStopu = s ? s->deskryptor() : -1;
+        if (fdStopu >= 0)
+            p[ile++] = {fdStopu, POLLIN, 0};
+        int ms = pozostalo(termin);
+        // A stop with no descriptor of its own is looked at now and then.
+        if (s && fdStopu < 0)
+            ms = std::min(ms, 50);
+        const int n = ::poll(p, ile, ms);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (Podniesiony(s))
+            return Czekanie::Zatrzymane;
+        // A poll() that failed is left to the socket's own call to tell why.
+        if (n < 0 || (fd >= 0 && p[0].revents != 0))
+            return Czekanie::Gotowe;
+        if (terazMs() >= termin)
+            return Czekanie::CzasMinal;
+    }
+}
+
 PortSieciowy::Polaczenie PortSieciowy::polacz(qint64 termin) {
     const QString przed = QStringLiteral("Nie można połączyć się z %1: ").arg(tekstAdresu_);
     auto w = wyszukaj(adres_.host.toUtf8(), QByteArray::number(adres_.port));
     {
+        // In slices: the resolver has no descriptor to poll beside the stop's.
+        constexpr int PlasterMs = 50;
         std::unique_lock<std::mutex> blokada(w->m);
-        if (!w->cv.wait_for(blokada, std::chrono::milliseconds(pozostalo(termin)),
-                            [&] { return w->gotowe; })) {
-            blad_ = przed + QStringLiteral("nazwa %1 nie została odnaleziona w ciągu %2 s.")
-                                .arg(adres_.host)
-                                .arg(czasLaczeniaMs_ / 1000.0);
-            return Polaczenie::Blad;
+        while (!w->gotowe) {
+            if (Podniesiony(stop()))
+                return przerwane();
+            const int ms = std::min(pozostalo(termin), PlasterMs);
+            if (ms == 0) {
+                blad_ = przed + QStringLiteral("nazwa %1 nie została odnaleziona w ciągu %2 s.")
+                                    .arg(adres_.host)
+                                    .arg(czasLaczeniaMs_ / 1000.0);
+                return Polaczenie::Blad;
+            }
+            w->cv.wait_for(blokada, std::chrono::milliseconds(ms));
         }
     }
     if (w->wynik != 0) {
@@ -172,12 +270,11 @@ PortSieciowy::Polaczenie PortSieciowy::polacz(qint64 termin) {
         ustawOpcje(g);
         int wynik = ::connect(g, a->ai_addr, a->ai_addrlen);
         if (wynik != 0 && errno == EINPROGRESS) {
-            pollfd p{g, POLLOUT, 0};
-            int n;
-            while ((n = ::poll(&p, 1, pozostalo(termin))) < 0 && errno == EINTR) {
-            }
-            if (n == 0) {
+            const Czekanie c = czekaj(g, POLLOUT, termin);
+            if (c != Czekanie::Gotowe) {
                 ::close(g);
+                if (c == Czekanie::Zatrzymane)
+                    return przerwane();
                 ostatniBlad = ETIMEDOUT;
                 break; // the time is up for every address
             }
@@ -203,21 +300,49 @@ PortSieciowy::Polaczenie PortSieciowy::polacz(qint64 termin) {
 
 PortSieciowy::Polaczenie PortSieciowy::sprawdzCzyPrzyjal(qint64 termin) {
     // A single-client converter held by another accepts and closes at once (ser2net says "Port
-    // already in use" first). A short look tells that from a line that is simply quiet.
+    // already in use" first). A short look tells that from a line that is simply quiet, and from
+    // one that streams: what came meanwhile stays for the first read.
     constexpr int CzasNaOdmoweMs = 100;
     const qint64 koniec = std::min(termin, terazMs() + CzasNaOdmoweMs);
     for (;;) {
-        pollfd p{gniazdo_, POLLIN, 0};
-        const int n = ::poll(&p, 1, pozostalo(koniec));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        switch (czekaj(gniazdo_, POLLIN, koniec)) {
+        case Czekanie::Zatrzymane:
+            return przerwane();
+        case Czekanie::CzasMinal:
             return Polaczenie::Jest;
+        case Czekanie::Gotowe:
+            break;
+        }
         // Bytes may come first ("Port already in use") and the close after them: only the
         // close tells.
-        if (!pobierz())
-            return Polaczenie::Zajete;
+        switch (pobierz()) {
+        case Pobranie::Zamkniete:
+            return zamknietePrzyOtwarciu();
+        case Pobranie::Blad:
+            return Polaczenie::Blad;
+        case Pobranie::Jest:
+            break;
+        }
+        if (terazMs() >= koniec)
+            return Polaczenie::Jest;
     }
+}
+
+PortSieciowy::Polaczenie PortSieciowy::zamknietePrzyOtwarciu() {
+    // What was on its way before the close or the reset is still there to read.
+    pobierz();
+    const QString slowa = slowaSerwera(przychodzace_);
+    przychodzace_.clear();
+    // A server held by another client says so (ser2net: the port's one connection is taken, or
+    // another of its ports has the device), or says nothing; anything else is its own reason (a
+    // device it cannot open), which no waiting mends.
+    if (slowa.isEmpty() || slowa.startsWith(QLatin1String("Port already in use")) ||
+        slowa.startsWith(QLatin1String("Port's device already in use")))
+        return Polaczenie::Zajete;
+    blad_ = QStringLiteral("Nie można połączyć się z %1: serwer zamknął połączenie ze słowami "
+                           "„%2”.")
+                .arg(tekstAdresu_, slowa);
+    return Polaczenie::Blad;
 }
 
 PortSieciowy::Polaczenie PortSieciowy::uzgodnijTelnet(const UstawieniaPortu& u, qint64 termin) {
@@ -225,18 +350,41 @@ PortSieciowy::Polaczenie PortSieciowy::uzgodnijTelnet(const UstawieniaPortu& u, 
     doWyslania_ = KodekTelnetu::powitanie();
     bool ustawieniaWyslane = false;
     const QString przed = QStringLiteral("Serwer nie przyjął ustawień łącza: ");
+    const auto brakOdpowiedzi = [&] {
+        const double sekund = czasLaczeniaMs_ / 1000.0;
+        blad_ =
+            przed + (ustawieniaWyslane
+                         ? QStringLiteral("brak odpowiedzi na ustawienia w ciągu %1 s.").arg(sekund)
+                         : QStringLiteral("%1 nie odpowiada na uzgadnianie RFC 2217 w ciągu "
+                                          "%2 s (może to port surowy: tcp://?).")
+                               .arg(tekstAdresu_)
+                               .arg(sekund));
+        return Polaczenie::Blad;
+    };
     for (;;) {
+        // Every turn looks at the stop and the deadline: a server that keeps talking (a flood,
+        // options without end) must not hold the open past its limit.
+        if (Podniesiony(stop()))
+            return przerwane();
+        if (terazMs() >= termin)
+            return brakOdpowiedzi();
         if (!wypchnij()) {
             // Reset before it said a word: a single-client server held by another, which took
             // the connection and dropped it at once (our greeting may meet the reset).
             if (errno == ECONNRESET || errno == EPIPE)
-                return Polaczenie::Zajete;
+                return zamknietePrzyOtwarciu();
             blad_ = QStringLiteral("Nie można połączyć się z %1: %2.")
                         .arg(tekstAdresu_, opisBleduPolaczenia(errno));
             return Polaczenie::Blad;
         }
-        if (!pobierz())
-            return Polaczenie::Zajete;
+        switch (pobierz()) {
+        case Pobranie::Zamkniete:
+            return zamknietePrzyOtwarciu();
+        case Pobranie::Blad:
+            return Polaczenie::Blad;
+        case Pobranie::Jest:
+            break;
+        }
         if (kodek_.comPort() == KodekTelnetu::Zgoda::Odrzucona) {
             blad_ =
                 przed +
@@ -258,29 +406,38 @@ PortSieciowy::Polaczenie PortSieciowy::uzgodnijTelnet(const UstawieniaPortu& u, 
             }
             return Polaczenie::Jest;
         }
-        pollfd p{gniazdo_, short(POLLIN | (doWyslania_.isEmpty() ? 0 : POLLOUT)), 0};
-        const int n = ::poll(&p, 1, pozostalo(termin));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0) {
-            blad_ = przed + (ustawieniaWyslane
-                                 ? QStringLiteral("brak odpowiedzi na ustawienia w ciągu %1 s.")
-                                 : QStringLiteral("%2 nie odpowiada na uzgadnianie RFC 2217 "
-                                                  "w ciągu %1 s (może to port surowy: tcp://?)."))
-                                .arg(czasLaczeniaMs_ / 1000.0)
-                                .arg(tekstAdresu_);
-            return Polaczenie::Blad;
+        switch (czekaj(gniazdo_, short(POLLIN | (doWyslania_.isEmpty() ? 0 : POLLOUT)), termin)) {
+        case Czekanie::Zatrzymane:
+            return przerwane();
+        case Czekanie::CzasMinal:
+            return brakOdpowiedzi();
+        case Czekanie::Gotowe:
+            break;
         }
     }
 }
 
-bool PortSieciowy::pobierz() {
+PortSieciowy::Pobranie PortSieciowy::pobierz() {
     if (gniazdo_ < 0)
-        return false;
+        return Pobranie::Blad;
+    const auto zaDuzo = [this] {
+        przychodzace_.clear();
+        blad_ = QStringLiteral("Centrala pod adresem %1 przysyła więcej danych, niż mieści bufor "
+                               "(%2 KiB); połączenie zostało zamknięte.")
+                    .arg(tekstAdresu_)
+                    .arg(najwiecejWBuforze_ / 1024);
+        return Pobranie::Blad;
+    };
     char bufor[4096];
-    for (;;) {
-        const ssize_t n = ::recv(gniazdo_, bufor, sizeof bufor, MSG_DONTWAIT);
+    for (qsizetype pobrane = 0; pobrane < NajwiecejNaRaz;) {
+        // Never more than a byte past the bound: that byte tells the far end sends too much. A
+        // telnet byte gives at most one byte of the line.
+        const qsizetype miejsce =
+            std::max<qsizetype>(0, najwiecejWBuforze_ - przychodzace_.size() + 1);
+        const ssize_t n = ::recv(gniazdo_, bufor,
+                                 size_t(std::min<qsizetype>(sizeof bufor, miejsce)), MSG_DONTWAIT);
         if (n > 0) {
+            pobrane += n;
             // Acknowledged at once rather than by the delayed acknowledgement's timer: a far end
             // that holds its next small packet until the last one is acknowledged (Nagle's rule,
             // ser2net's default) would otherwise hold each answer of the central 40 ms. The
@@ -294,22 +451,30 @@ bool PortSieciowy::pobierz() {
                 if (!odpowiedz.isEmpty()) {
                     doWyslania_ += odpowiedz;
                     wypchnij();
+                    // Answers the far end does not take count against the same bound.
+                    if (doWyslania_.size() > najwiecejWBuforze_)
+                        return zaDuzo();
                 }
             } else {
                 przychodzace_ += surowe;
             }
+            if (przychodzace_.size() > najwiecejWBuforze_)
+                return zaDuzo();
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return true;
+            return Pobranie::Jest;
+        const int blad = n < 0 ? errno : 0;
         blad_ = n == 0 ? QStringLiteral("Połączenie z %1 zostało zamknięte przez drugą stronę.")
                              .arg(tekstAdresu_)
                        : QStringLiteral("Połączenie z %1 zostało zerwane: %2.")
-                             .arg(tekstAdresu_, opisBleduPolaczenia(errno));
-        return false;
+                             .arg(tekstAdresu_, opisBleduPolaczenia(blad));
+        return n == 0 || blad == ECONNRESET ? Pobranie::Zamkniete : Pobranie::Blad;
     }
+    // More may wait: the next wake takes it.
+    return Pobranie::Jest;
 }
 
 bool PortSieciowy::wypchnij() {
@@ -337,7 +502,7 @@ bool PortSieciowy::wypchnij() {
 
 void PortSieciowy::gotowyDoOdczytu() {
     const qsizetype bylo = przychodzace_.size();
-    if (!pobierz()) {
+    if (pobierz() != Pobranie::Jest) {
         zerwij();
         return;
     }
@@ -376,7 +541,7 @@ bool PortSieciowy::oproznijBufory() {
         return false;
     // What has come so far is dropped; what is on its way still comes (the far end's buffers
     // are not this side's to empty).
-    if (!pobierz()) {
+    if (pobierz() != Pobranie::Jest) {
         przychodzace_.clear();
         zerwij();
         return false;
@@ -390,19 +555,16 @@ bool PortSieciowy::oproznijBufory() {
 bool PortSieciowy::czekajNaWyslanie() {
     if (gniazdo_ < 0)
         return false;
-    if (doWyslania_.isEmpty())
-        return true;
-    QElapsedTimer czas;
-    czas.start();
-    while (!doWyslania_.isEmpty() && czas.elapsed() < 1000) {
-        pollfd p{gniazdo_, POLLOUT, 0};
-        ::poll(&p, 1, int(1000 - czas.elapsed()));
+    const qint64 termin = terazMs() + 1000;
+    while (!doWyslania_.isEmpty()) {
+        if (czekaj(gniazdo_, POLLOUT, termin) != Czekanie::Gotowe)
+            return false; // the time is up, or the stop raised: not everything went
         if (!wypchnij()) {
             zerwij();
             return false;
         }
     }
-    return doWyslania_.isEmpty();
+    return true;
 }
 
 bool PortSieciowy::zapisz(const QByteArray& dane) {
@@ -420,7 +582,7 @@ bool PortSieciowy::zapisz(const QByteArray& dane) {
 bool PortSieciowy::czytaj(QByteArray& dane) {
     if (gniazdo_ < 0)
         return false;
-    const bool jest = pobierz();
+    const bool jest = pobierz() == Pobranie::Jest;
     if (odczyt_)
         odczyt_->setEnabled(true);
     const bool cos = !przychodzace_.isEmpty();

@@ -14,6 +14,8 @@
 #include <QSocketNotifier>
 #include <memory>
 
+struct addrinfo;
+
 class PortSieciowy : public PortSzeregowy {
     Q_OBJECT
 public:
@@ -30,6 +32,15 @@ public:
     qint64 dostepne() const override { return przychodzace_.size(); }
     int zapasCzasuMs() const override { return adres_.zapasMs; }
     QString opisBledu() const override { return blad_; }
+    // The address last opened, as it was given (kept after the line is closed or lost): the
+    // messages of a line that failed name it.
+    QString adres() const { return tekstAdresu_; }
+
+    // The open's steps after the connection, on a socket already connected to the far end (one
+    // end of a socket pair, an accepted connection): the telnet negotiation, or for a raw line
+    // nothing more (whoever hands the socket over knows it is served). The port owns the socket
+    // from then on, whatever the outcome.
+    bool otworzPolaczone(int gniazdo, const QString& urzadzenie, const UstawieniaPortu& ustawienia);
 
     // How long an open may take in all: the name, the connection, the telnet negotiation.
     static constexpr int CzasLaczeniaMs = 5000;
@@ -41,16 +52,44 @@ public:
     // data left unacknowledged for about this long.
     static constexpr int CzasMartwegoPolaczeniaMs = 10000;
 
+    // The most the port holds of what came and was not yet taken, and of what waits to go out:
+    // a read-back's dump and a names run's answers are a few kilobytes. A far end that sends
+    // more than that (a flood, a loop of options to answer) ends the connection.
+    static constexpr qsizetype NajwiecejWBuforze = 1024 * 1024;
+    // The most taken from the socket at one wake: the thread goes back to its events and its
+    // deadlines between two pieces of a stream.
+    static constexpr qsizetype NajwiecejNaRaz = 64 * 1024;
+
     // The open's limit (tests shorten it).
     void ustawCzasLaczenia(int ms) { czasLaczeniaMs_ = ms; }
+    // The buffers' bound (the fuzz target lowers it to reach it with short inputs).
+    void ustawNajwiecejWBuforze(qsizetype bajtow) { najwiecejWBuforze_ = bajtow; }
+
+    // How the name is looked up: getaddrinfo(), or for a test a resolver of its own (one that
+    // never answers). Called on a thread of its own; the pointer is taken when a lookup starts.
+    using Wyszukiwanie = int (*)(const char* host, const char* port, const addrinfo* wskazowki,
+                                 addrinfo** wynik);
+    static void ustawWyszukiwanie(Wyszukiwanie w);
 
 private:
     enum class Polaczenie { Jest, Zajete, Blad };
     Polaczenie polacz(qint64 termin);
     Polaczenie uzgodnijTelnet(const UstawieniaPortu& u, qint64 termin);
     Polaczenie sprawdzCzyPrzyjal(qint64 termin);
-    // Takes what the socket has; false when the connection has ended (blad_ says how).
-    bool pobierz();
+    // The far end closed the connection while it was being opened: busy, or its own reason.
+    Polaczenie zamknietePrzyOtwarciu();
+    Polaczenie przerwane();
+    bool otwarte(const QString& urzadzenie);
+
+    // Jest: what the socket had is taken (or a wake's worth of it). Zamkniete: the far end
+    // closed or reset the connection. Blad: any other fault, or more than the buffer holds.
+    // Unless Jest, blad_ says what happened.
+    enum class Pobranie { Jest, Zamkniete, Blad };
+    Pobranie pobierz();
+    // A wait in poll() for events of a socket (none, fd < 0: only the time), until termin; the
+    // stop ends it.
+    enum class Czekanie { Gotowe, CzasMinal, Zatrzymane };
+    Czekanie czekaj(int fd, short zdarzenia, qint64 termin);
     bool wypchnij();
     void zerwij();
     void zamknijGniazdo();
@@ -60,6 +99,7 @@ private:
     QString tekstAdresu_;
     int gniazdo_ = -1;
     int czasLaczeniaMs_ = CzasLaczeniaMs;
+    qsizetype najwiecejWBuforze_ = NajwiecejWBuforze;
     KodekTelnetu kodek_;
     QByteArray przychodzace_;
     QByteArray doWyslania_;

@@ -34,6 +34,8 @@ bool PortWybierajacy::otworz(const QString& urzadzenie, const UstawieniaPortu& u
         }
         biezacy_ = szeregowy_.get();
     }
+    // The line's stop reaches the port that waits.
+    biezacy_->ustawStop(stop());
     if (!biezacy_->otworz(urzadzenie, ustawienia))
         return false;
     zapamietajOtwarte(urzadzenie);

@@ -25,6 +25,8 @@ public:
     qint64 dostepne() const override { return biezacy_ ? biezacy_->dostepne() : 0; }
     int zapasCzasuMs() const override { return biezacy_ ? biezacy_->zapasCzasuMs() : 0; }
     QString opisBledu() const override { return biezacy_ ? biezacy_->opisBledu() : QString(); }
+    // The port the last open chose (kept after it closed); null before the first open.
+    const PortSzeregowy* biezacy() const { return biezacy_; }
 
 private:
     PortSzeregowy& przylacz(std::unique_ptr<PortSzeregowy>& port);

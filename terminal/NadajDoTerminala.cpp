@@ -4,6 +4,7 @@
 #include "link/Urzadzenia.h"
 #include "model/Dialogi.h"
 #include "model/Teksty.h"
+#include "network/OpisLinii.h"
 #include "terminal/RamkaTerminala.h"
 #include "transfer/WidokNazw.h"
 
@@ -235,7 +236,8 @@ WynikTerminala NadajDoTerminala(Lacze& lacze, Konfiguracja& k, const WyborTermin
                 .arg(nazwaPortu(wybor.numerPortu), urzadzenie));
     }
     if (nadawanie.wynik.bladPortu)
-        dialogi.Komunikat(QStringLiteral("Nadawanie przerwane - port szeregowy nie działa."));
+        dialogi.Komunikat(
+            QStringLiteral("Nadawanie przerwane - %1 nie działa.").arg(OpisLinii(port)));
     if (nadawanie.wynik.milczy)
         dialogi.Komunikat(KomunikatMilczacegoTerminala(nadawanie.wynik));
 

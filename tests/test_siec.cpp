@@ -4,7 +4,9 @@
 // open fails.
 #include "link/Lacze.h"
 #include "link/PortQt.h"
+#include "link/StopLinii.h"
 #include "model/Teksty.h"
+#include "network/OpisLinii.h"
 #include "network/PortSieciowy.h"
 #include "network/PortWybierajacy.h"
 #include "terminal/NadajDoTerminala.h"
@@ -25,6 +27,7 @@
 #include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <termios.h>
 
 namespace {
@@ -189,6 +192,39 @@ TEST_P(Ser2netTryb, ASecondClientIsToldTheDeviceIsBusyAndGetsItWhenFreed) {
         << drugi.opisBledu().toStdString();
 }
 
+// ser2net that cannot open its own device accepts, says why and closes: its words reach the
+// user, and no retry hides them as a busy device; one whose device another client holds is busy.
+TEST_P(Ser2netTryb, TheServersOwnReasonIsQuotedAndABusyDeviceStaysBusy) {
+    WYMAGAJ_SER2NET();
+    const bool telnet = GetParam();
+    EmulatorCentrali centrala;
+    struct Przypadek {
+        const char* opis;
+        QString urzadzenie;
+        bool trzymany; // another client holds the device
+        QString poczatek;
+    } przypadki[] = {
+        {"no such device", QStringLiteral("/dev/nie-ma-takiego-urzadzenia-diz"), false,
+         QStringLiteral("Nie można połączyć się z %1: serwer zamknął połączenie ze słowami "
+                        "„Device open failure")},
+        {"held by another client", centrala.sciezkaUrzadzenia(), true,
+         QStringLiteral("Urządzenie sieciowe jest zajęte: %1 obsługuje już innego klienta.")},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        Ser2net ser2net;
+        ASSERT_TRUE(ser2net.uruchom(p.urzadzenie, telnet));
+        PortSieciowy pierwszy, drugi;
+        if (p.trzymany)
+            ASSERT_TRUE(pierwszy.otworz(ser2net.adres(telnet), UstawieniaCentrali()))
+                << pierwszy.opisBledu().toStdString();
+        EXPECT_FALSE(drugi.otworz(ser2net.adres(telnet), UstawieniaCentrali()));
+        EXPECT_FALSE(drugi.otwarty());
+        EXPECT_TRUE(drugi.opisBledu().startsWith(p.poczatek.arg(ser2net.adres(telnet))))
+            << drugi.opisBledu().toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Siec, Ser2netTryb, ::testing::Values(false, true),
                          [](const auto& i) { return i.param ? "rfc2217" : "surowy"; });
 
@@ -271,7 +307,7 @@ TEST(Ser2netReadme, TheReadmesEntriesReachTheCentral) {
     }
     ASSERT_EQ(adresy.size(), 2) << konfiguracja.toStdString();
     Ser2net ser2net;
-    ASSERT_TRUE(ser2net.uruchomZ(konfiguracja, ostatni)) << ser2net.dziennik().toStdString();
+    ASSERT_TRUE(ser2net.uruchomZ(konfiguracja, ostatni));
     for (const QString& adres : adresy) {
         SCOPED_TRACE(adres.toStdString());
         const Przebieg p = przebieg(l, adres, false, false);
@@ -281,10 +317,11 @@ TEST(Ser2netReadme, TheReadmesEntriesReachTheCentral) {
 
 // The proxy: the central's pseudo-terminal behind a TCP server that changes how the bytes
 // travel, both ways.
-enum class Zaklocenie { PoJednymBajcie, Scalanie, Opoznienie300 };
+// With zerwijPo, the proxy drops the connection once that many bytes have passed either way.
+enum class Zaklocenie { Zadne, PoJednymBajcie, Scalanie, Opoznienie300 };
 
-SerwerTestowy::Obsluga posrednik(const QString& urzadzenie, Zaklocenie z) {
-    return [urzadzenie, z](int klient, const std::atomic<bool>& koniec) {
+SerwerTestowy::Obsluga posrednik(const QString& urzadzenie, Zaklocenie z, qint64 zerwijPo = -1) {
+    return [urzadzenie, z, zerwijPo](int klient, const std::atomic<bool>& koniec) {
         const int pty =
             ::open(QFile::encodeName(urzadzenie).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (pty < 0)
@@ -315,7 +352,10 @@ SerwerTestowy::Obsluga posrednik(const QString& urzadzenie, Zaklocenie z) {
             }
         };
         bool zyje = true;
+        qint64 przekazane = 0;
         while (!koniec && zyje) {
+            if (zerwijPo >= 0 && przekazane >= zerwijPo)
+                break;
             pollfd p[2] = {{klient, POLLIN, 0}, {pty, POLLIN, 0}};
             ::poll(p, 2, 5);
             char bufor[4096];
@@ -348,6 +388,7 @@ SerwerTestowy::Obsluga posrednik(const QString& urzadzenie, Zaklocenie z) {
                         }
                     }
                     nadaj(cel, razem);
+                    przekazane += razem.size();
                 }
             }
         }
@@ -544,6 +585,317 @@ TEST(SiecOtwarcie, ADevicePathStillOpensTheSerialPort) {
     EXPECT_EQ(port.otwarteUrzadzenie(), centrala.sciezkaUrzadzenia());
     EXPECT_EQ(port.zapasCzasuMs(), 0);
     EXPECT_EQ(predkoscLinii(centrala), 2400);
+}
+
+// ---- The stop ------------------------------------------------------------------------------
+
+// A resolver that answers only when let go: a name lookup that hangs as on a dead DNS server.
+std::atomic<bool> wyszukiwanieZwolnione{false};
+std::atomic<int> wyszukiwanTrwa{0};
+
+int wyszukiwanieWiszace(const char*, const char*, const addrinfo*, addrinfo** wynik) {
+    ++wyszukiwanTrwa;
+    while (!wyszukiwanieZwolnione)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    *wynik = nullptr;
+    --wyszukiwanTrwa;
+    return EAI_NONAME;
+}
+
+// The hanging resolver in place for as long as the object lives; let go and replaced by the
+// system's own at its end, once its lookups have returned.
+struct WiszaceWyszukiwanie {
+    WiszaceWyszukiwanie() {
+        wyszukiwanieZwolnione = false;
+        PortSieciowy::ustawWyszukiwanie(&wyszukiwanieWiszace);
+    }
+    ~WiszaceWyszukiwanie() {
+        PortSieciowy::ustawWyszukiwanie(nullptr);
+        wyszukiwanieZwolnione = true;
+        for (int i = 0; i < 1000 && wyszukiwanTrwa > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+};
+
+TEST(SiecStop, EveryWaitOfTheLineEndsSoonAfterTheStop) {
+    CzarnaDziura dziura;
+    ASSERT_TRUE(dziura.dziala()) << "a full listen queue does not hold connections here";
+    SerwerTestowy milczacy([](int, const std::atomic<bool>& koniec) {
+        while (!koniec)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    // Held by a client of its own: every other is told "Port already in use" and closed, and
+    // the open tries again between pauses.
+    SerwerTestowy jedenKlient([](int klient, const std::atomic<bool>& koniec) {
+        QByteArray d;
+        while (!koniec && CzytajZ(klient, d, 10)) {
+        }
+    });
+    PortSieciowy trzyma;
+    ASSERT_TRUE(trzyma.otworz(jedenKlient.adres(), UstawieniaCentrali()));
+    // Takes nothing: what is written stays in the sending side's buffers.
+    SerwerTestowy nieCzyta([](int, const std::atomic<bool>& koniec) {
+        while (!koniec)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    struct Przypadek {
+        const char* opis;
+        QString adres;
+        bool otwarcie; // the open is stopped; else the wait for the written bytes to leave
+    } przypadki[] = {
+        {"a connection nobody answers", dziura.adres(), true},
+        {"a name lookup that never answers", QStringLiteral("tcp://wisi.invalid:4001"), true},
+        {"a telnet negotiation with a silent server", milczacy.adres("rfc2217"), true},
+        {"the pauses between tries of a busy device", jedenKlient.adres(), true},
+        {"the wait for written bytes to leave", nieCzyta.adres(), false},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        std::optional<WiszaceWyszukiwanie> wisi;
+        if (p.adres.contains(QLatin1String("wisi.invalid")))
+            wisi.emplace();
+        StopLinii stop;
+        // The port the program opens its line with: the stop passes through it.
+        PortWybierajacy port;
+        port.ustawStop(&stop);
+        if (!p.otwarcie) {
+            ASSERT_TRUE(port.otworz(p.adres, UstawieniaCentrali()));
+            // More than the kernel's buffers on both sides take.
+            const QByteArray duzo(8 * 1024 * 1024, 'x');
+            for (int i = 0; i < 8 && port.zapisz(duzo); ++i) {
+            }
+            ASSERT_TRUE(port.otwarty());
+        }
+        std::atomic<qint64> podniesiony{0};
+        QElapsedTimer czas;
+        czas.start();
+        std::thread podnosi([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            podniesiony = czas.elapsed();
+            stop.podnies();
+        });
+        const bool wynik =
+            p.otwarcie ? port.otworz(p.adres, UstawieniaCentrali()) : port.czekajNaWyslanie();
+        const qint64 koniec = czas.elapsed();
+        podnosi.join();
+        EXPECT_FALSE(wynik);
+        EXPECT_GT(podniesiony.load(), 0) << "ended before the stop";
+        EXPECT_LT(koniec - podniesiony, 150);
+        if (p.otwarcie) {
+            EXPECT_FALSE(port.otwarty());
+            EXPECT_EQ(port.opisBledu(), QStringLiteral("Łączenie z %1 przerwane.").arg(p.adres));
+        }
+    }
+    EXPECT_EQ(wyszukiwanTrwa, 0);
+}
+
+// ---- A far end that floods ----------------------------------------------------------------------
+
+enum class Zalew { Dane, DaneTelnetu, OpcjeTelnetu, NopTelnetu };
+
+// Sends as fast as the connection takes: after telnet's consent to COM-PORT-CONTROL where the
+// case is telnet's; never reads. Bytes that would pile up somewhere: at most 64 MiB; NOPs, which
+// pile up nowhere: for 3 s.
+SerwerTestowy::Obsluga zalewa(Zalew z) {
+    return [z](int klient, const std::atomic<bool>& koniec) {
+        QByteArray kawalek;
+        switch (z) {
+        case Zalew::Dane:
+        case Zalew::DaneTelnetu:
+            kawalek = QByteArray(64 * 1024, 'A');
+            break;
+        case Zalew::OpcjeTelnetu: // each asks for an answer
+            for (int i = 0; i < 64 * 1024 / 3; ++i)
+                kawalek += QByteArray("\xff\xfb\x01", 3);
+            break;
+        case Zalew::NopTelnetu: // nothing to answer, nothing for the line
+            for (int i = 0; i < 64 * 1024 / 2; ++i)
+                kawalek += QByteArray("\xff\xf1", 2);
+            break;
+        }
+        QByteArray doWyslania = z == Zalew::Dane ? QByteArray() : QByteArray("\xff\xfd\x2c", 3);
+        qint64 wyslane = 0;
+        QElapsedTimer czas;
+        czas.start();
+        while (!koniec &&
+               (z == Zalew::NopTelnetu ? czas.elapsed() < 3000 : wyslane < 64 * 1024 * 1024)) {
+            if (doWyslania.isEmpty())
+                doWyslania = kawalek;
+            pollfd p{klient, POLLOUT, 0};
+            if (::poll(&p, 1, 10) <= 0)
+                continue;
+            const ssize_t n = ::send(klient, doWyslania.constData(), size_t(doWyslania.size()),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return;
+            if (n > 0) {
+                wyslane += n;
+                doWyslania.remove(0, n);
+            }
+        }
+    };
+}
+
+TEST(SiecZalew, AFloodingFarEndEndsTheOpenInTimeWithTheBufferBounded) {
+    EXPECT_EQ(PortSieciowy::NajwiecejWBuforze, 1024 * 1024);
+    // A bound of 64 KiB: passed at once however slowly a loaded machine lets the server send.
+    constexpr qsizetype Granica = 64 * 1024;
+    const QString zaDuzo = QStringLiteral("Centrala pod adresem %1 przysyła więcej danych, niż "
+                                          "mieści bufor (64 KiB); połączenie zostało zamknięte.");
+    const QString bezUstawien = QStringLiteral("Serwer nie przyjął ustawień łącza: brak odpowiedzi "
+                                               "na ustawienia w ciągu 0.4 s.");
+    struct Przypadek {
+        const char* opis;
+        Zalew z;
+        const char* schemat;
+        QStringList mozliwe; // the reason is one of these (%1: the address)
+        // A raw line opens when the flood comes only after the short look for a refusal (a
+        // loaded machine): the bytes are the central's as far as it can tell, bounded all the same.
+        bool mozeOtworzyc;
+    } przypadki[] = {
+        {"raw bytes", Zalew::Dane, "tcp", {zaDuzo}, true},
+        {"telnet: the line's bytes", Zalew::DaneTelnetu, "rfc2217", {zaDuzo}, false},
+        // The answers fill the system's buffers first, which may take longer than the open may.
+        {"telnet: options to answer, answers never taken",
+         Zalew::OpcjeTelnetu,
+         "rfc2217",
+         {zaDuzo, bezUstawien},
+         false},
+        {"telnet: NOPs without end", Zalew::NopTelnetu, "rfc2217", {bezUstawien}, false},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        SerwerTestowy serwer(zalewa(p.z));
+        PortSieciowy port;
+        port.ustawCzasLaczenia(400);
+        port.ustawNajwiecejWBuforze(Granica);
+        QElapsedTimer czas;
+        czas.start();
+        const bool otwarty = port.otworz(serwer.adres(p.schemat), UstawieniaCentrali());
+        EXPECT_LT(czas.elapsed(), 400 + 300);
+        EXPECT_LE(port.dostepne(), Granica);
+        if (otwarty && p.mozeOtworzyc)
+            continue;
+        EXPECT_FALSE(otwarty);
+        EXPECT_FALSE(port.otwarty());
+        EXPECT_EQ(port.dostepne(), 0);
+        QStringList mozliwe;
+        for (const QString& m : p.mozliwe)
+            mozliwe << (m.contains(QLatin1String("%1")) ? m.arg(serwer.adres(p.schemat)) : m);
+        EXPECT_TRUE(mozliwe.contains(port.opisBledu())) << port.opisBledu().toStdString();
+    }
+}
+
+TEST(SiecZalew, AFloodOnAnOpenLineIsReadInBoundedPiecesAndTheEventsRun) {
+    std::atomic<bool> zalewaj{false};
+    SerwerTestowy serwer([&](int klient, const std::atomic<bool>& koniec) {
+        const QByteArray kawalek(64 * 1024, 'A');
+        qint64 wyslane = 0;
+        while (!koniec && wyslane < 256 * 1024 * 1024) {
+            if (!zalewaj) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            const ssize_t n =
+                ::send(klient, kawalek.constData(), size_t(kawalek.size()), MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            wyslane += n;
+        }
+    });
+    PortSieciowy port;
+    ASSERT_TRUE(port.otworz(serwer.adres(), UstawieniaCentrali()));
+    zalewaj = true;
+    // The reader's thread stays its own: a timer fires while the bytes pour in.
+    bool zegarTyka = false;
+    QTimer::singleShot(20, [&] { zegarTyka = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return zegarTyka; }, 5000));
+    EXPECT_LE(port.dostepne(), PortSieciowy::NajwiecejNaRaz);
+    for (int i = 0; i < 20; ++i) {
+        QByteArray dane;
+        ASSERT_TRUE(port.czytaj(dane));
+        EXPECT_LE(dane.size(), 2 * PortSieciowy::NajwiecejNaRaz);
+    }
+}
+
+// ---- A line that fails names its address ---------------------------------------------------
+
+TEST(SiecZerwana, AFailedNetworkLineIsNamedByItsAddressNotAsASerialPort) {
+    struct Przypadek {
+        const char* opis;
+        qint64 zerwijPo; // bytes through the proxy before it drops the connection
+        std::function<QString(Linia&, Konfiguracja&)> przebieg; // the message it ends with
+    } przypadki[] = {
+        {"download", 600,
+         [](Linia& l, Konfiguracja& k) { return NadajKonfiguracje(l.lacze, k).komunikat; }},
+        {"read-back", 3000,
+         [](Linia& l, Konfiguracja& k) {
+             OdczytajKonfiguracje(l.lacze, k);
+             return l.lacze.ostatniStan();
+         }},
+        {"names", 3000,
+         [](Linia& l, Konfiguracja& k) {
+             l.centrala.trybPobierania = true;
+             WidokTestowy widok;
+             const WynikNazw w = NadajNazwy(l.lacze, k, l.dialogi, widok);
+             return KomunikatKoncaNazw(w.przebieg) + QLatin1Char('|') +
+                    l.dialogi.komunikaty.join(QLatin1Char('|'));
+         }},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        Linia l;
+        SerwerTestowy posr(
+            posrednik(l.centrala.sciezkaUrzadzenia(), Zaklocenie::Zadne, p.zerwijPo));
+        ASSERT_TRUE(l.lacze.port().otworz(posr.adres(), UstawieniaCentrali()))
+            << l.lacze.port().opisBledu().toStdString();
+        const std::unique_ptr<Konfiguracja> model = modelZFF();
+        const QString komunikat = p.przebieg(l, *model);
+        EXPECT_FALSE(l.lacze.port().otwarty());
+        EXPECT_TRUE(
+            komunikat.contains(QStringLiteral(" - połączenie z %1 nie działa").arg(posr.adres())))
+            << komunikat.toStdString();
+        EXPECT_FALSE(komunikat.contains(QStringLiteral("port szeregowy")))
+            << komunikat.toStdString();
+    }
+}
+
+TEST(SiecZerwana, TheTerminalsLineIsNamedByItsAddress) {
+    EmulatorTerminala terminal;
+    ASSERT_TRUE(terminal.dziala());
+    SerwerTestowy posr(posrednik(terminal.sciezkaUrzadzenia(), Zaklocenie::Zadne, 200));
+    QTemporaryDir katalog;
+    ZegarSystemowy zegar;
+    DialogiTestowe dialogi;
+    PortyZegary porty(std::make_unique<PortWybierajacy>());
+    Lacze lacze(porty, zegar, dialogi, katalog.path());
+    lacze.ustawUrzadzenieZastepcze(posr.adres());
+    lacze.S.NumerPortu = 1;
+    const std::unique_ptr<Konfiguracja> model = modelZFF();
+    WyborTerminala wybor;
+    wybor.grupy = wybor.wszystko = true;
+    WidokTestowy widok;
+    const WynikTerminala w = NadajDoTerminala(lacze, *model, wybor, dialogi, widok);
+    EXPECT_TRUE(w.bladPortu);
+    EXPECT_TRUE(dialogi.komunikaty.contains(
+        QStringLiteral("Nadawanie przerwane - połączenie z %1 nie działa.").arg(posr.adres())))
+        << dialogi.komunikaty.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(OpisLinii, ASerialPortKeepsItsWordsANetworkLineGivesItsAddress) {
+    EmulatorCentrali centrala;
+    SerwerTestowy serwer([](int, const std::atomic<bool>& koniec) {
+        while (!koniec)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    PortWybierajacy port;
+    EXPECT_EQ(OpisLinii(port), QStringLiteral("port szeregowy"));
+    ASSERT_TRUE(port.otworz(centrala.sciezkaUrzadzenia(), UstawieniaCentrali()));
+    EXPECT_EQ(OpisLinii(port), QStringLiteral("port szeregowy"));
+    ASSERT_TRUE(port.otworz(serwer.adres(), UstawieniaCentrali()));
+    EXPECT_EQ(OpisLinii(port), QStringLiteral("połączenie z %1").arg(serwer.adres()));
+    port.zamknij(); // a lost line is named after it has closed
+    EXPECT_EQ(OpisLinii(port), QStringLiteral("połączenie z %1").arg(serwer.adres()));
 }
 
 } // namespace

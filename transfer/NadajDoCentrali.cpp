@@ -4,6 +4,7 @@
 #include "link/Ramki.h"
 #include "model/Przeliczenia.h"
 #include "model/Teksty.h"
+#include "network/OpisLinii.h"
 #include "transfer/WidokNazw.h"
 
 #include <array>
@@ -52,7 +53,7 @@ Potwierdzenie wyslijBlok(Lacze& lacze, quint8 rozkaz, const quint8* bajty, int n
 WynikNadawania wynik(Lacze& lacze, Potwierdzenie p, const QString& blad) {
     WynikNadawania w;
     w.komunikat = p == Potwierdzenie::BladPortu
-                      ? blad + QStringLiteral(" - port szeregowy nie działa")
+                      ? blad + QStringLiteral(" - %1 nie działa").arg(OpisLinii(lacze.port()))
                       : blad;
     lacze.PokazStan(w.komunikat);
     return w;

@@ -54,6 +54,7 @@ struct PrzebiegNazw {
     // Each of them, in the order they went.
     std::vector<NieprzyjetaRamka> nieprzyjete;
     bool bladPortu = false; // a write or a read failed: the run goes no further
+    QString linia;          // the line that failed, in a message's words; empty: a serial port
 };
 
 // "grupa 2", "typ alarmu 3", "strefa 4" (the zone's address, one below its record), "numery

@@ -3,6 +3,7 @@
 #include "link/Lacze.h"
 #include "link/Pytanie.h"
 #include "model/Dialogi.h"
+#include "network/OpisLinii.h"
 #include "transfer/WidokNazw.h"
 
 #include <QStringList>
@@ -84,7 +85,8 @@ QString KomunikatKoncaNazw(const PrzebiegNazw& p) {
         linie << lista + QLatin1Char('.');
     }
     if (p.bladPortu)
-        linie << QStringLiteral("Nadawanie przerwane - port szeregowy nie działa.");
+        linie << QStringLiteral("Nadawanie przerwane - %1 nie działa.")
+                     .arg(p.linia.isEmpty() ? QStringLiteral("port szeregowy") : p.linia);
     return linie.join(QLatin1Char('\n'));
 }
 
@@ -190,6 +192,8 @@ WynikNazw NadajNazwy(Lacze& lacze, Konfiguracja& k, Dialogi& dialogi, WidokNazw&
     widok.odswiezSiatki();
     // A run stopped by the user says so: what was not sent keeps its change flag.
     widok.podpis(w.przerwano ? PodpisPrzerwanoNadawanie : PodpisKoniecNadawania);
+    if (p.bladPortu)
+        p.linia = OpisLinii(lacze.port());
     const QString uwagi = KomunikatKoncaNazw(p);
     if (!uwagi.isEmpty())
         dialogi.Komunikat(uwagi + QStringLiteral("\n\nCentrala może mieć teraz tylko część nowych "

@@ -5,6 +5,7 @@
 #include "model/Daty.h"
 #include "model/Przeliczenia.h"
 #include "model/Teksty.h"
+#include "network/OpisLinii.h"
 
 
 namespace {
@@ -179,7 +180,9 @@ WynikOdczytu OdczytajKonfiguracje(Lacze& lacze, Konfiguracja& k) {
             S.Odebrane.clear();
         // A line that went dead cut the dump short: the message says why.
         const QString przyczyna =
-            lacze.port().otwarty() ? QString() : QStringLiteral(" - port szeregowy nie działa");
+            lacze.port().otwarty()
+                ? QString()
+                : QStringLiteral(" - %1 nie działa").arg(OpisLinii(lacze.port()));
         lacze.PokazStan(QStringLiteral("Błąd w odczycie.(6765 lub 6905)") +
                         QString::number(dane.size()) + przyczyna);
         lacze.WyczyscProcent();

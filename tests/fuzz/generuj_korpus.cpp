@@ -1,8 +1,9 @@
 // Writes the seed corpora that are not plain copies of data files: dumps of the read-back built
 // from models, cut into pieces of whole records, names files with the awkward names (their first
 // two kilobytes), scripts of the far end for the poll and the terminal (the language of
-// LaczeFuzz.h), port numbers with port files, scripts of the line for the monitor's decoder and
-// what the configurator sends the demo central. Every seed fits its target's -max_len.
+// LaczeFuzz.h), port numbers with port files, scripts of the line for the monitor's decoder,
+// what the configurator sends the demo central, and what a network line's far end sends. Every
+// seed fits its target's -max_len.
 //   generuj_korpus <source folder> <korpus folder>
 // The seeds in korpus/ were made with it; run it again only to remake them (it does not remove
 // seeds it no longer makes).
@@ -11,6 +12,7 @@
 #include "model/Teksty.h"
 #include "model/Ustawienia.h"
 #include "names/PlikNazw.h"
+#include "network/Telnet.h"
 #include "terminal/RamkaTerminala.h"
 #include "wspolne/Zrzut.h"
 
@@ -368,5 +370,40 @@ int main(int argc, char** argv) {
     zapisz("centrala", "po_bajcie_zegar",
            centrala(0x1A) + b({255, 19, 0, 105, 12, 30, 14, 5, 185}) + pytanie + b({255, 255}) +
                zIndeksem(RozkazNazwaStrefy, 0, PoleNazwy(QStringLiteral("A"))));
+
+    // The network line's far end (fuzz_siec.cpp): the settings byte (bit 0 telnet, bit 1 the
+    // negotiation from the input, bits 2..3 the bound: 12 the port's own), the size of the
+    // pieces, then the bytes.
+    {
+        const auto siec = [](int ustawienia, int kawalek, const QByteArray& bajty) {
+            return b({ustawienia, kawalek - 1}) + bajty;
+        };
+        QByteArray zgoda = b({255, 253, 44});
+        for (int p = Telnet::UstawPredkosc; p <= Telnet::UstawSterowanie; ++p)
+            zgoda += b({255, 250, 44, 100 + p}) +
+                     KodekTelnetu::koduj(KodekTelnetu::wartoscUstawienia(p, UstawieniaCentrali())) +
+                     b({255, 240});
+        const QByteArray ramka = RamkaRozkazu(RozkazNumerCentrali, 0) + b({255, 34, 0, 34});
+        zapisz("siec", "surowe_ramki", siec(12, 3, ramka + ramka));
+        zapisz("siec", "telnet_ff_podwojone", siec(13, 2, KodekTelnetu::koduj(ramka)));
+        zapisz("siec", "telnet_opcje_wsrod_danych",
+               siec(13, 5, b({1, 255, 251, 3,  2,   255, 253, 24,  3, 255, 241,
+                              4, 255, 250, 44, 107, 0,   255, 240, 5, 255, 255})));
+        zapisz("siec", "telnet_przerwana_podnegocjacja",
+               siec(13, 1,
+                    b({7, 255, 250, 44, 101, 0, 255, 65, 8, 255, 250, 1, 2, 255, 255, 3, 255, 240,
+                       9})));
+        zapisz("siec", "telnet_uzgodnienie_z_wejscia",
+               siec(15, 1, zgoda + KodekTelnetu::koduj(ramka)));
+        zapisz("siec", "telnet_odmowa_com_port", siec(15, 1, b({255, 254, 44})));
+        zapisz("siec", "telnet_ser2net_bez_urzadzenia",
+               siec(15, 1,
+                    b({255, 251, 3,   255, 253, 3,   255, 251, 1,   255, 254,
+                       1,   255, 253, 0,   255, 251, 0,   255, 253, 44}) +
+                        QByteArray("Device open failure: Value or file not found\r\n")));
+        zapisz("siec", "surowe_ponad_granice", siec(0, 200, QByteArray(100, 'x')));
+        zapisz("siec", "telnet_ponad_granice",
+               siec(5, 256, KodekTelnetu::koduj(QByteArray(80, char(255)))));
+    }
     return 0;
 }

@@ -31,7 +31,7 @@ const char* const UzytkownikSerwera = "postgres";
 // How long the tools may take before the server counts as not started: far more than they need
 // (about a second for initdb, a fraction of one for the start), for a loaded or sanitized build.
 constexpr int LimitInitdbMs = 120000;
-constexpr int LimitStartuMs = 30000;
+constexpr int LimitStartuMs = 60000;
 constexpr int LimitSqlMs = 60000;
 
 bool wykonywalny(const QString& sciezka) {

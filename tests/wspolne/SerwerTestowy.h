@@ -5,6 +5,7 @@
 // of a pseudo-terminal.
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -36,17 +38,72 @@ inline quint16 WolnyPort() {
     return ntohs(a.sin_port);
 }
 
-// Whether something listens on the port (a bind of it fails).
-inline bool KtosNasluchuje(quint16 port) {
-    const int g = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    const bool zajety = ::bind(g, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0;
-    ::close(g);
-    return zajety;
+// Whether a socket listens on the port of 127.0.0.1 (or of every address), as the kernel lists
+// it: the server's own readiness, seen without a connection that would take a client's place.
+inline bool Nasluchuje(quint16 port) {
+    const QByteArray koncowka = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const char* lista : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile plik(QString::fromLatin1(lista));
+        if (!plik.open(QIODevice::ReadOnly))
+            continue;
+        plik.readLine(); // the heading
+        for (QByteArray wiersz = plik.readLine(); !wiersz.isEmpty(); wiersz = plik.readLine()) {
+            const QList<QByteArray> pola = wiersz.simplified().split(' ');
+            // sl local_address rem_address st ...; 0A: listening.
+            if (pola.size() > 3 && pola[1].endsWith(koncowka) && pola[3] == "0A")
+                return true;
+        }
+    }
+    return false;
 }
+
+// A far end that never answers a connection: a listening socket whose queue of connections is
+// full (one connection made and never accepted), so that the system drops every further SYN and
+// a connect() waits for as long as it is let.
+class CzarnaDziura {
+public:
+    CzarnaDziura() {
+        gniazdo_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t d = sizeof a;
+        ::bind(gniazdo_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(gniazdo_, 0);
+        ::getsockname(gniazdo_, reinterpret_cast<sockaddr*>(&a), &d);
+        port_ = ntohs(a.sin_port);
+        // The queue of a backlog of 0 holds one: filled by a connection of its own, which the
+        // handshake completes without an accept().
+        wypelniacz_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::connect(wypelniacz_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    ~CzarnaDziura() {
+        ::close(wypelniacz_);
+        ::close(gniazdo_);
+    }
+    // Whether a further connection really hangs (a connect() still in progress after a while).
+    bool dziala(int ms = 100) const {
+        const int g = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port_);
+        const bool wisi = ::connect(g, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 &&
+                          errno == EINPROGRESS && [&] {
+                              pollfd p{g, POLLOUT, 0};
+                              return ::poll(&p, 1, ms) == 0;
+                          }();
+        ::close(g);
+        return wisi;
+    }
+    QString adres(const char* schemat = "tcp") const {
+        return QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(schemat)).arg(port_);
+    }
+
+private:
+    int gniazdo_ = -1, wypelniacz_ = -1;
+    quint16 port_ = 0;
+};
 
 class SerwerTestowy {
 public:
@@ -157,7 +214,7 @@ public:
             QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
     }
     // telnet: the accepter speaks telnet with RFC 2217; else raw TCP.
-    bool uruchom(const QString& urzadzenie, bool telnet) {
+    ::testing::AssertionResult uruchom(const QString& urzadzenie, bool telnet) {
         port_ = WolnyPort();
         return uruchomZ(QStringLiteral("connection: &linia\n"
                                        "    accepter: %1tcp,127.0.0.1,%2\n"
@@ -169,30 +226,42 @@ public:
                             .arg(urzadzenie),
                         port_);
     }
-    // A configuration as given; ready once something listens on sluchany.
-    bool uruchomZ(const QString& konfiguracja, quint16 sluchany) {
+    // A configuration as given; ready once its socket listens on sluchany. On a failure the
+    // result carries what ser2net said.
+    ::testing::AssertionResult uruchomZ(const QString& konfiguracja, quint16 sluchany) {
+        // Generous: a loaded machine (a sanitizer build, other tests beside it) starts it slowly.
+        constexpr int LimitStartuMs = 60000;
         const QString konf = katalog_.filePath(QStringLiteral("ser2net.yaml"));
         QFile plik(konf);
         if (!plik.open(QIODevice::WriteOnly))
-            return false;
+            return ::testing::AssertionFailure() << "cannot write " << konf.toStdString();
         plik.write(konfiguracja.toUtf8());
         plik.close();
         proces_.setProcessChannelMode(QProcess::MergedChannels);
         proces_.start(program(),
                       {QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("-c"), konf,
                        QStringLiteral("-P"), katalog_.filePath(QStringLiteral("ser2net.pid"))});
-        if (!proces_.waitForStarted(5000))
-            return false;
-        // Ready when it listens; a connection to see it would hold its one client slot.
-        const auto koniec = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < koniec) {
-            if (KtosNasluchuje(sluchany))
-                return true;
+        if (!proces_.waitForStarted(LimitStartuMs))
+            return ::testing::AssertionFailure()
+                   << "ser2net did not start: " << proces_.errorString().toStdString();
+        // Ready when its socket listens; a connection to see it would hold its one client slot.
+        const auto koniec =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(LimitStartuMs);
+        for (;;) {
+            if (Nasluchuje(sluchany))
+                return ::testing::AssertionSuccess();
             if (proces_.state() != QProcess::Running)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return ::testing::AssertionFailure()
+                       << "ser2net ended before it listened on port " << sluchany << ":\n"
+                       << dziennik().toStdString();
+            if (std::chrono::steady_clock::now() >= koniec)
+                return ::testing::AssertionFailure()
+                       << "ser2net did not listen on port " << sluchany << " within "
+                       << LimitStartuMs / 1000 << " s:\n"
+                       << dziennik().toStdString();
+            // Between two looks, the wait watches for its end.
+            proces_.waitForFinished(10);
         }
-        return false;
     }
     ~Ser2net() {
         if (proces_.state() != QProcess::NotRunning) {
@@ -203,10 +272,15 @@ public:
     QString adres(bool telnet) const {
         return QStringLiteral("%1://127.0.0.1:%2").arg(telnet ? "rfc2217" : "tcp").arg(port_);
     }
-    QByteArray dziennik() { return proces_.readAll(); }
+    // What it has said so far (its output and errors), kept: each call gives all of it.
+    QByteArray dziennik() {
+        dziennik_ += proces_.readAll();
+        return dziennik_;
+    }
 
 private:
     QTemporaryDir katalog_;
     QProcess proces_;
+    QByteArray dziennik_;
     quint16 port_ = 0;
 };
