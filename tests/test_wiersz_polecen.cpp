@@ -468,7 +468,8 @@ TEST_F(WierszPolecen, TheDemoCentralStoppedBySignalLeavesNothingBehind) {
                 p.waitForReadyRead(100);
                 bledy += QString::fromUtf8(p.readAllStandardError());
             }
-            ::kill(pid_t(p.processId()), SIGTERM);
+            if (p.processId() > 0 && bledy.contains(QStringLiteral("Trwa nadawanie")))
+                ::kill(pid_t(p.processId()), SIGTERM);
         });
     EXPECT_TRUE(bledy.contains(QStringLiteral("Trwa nadawanie"))) << bledy.toStdString();
     EXPECT_EQ(w.kod, 143) << (bledy + w.bledy).toStdString();
