@@ -21,15 +21,29 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+// Where a command's line is named, for a message about a line that does not open.
+const QString WskazowkaLinii =
+    QStringLiteral("Linię do centrali podaje --port N albo --urzadzenie ŚCIEŻKA (diz256 --help).");
 
 const QStringList Polecenia = {QStringLiteral("stan"),    QStringLiteral("nadaj"),
                                QStringLiteral("odczyt"),  QStringLiteral("porownaj"),
@@ -47,6 +61,28 @@ void naStdout(const QByteArray& b) {
     std::fflush(stdout);
 }
 
+// Signals reach the owner's thread through a pipe: the handler only writes the signal's number
+// to it (all a handler may safely do), and the event loop reads it between two steps.
+int potokSygnalow[2] = {-1, -1};
+volatile sig_atomic_t pierwszySygnal = 0;
+volatile sig_atomic_t wynikWypisany = 0;
+// What a second signal prints with --json before it ends the program at once, made before any
+// signal can come: one document per signal.
+QByteArray jsonNatychmiast[3];
+
+int kodSygnalu(int sygnal) { return 128 + sygnal; }
+
+int indeksSygnalu(int sygnal) { return sygnal == SIGINT ? 0 : sygnal == SIGTERM ? 1 : 2; }
+
+QString nazwaSygnalu(int sygnal) {
+    switch (sygnal) {
+    case SIGINT: return QStringLiteral("SIGINT");
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+    }
+    return QString::number(sygnal);
+}
+
 // Line breaks of the windows' message boxes as the terminal shows them.
 QString jakoWiersze(QString tekst) {
     tekst.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -54,13 +90,15 @@ QString jakoWiersze(QString tekst) {
 }
 
 // A message box of a conversation becomes a line on stderr; a question has no one to answer it
-// and counts as cancelled.
+// and counts as cancelled. The messages wait for the end of the command, which prints them with
+// its own outcome once: a conversation's message and its result often say the same thing.
 class DialogiWiersza : public Dialogi {
 public:
     Odpowiedz Komunikat(const QString& tekst, bool okIAnuluj) override {
-        naStderr(jakoWiersze(tekst) + QLatin1Char('\n'));
+        czekajace_ << jakoWiersze(tekst);
         return okIAnuluj ? Odpowiedz::Anuluj : Odpowiedz::Ok;
     }
+    QStringList wez() { return std::exchange(czekajace_, QStringList()); }
     bool PodajTekst(const QString&, const QString&, const QString&, QString&) override {
         return false;
     }
@@ -71,11 +109,136 @@ public:
     bool PlikDoZapisu(const OpisDialoguPliku&, QString&) override { return false; }
     void PytanieBezCzekania(const QString& tekst,
                             std::function<void(Odpowiedz)> odpowiedz) override {
-        naStderr(jakoWiersze(tekst) + QLatin1Char('\n'));
+        czekajace_ << jakoWiersze(tekst);
         if (odpowiedz)
             odpowiedz(Odpowiedz::Anuluj);
     }
+
+private:
+    QStringList czekajace_;
 };
+
+// The folder a file name is in, on the name's bytes.
+QByteArray folderNatywny(const QByteArray& n) {
+    const int k = int(n.lastIndexOf('/'));
+    return k < 0 ? QByteArray(".") : k == 0 ? QByteArray("/") : n.left(k);
+}
+
+// File names as the system gave them. A name that is valid UTF-8 (nearly every one) is used as Qt
+// gives it back. Another one would come back from Qt changed (its stray bytes as U+FFFD) and name
+// another file: it is read through a descriptor of its own (/proc/self/fd/N), and written under
+// a temporary name in its folder that is then renamed to it.
+class PlikiNatywne {
+public:
+    PlikiNatywne() = default;
+    PlikiNatywne(const PlikiNatywne&) = delete;
+    PlikiNatywne& operator=(const PlikiNatywne&) = delete;
+    ~PlikiNatywne() {
+        for (int fd : otwarte_)
+            ::close(fd);
+    }
+
+    static bool wierna(const QByteArray& n) { return QFile::encodeName(QFile::decodeName(n)) == n; }
+    static bool istnieje(const QByteArray& n) {
+        struct stat st {};
+        return ::stat(n.constData(), &st) == 0;
+    }
+
+    QString doOdczytu(const QByteArray& n) {
+        if (wierna(n))
+            return QFile::decodeName(n);
+        const int fd = ::open(n.constData(), O_RDONLY | O_CLOEXEC);
+        // Not there: the reader then tells it under the name as shown.
+        if (fd < 0)
+            return QFile::decodeName(n);
+        otwarte_.push_back(fd);
+        return QStringLiteral("/proc/self/fd/%1").arg(fd);
+    }
+
+    bool zapisz(const QByteArray& n, const std::function<bool(const QString&)>& zapis) {
+        if (wierna(n))
+            return zapis(QFile::decodeName(n));
+        const QByteArray nazwa = n.mid(n.lastIndexOf('/') + 1);
+        const int fd = ::open(folderNatywny(n).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const int kropka = int(nazwa.lastIndexOf('.'));
+        const QByteArray tymczasowa = ".diz256-" + QByteArray::number(qint64(::getpid())) + '-' +
+                                      QByteArray::number(++licznik_) +
+                                      (kropka > 0 && wierna(nazwa.mid(kropka)) ? nazwa.mid(kropka) : QByteArray());
+        const bool ok =
+            zapis(QStringLiteral("/proc/self/fd/%1/").arg(fd) + QString::fromLatin1(tymczasowa)) &&
+            ::renameat(fd, tymczasowa.constData(), fd, nazwa.constData()) == 0;
+        if (!ok)
+            ::unlinkat(fd, tymczasowa.constData(), 0);
+        ::close(fd);
+        return ok;
+    }
+
+private:
+    std::vector<int> otwarte_;
+    int licznik_ = 0;
+};
+
+// The names file beside a settings file, as SciezkaNazwDoUstawien names it, on the name's bytes.
+QByteArray nazwyObokNatywnie(QByteArray kwr) {
+    const int k = int(kwr.lastIndexOf('/'));
+    if (kwr.size() - k > 4 && kwr.right(4).toLower() == ".kwr")
+        kwr.chop(4);
+    return kwr + ".naz";
+}
+
+QByteArray zRozszerzeniemPdfNatywnie(const QByteArray& n) {
+    const int k = int(n.lastIndexOf('/'));
+    return n.size() - k > 4 && n.right(4).toLower() == ".pdf" ? n : n + ".pdf";
+}
+
+QString folderPliku(const QByteArray& n) { return QFile::decodeName(folderNatywny(n)); }
+
+// Why a file cannot be written where it is named, or nothing; nothing is written. Permissions are
+// not enough to go by (root passes them, and a read-only disk or /proc does not take a file
+// whatever they say): a file is made in the folder and removed at once.
+std::optional<QString> przeszkodaZapisu(const QByteArray& n) {
+    const QString nazwa = QFile::decodeName(n);
+    const QString folder = folderPliku(n);
+    const QString poczatek = QStringLiteral("Nie można zapisać pliku %1: ").arg(nazwa);
+    struct stat st {};
+    if (::stat(n.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return poczatek + QStringLiteral("to jest folder.");
+        if (!S_ISREG(st.st_mode))
+            return poczatek + QStringLiteral("to nie jest zwykły plik.");
+        if (::access(n.constData(), W_OK) != 0)
+            return poczatek + QStringLiteral("plik jest tylko do odczytu.");
+    }
+    const QByteArray f = folderNatywny(n);
+    if (::stat(f.constData(), &st) != 0)
+        return poczatek + (errno == ENOTDIR ? QStringLiteral("w ścieżce %1 jest plik, nie folder.")
+                                            : QStringLiteral("folder %1 nie istnieje."))
+                              .arg(folder);
+    if (!S_ISDIR(st.st_mode))
+        return poczatek + QStringLiteral("%1 nie jest folderem.").arg(folder);
+    const QByteArray proba = f + "/.diz256-proba-" + QByteArray::number(qint64(::getpid()));
+    const int fd = ::open(proba.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int blad = errno;
+        switch (blad) {
+        case EACCES:
+        case EPERM:
+            return poczatek + QStringLiteral("brak prawa zapisu w folderze %1.").arg(folder);
+        case EROFS:
+            return poczatek + QStringLiteral("folder %1 jest tylko do odczytu.").arg(folder);
+        case ENOSPC:
+        case EDQUOT:
+            return poczatek + QStringLiteral("brak miejsca na dysku (folder %1).").arg(folder);
+        default:
+            return poczatek + QStringLiteral("folder %1 nie przyjmuje nowych plików.").arg(folder);
+        }
+    }
+    ::close(fd);
+    ::unlink(proba.constData());
+    return std::nullopt;
+}
 
 // The progress of a names or terminal run, as a percentage on a terminal.
 class WidokWiersza : public WidokNazw {
@@ -140,8 +303,29 @@ public:
 
     int kod() const { return kod_; }
 
+    // A signal (Ctrl-C, SIGTERM, SIGHUP): the conversation is stopped as the stop button stops
+    // it, and the command ends when it has ended, journalled, with the signal's exit code.
+    // Nothing that has not started yet is started.
+    void przerwij(int sygnal) {
+        if (zakonczone_ || sygnal_ != 0)
+            return;
+        sygnal_ = sygnal;
+        widok_.zakoncz();
+        if (!silnik_) {
+            koniec(WyjscieSukces, QStringLiteral("Niczego nie wysłano do centrali."));
+            return;
+        }
+        if (rozmowaZlecona_)
+            naStderr(QStringLiteral("Przerwano (%1): rozmowa z centralą kończy się…\n")
+                         .arg(nazwaSygnalu(sygnal)));
+        silnik_->przerwij();
+    }
+
     void start() {
         wynik_[QStringLiteral("polecenie")] = o_.polecenie;
+        // What the command writes is checked before anything is read or sent.
+        if (!wyjsciaZapisywalne())
+            return;
         if (o_.polecenie == QStringLiteral("raport")) {
             raport();
             return;
@@ -163,6 +347,14 @@ public:
         silnik_ = std::make_unique<Silnik>(std::move(z));
         connect(silnik_.get(), &Silnik::procent, this,
                 [this](const QString& t) { widok_.procent(t); });
+        // One line when the transfer starts, on a terminal or not: a log shows how far it got.
+        connect(silnik_.get(), &Silnik::stanZmieniony, this, [this](const StanSilnika& s) {
+            if (poczatekPokazany_ || !s.trwaTransfer() || s.rozmowa == Rozmowa::Otwarcie)
+                return;
+            poczatekPokazany_ = true;
+            widok_.zakoncz();
+            naStderr(QStringLiteral("Trwa %1…\n").arg(OpisRozmowy(s.rozmowa)));
+        });
         silnik_->ustawWidokNazw(&widok_);
         if (!urzadzenie_.isEmpty())
             silnik_->ustawUrzadzenieZastepcze(urzadzenie_);
@@ -178,17 +370,38 @@ public:
     }
 
 private:
-    void koniec(int kod, const QString& komunikat = QString()) {
+    void koniec(int kod, QString komunikat = QString()) {
+        if (zakonczone_)
+            return;
+        zakonczone_ = true;
         widok_.zakoncz();
+        if (sygnal_ != 0) {
+            kod = 128 + sygnal_;
+            komunikat = QStringLiteral("Przerwano sygnałem %1.").arg(nazwaSygnalu(sygnal_)) +
+                        (komunikat.isEmpty() ? QString() : QLatin1Char(' ') + komunikat);
+            wynik_[QStringLiteral("przerwano")] = true;
+            wynik_[QStringLiteral("sygnal")] = nazwaSygnalu(sygnal_);
+        }
         kod_ = kod;
-        if (!komunikat.isEmpty())
-            naStderr(jakoWiersze(komunikat) + QLatin1Char('\n'));
+        komunikat = jakoWiersze(komunikat);
+        // The conversation's messages, each once, and the outcome unless one of them said it.
+        bool powiedziane = false;
+        for (const QString& m : dialogi_.wez()) {
+            if (m.isEmpty() || (!komunikat.isEmpty() && komunikat.contains(m)))
+                continue;
+            powiedziane = powiedziane || (!komunikat.isEmpty() && m.contains(komunikat));
+            naStderr(m + QLatin1Char('\n'));
+        }
+        if (!komunikat.isEmpty() && !powiedziane)
+            naStderr(komunikat + QLatin1Char('\n'));
         if (o_.json) {
             wynik_[QStringLiteral("kod")] = kod;
-            wynik_[QStringLiteral("wynik")] = slowoWyniku(kod);
+            wynik_[QStringLiteral("wynik")] = sygnal_ != 0 ? QStringLiteral("przerwano") : slowoWyniku(kod);
             if (!komunikat.isEmpty())
-                wynik_[QStringLiteral("komunikat")] = jakoWiersze(komunikat);
+                wynik_[QStringLiteral("komunikat")] = komunikat;
             wynik_[QStringLiteral("pliki")] = pliki_;
+            // A second signal from here on prints nothing more: this is the run's one document.
+            wynikWypisany = 1;
             naStdout(QJsonDocument(wynik_).toJson(QJsonDocument::Compact) + '\n');
         }
         // The engine ends its conversation and closes the port before the loop ends.
@@ -199,26 +412,52 @@ private:
         const QString& p = o_.polecenie;
         model_ = std::make_shared<Konfiguracja>();
         if (p == QStringLiteral("nadaj") || p == QStringLiteral("porownaj")) {
-            const WynikWczytaniaUstawien u = WczytajUstawieniaZPliku(*model_, o_.plik);
+            const WynikWczytaniaUstawien u =
+                WczytajUstawieniaZPliku(*model_, natywne_.doOdczytu(plikNatywny()));
             if (!u.pelny()) {
                 koniec(WyjscieZleArgumenty, KomunikatWczytaniaUstawien(u, o_.plik));
                 return false;
             }
             // The names file beside it, when there is one, goes into the history with it.
-            const QString naz = SciezkaNazwDoUstawien(o_.plik);
-            if (QFileInfo::exists(naz) && !wczytajNazwy(naz))
+            const QByteArray naz = nazwyObokNatywnie(plikNatywny());
+            if (PlikiNatywne::istnieje(naz) && !wczytajNazwy(naz))
                 return false;
         } else if (p == QStringLiteral("nazwy") || p == QStringLiteral("terminal")) {
-            if (!wczytajNazwy(o_.plik))
+            if (!wczytajNazwy(plikNatywny()))
                 return false;
         }
         return true;
     }
 
-    bool wczytajNazwy(const QString& sciezka) {
+    QByteArray plikNatywny() const {
+        return o_.plikNatywny.isEmpty() ? QFile::encodeName(o_.plik) : o_.plikNatywny;
+    }
+    QByteArray pdfNatywny() const {
+        return zRozszerzeniemPdfNatywnie(o_.pdfNatywny.isEmpty() ? QFile::encodeName(o_.pdf)
+                                                                 : o_.pdfNatywny);
+    }
+
+    // The files the command writes, before the line is opened: a read-back of half a minute
+    // that ends in a file it cannot write is half a minute lost.
+    bool wyjsciaZapisywalne() {
+        QList<QByteArray> wyjscia;
+        if (o_.polecenie == QStringLiteral("odczyt"))
+            wyjscia << plikNatywny() << nazwyObokNatywnie(plikNatywny());
+        else if (o_.polecenie == QStringLiteral("raport"))
+            wyjscia << pdfNatywny();
+        for (const QByteArray& w : wyjscia)
+            if (const std::optional<QString> p = przeszkodaZapisu(w)) {
+                koniec(WyjscieZleArgumenty, *p + QStringLiteral(" Niczego nie odczytano ani nie wysłano."));
+                return false;
+            }
+        return true;
+    }
+
+    bool wczytajNazwy(const QByteArray& natywna) {
+        const QString sciezka = natywne_.doOdczytu(natywna);
         const WynikWczytaniaNazw n = WczytajNazwyZPliku(*model_, sciezka);
         if (!n.rekordyKompletne) {
-            koniec(WyjscieZleArgumenty, KomunikatOdczytuNazw(n, sciezka));
+            koniec(WyjscieZleArgumenty, KomunikatOdczytuNazw(n, QFile::decodeName(natywna)));
             return false;
         }
         ZastosujZnacznikiZmian(*model_, n.znacznikiZmian);
@@ -236,7 +475,7 @@ private:
                 zegar_);
             pokaz_->ustawBezOpoznien(o_.bezOpoznien);
             if (o_.trybPobierania)
-                pokaz_->ustawTrybPobierania(true);
+                pokaz_->ustawTrybPobierania(*o_.trybPobierania);
             if (!pokaz_->dziala()) {
                 koniec(WyjscieBrakCentrali,
                        QStringLiteral("Nie można uruchomić centrali pokazowej."));
@@ -428,7 +667,7 @@ private:
 
     // A transfer's version and journal entry for the register, as the windows leave them: first
     // to the outbox beside the journal, then, with everything that waits there, to the register.
-    void doRejestru(const WynikRozmowy& w, const WpisDziennika& wpis) {
+    void doRejestru(const WynikRozmowy& w, const WpisDziennika& wpis, bool potwierdzony) {
         const UstawieniaRejestru u = ustawieniaRejestru();
         std::optional<PozycjaKolejki> p = PozycjaZTransferu(w, wpis, NazwaUzytkownika());
         if (!p)
@@ -445,7 +684,7 @@ private:
         }
         p->numerPortu = port_;
         p->urzadzenie = urzadzenie_;
-        p->numerPotwierdzony = !w.numerCentrali.trimmed().isEmpty();
+        p->numerPotwierdzony = potwierdzony;
         if (p->numerCentrali.isEmpty() && !p->centralaId)
             return;
         KolejkaRejestru kolejka(katalogi_.praca);
@@ -609,25 +848,69 @@ private:
     }
 
     // Why the line did not open, in words for the user.
-    QString przyczynaBrakuLinii() const {
-        const QString u = urzadzenieLinii();
+    QString przyczynaBrakuLinii(const QString& u) const {
         if (JestAdresemSieciowym(u)) {
             const QString blad = silnik_->stan().bladLinii;
             return blad.isEmpty() ? QStringLiteral("Nie można połączyć się z %1.").arg(u)
                                   : blad;
         }
-        if (const std::optional<QString> t =
-                KomunikatBrakuPortu(ZbadajPort(u, SrodowiskoTegoProgramu())))
+        if (const std::optional<QString> t = nieJestPortem(u))
             return *t;
-        return QStringLiteral("Nie można otworzyć portu %1 (%2).").arg(port_).arg(u);
+        if (const std::optional<QString> t =
+                KomunikatBrakuPortu(ZbadajPort(u, SrodowiskoTegoProgramu()), WskazowkaLinii))
+            return *t;
+        const QString blad = silnik_->stan().bladLinii;
+        return blad.isEmpty() ? QStringLiteral("Nie można otworzyć urządzenia %1.").arg(u)
+                              : QStringLiteral("Nie można otworzyć urządzenia %1: %2").arg(u, blad);
+    }
+
+    // A path that is there but is no serial port (a file, a folder, /dev/null): said as such,
+    // rather than which programs hold it open.
+    static std::optional<QString> nieJestPortem(const QString& u) {
+        const QByteArray n = QFile::encodeName(u);
+        struct stat st {};
+        if (::stat(n.constData(), &st) != 0)
+            return std::nullopt;
+        QString co;
+        if (S_ISDIR(st.st_mode)) {
+            co = QStringLiteral("%1 to folder, nie port szeregowy.");
+        } else if (S_ISREG(st.st_mode)) {
+            co = QStringLiteral("%1 to zwykły plik, nie port szeregowy.");
+        } else if (S_ISCHR(st.st_mode)) {
+            const int fd = ::open(n.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                return std::nullopt;
+            const bool terminal = ::isatty(fd) == 1;
+            ::close(fd);
+            if (terminal)
+                return std::nullopt;
+            co = QStringLiteral("%1 nie jest portem szeregowym.");
+        } else {
+            co = QStringLiteral("%1 nie jest portem szeregowym.");
+        }
+        return co.arg(u) + QLatin1Char('\n') + WskazowkaLinii;
+    }
+
+    // The number of the central the transfer is filed under: the one it said, else the one the
+    // command names (--centrala, or the register's for --obiekt); empty when none.
+    QString numerNazwany() const {
+        if (!o_.centrala.isEmpty())
+            return o_.centrala;
+        return centralaObiektu_ ? centralaObiektu_->numer : QString();
     }
 
     void poOtwarciu() {
         const StanSilnika& s = silnik_->stan();
+        // The opening's only message says the download mode, which the command tells its way.
+        dialogi_.wez();
         wynik_[QStringLiteral("centrala")] = s.numerCentrali;
         wynik_[QStringLiteral("tryb")] = slowoLinii(s.linia);
+        if (sygnal_ != 0) {
+            koniec(WyjscieSukces, QStringLiteral("Niczego nie wysłano do centrali."));
+            return;
+        }
         if (s.linia == StanLinii::BrakLinii) {
-            koniec(WyjscieBrakCentrali, przyczynaBrakuLinii());
+            koniec(WyjscieBrakCentrali, przyczynaBrakuLinii(urzadzenieLinii()));
             return;
         }
         if (s.linia == StanLinii::Obca) {
@@ -646,6 +929,16 @@ private:
         // Nothing goes to a central that is not the one meant.
         if (!centralaObiektuPotwierdzona(s.numerCentrali))
             return;
+        if (!o_.centrala.isEmpty()) {
+            wynik_[QStringLiteral("numer_potwierdzony")] = s.numerCentrali == o_.centrala;
+            if (!s.numerCentrali.isEmpty() && s.numerCentrali != o_.centrala) {
+                koniec(WyjscieBrakCentrali,
+                       QStringLiteral("Na linii odpowiada centrala nr %1, a podano --centrala %2. "
+                                      "Niczego nie wysłano.")
+                           .arg(s.numerCentrali, o_.centrala));
+                return;
+            }
+        }
         if (o_.polecenie != QStringLiteral("stan") && !numerJednoznaczny(s.numerCentrali))
             return;
         if (o_.polecenie == QStringLiteral("stan")) {
@@ -688,15 +981,27 @@ private:
                 *wynik = RozmowaTerminala(k, model, wybor);
             };
         }
+        rozmowaZlecona_ = true;
         silnik_->zlec(rodzaj, std::move(praca), [this, wynik] { poRozmowie(*wynik); });
     }
 
-    void poRozmowie(const WynikRozmowy& w) {
+    void poRozmowie(const WynikRozmowy& wynik) {
         widok_.zakoncz();
+        // A central in its download mode says no number: the transfer is filed under the one the
+        // command names, and the result says it was named, not confirmed.
+        WynikRozmowy w = wynik;
+        const bool potwierdzony = !w.numerCentrali.trimmed().isEmpty();
+        if (!potwierdzony && !numerNazwany().isEmpty()) {
+            w.numerCentrali = numerNazwany();
+            wynik_[QStringLiteral("numer_potwierdzony")] = false;
+        }
+        const bool przerwana = w.przerwano || sygnal_ != 0;
         wynik_[QStringLiteral("centrala")] = w.numerCentrali;
         wynik_[QStringLiteral("ramki_bez_odpowiedzi")] = w.wpis.ramkiBezOdpowiedzi;
         wynik_[QStringLiteral("czas_ms")] = double(w.wpis.czasTrwaniaMs);
         wynik_[QStringLiteral("tryb")] = slowoLinii(silnik_->stan().linia);
+        if (w.przerwano)
+            wynik_[QStringLiteral("przerwano")] = true;
         // Journalled as the windows journal it: a transfer that began, with its snapshot.
         if (w.rozpoczeta) {
             WpisDziennika wpis = w.wpis;
@@ -712,27 +1017,41 @@ private:
                 naStderr(QStringLiteral("Nie można zapisać dziennika: %1\n")
                              .arg(QDir::toNativeSeparators(ewidencja_.sciezkaDziennika())));
             // The register of sites gets its version as the windows' transfers give it.
-            doRejestru(w, wpis);
+            doRejestru(w, wpis, potwierdzony);
         }
         const QString& p = o_.polecenie;
-        if (p == QStringLiteral("odczyt") && w.model) {
-            // What was read: the settings file and the names file beside it.
+        // The windows' advice after a failed read is about the editor; here a file is at stake.
+        QString komunikat = w.niepowodzenie;
+        if ((p == QStringLiteral("odczyt") || p == QStringLiteral("porownaj")) && !komunikat.isEmpty())
+            komunikat = komunikat.section(QStringLiteral("\r\n\r\n"), 0, 0).trimmed() +
+                        QLatin1Char('\n') +
+                        (p == QStringLiteral("odczyt")
+                             ? QStringLiteral("Pliku %1 nie zapisano. Centrala zachowuje swoją "
+                                              "konfigurację; odczyt niczego w niej nie zmienia.")
+                                   .arg(o_.plik)
+                             : QStringLiteral("Odczyt niczego nie zmienia w centrali."));
+        // What was read, whole and not stopped: the settings file and the names file beside it.
+        if (p == QStringLiteral("odczyt") && w.model && w.pomyslnie && !przerwana) {
             Konfiguracja odczytana = *w.model;
-            const QString naz = SciezkaNazwDoUstawien(o_.plik);
-            if (!ZapiszUstawienia(odczytana, o_.plik)) {
-                koniec(WyjscieZleArgumenty,
-                       QStringLiteral("Nie można zapisać pliku %1.").arg(o_.plik));
-                return;
+            const QByteArray kwr = plikNatywny();
+            const QByteArray naz = nazwyObokNatywnie(kwr);
+            for (const QByteArray& plik : {kwr, naz}) {
+                const bool ok = natywne_.zapisz(plik, [&](const QString& sciezka) {
+                    return plik == kwr ? ZapiszUstawienia(odczytana, sciezka)
+                                       : ZapiszPlikNazw(odczytana, sciezka);
+                });
+                if (!ok) {
+                    koniec(WyjscieZleArgumenty, QStringLiteral("Nie można zapisać pliku %1.")
+                                                    .arg(QFile::decodeName(plik)));
+                    return;
+                }
+                pliki_.append(QFile::decodeName(plik));
             }
-            pliki_.append(o_.plik);
-            if (!ZapiszPlikNazw(odczytana, naz)) {
-                koniec(WyjscieZleArgumenty, QStringLiteral("Nie można zapisać pliku %1.").arg(naz));
-                return;
-            }
-            pliki_.append(naz);
         }
+        bool rozne = false;
         if (p == QStringLiteral("porownaj") && w.porownanie && w.odczyt.przyjety) {
             const QStringList linie = LiniePorownania(w.porownanie->porownanie);
+            rozne = !w.porownanie->porownanie.roznice.isEmpty();
             if (o_.json)
                 wynik_[QStringLiteral("roznice")] = QJsonArray::fromStringList(linie);
             else
@@ -743,19 +1062,33 @@ private:
             kod = WyjscieBrakCentrali;
         else if (!w.pomyslnie)
             kod = WyjscieNieudanyTransfer;
-        QString komunikat = w.niepowodzenie;
-        if (komunikat.isEmpty() && kod != WyjscieSukces)
+        else if (rozne)
+            kod = WyjscieRozne;
+        if (komunikat.isEmpty() && kod != WyjscieSukces && kod != WyjscieRozne)
             komunikat = w.wpis.wynik;
-        if (kod == WyjscieSukces && !o_.json && p != QStringLiteral("porownaj"))
-            naStderr(jakoWiersze(w.wpis.wynik) + QLatin1Char('\n'));
-        else if (kod == WyjscieSukces && p == QStringLiteral("porownaj"))
+        if (kod == WyjscieSukces && p != QStringLiteral("porownaj") && !o_.json)
+            komunikat = naTerminal(w.wpis.wynik);
+        else if (kod == WyjscieSukces || kod == WyjscieRozne)
             komunikat.clear();
+        // A terminal that did not open is told as a line of the command's is.
+        if (p == QStringLiteral("terminal") && !w.terminal.portOtwarty) {
+            dialogi_.wez();
+            komunikat = przyczynaBrakuLinii(UrzadzenieLinii(katalogi_.praca, terminalPort_, urzadzenie_)) +
+                        QStringLiteral("\nNic nie zostało wysłane do terminala.");
+        }
         koniec(kod, komunikat);
+    }
+
+    // A status text of the windows as a terminal shows it: the date and the time of a read-back
+    // ("14.12.2026 , 11:10:07", the status line's own form) without the space before the comma.
+    static QString naTerminal(QString tekst) {
+        static const QRegularExpression data(QStringLiteral("(\\d{2}\\.\\d{2}\\.\\d{4}) , "));
+        return tekst.replace(data, QStringLiteral("\\1, "));
     }
 
     void raport() {
         Konfiguracja k;
-        const WynikWczytaniaUstawien u = WczytajUstawieniaZPliku(k, o_.plik);
+        const WynikWczytaniaUstawien u = WczytajUstawieniaZPliku(k, natywne_.doOdczytu(plikNatywny()));
         if (!u.pelny()) {
             koniec(WyjscieZleArgumenty, KomunikatWczytaniaUstawien(u, o_.plik));
             return;
@@ -763,8 +1096,8 @@ private:
         const QDateTime chwila = zegar_.czasLokalny();
         const Dokument d = DokumentRaportu(
             LinieRaportu(k, PolaZModelu(k), NaglowekNa(QString(), chwila)), QString(), chwila);
-        const QString pdf = ZRozszerzeniemPdf(o_.pdf);
-        if (!ZapiszDokumentPdf(pdf, d)) {
+        const QString pdf = QFile::decodeName(pdfNatywny());
+        if (!natywne_.zapisz(pdfNatywny(), [&d](const QString& sciezka) { return ZapiszDokumentPdf(sciezka, d); })) {
             koniec(WyjscieZleArgumenty, QStringLiteral("Nie można zapisać pliku %1.").arg(pdf));
             return;
         }
@@ -793,19 +1126,174 @@ private:
     int kod_ = WyjscieSukces;
     QJsonObject wynik_;
     QJsonArray pliki_;
+    PlikiNatywne natywne_;
+    int sygnal_ = 0;              // the signal that stopped the command; 0: none
+    bool zakonczone_ = false;     // the outcome is told; the loop ends
+    bool rozmowaZlecona_ = false; // the transfer is queued or runs
+    bool poczatekPokazany_ = false;
 };
 
 } // namespace
 
-bool JestPoleceniemWiersza(const QString& pierwszy) {
-    return Polecenia.contains(pierwszy) || pierwszy == QStringLiteral("--help") ||
-           pierwszy == QStringLiteral("-h") || pierwszy == QStringLiteral("pomoc");
+namespace {
+
+// Which commands an option belongs to.
+enum : unsigned {
+    NaStan = 1u << 0,
+    NaNadaj = 1u << 1,
+    NaOdczyt = 1u << 2,
+    NaPorownaj = 1u << 3,
+    NaNazwy = 1u << 4,
+    NaTerminal = 1u << 5,
+    NaRaport = 1u << 6,
+    NaRejestr = 1u << 7,
+    NaLinie = NaStan | NaNadaj | NaOdczyt | NaPorownaj | NaNazwy | NaTerminal,
+    NaTransfer = NaNadaj | NaOdczyt | NaPorownaj | NaNazwy | NaTerminal,
+    NaKazde = 0xFFu,
+};
+
+struct OpisOpcji {
+    const char* nazwa;
+    bool zWartoscia;
+    unsigned polecenia;
+};
+
+// Every option of the command line. The register's server is named for rejestr, and for the
+// commands that reach the register (--obiekt, a transfer's version).
+const OpisOpcji OpcjeWierszaPolecen[] = {
+    {"--help", false, NaKazde},
+    {"-h", false, NaKazde},
+    {"--json", false, NaKazde},
+    {"--port", true, NaLinie},
+    {"--urzadzenie", true, NaLinie},
+    {"--obiekt", true, NaLinie},
+    {"--inna-centrala", false, NaLinie},
+    {"--centrala", true, NaTransfer},
+    {"--centrala-pokazowa", false, NaLinie},
+    {"--bez-opoznien", false, NaLinie},
+    {"--tryb-downloadingu", false, NaLinie},
+    {"--bez-trybu-downloadingu", false, NaLinie},
+    {"--serwer", true, NaLinie | NaRejestr},
+    {"--port-serwera", true, NaLinie | NaRejestr},
+    {"--baza", true, NaLinie | NaRejestr},
+    {"--uzytkownik", true, NaLinie | NaRejestr},
+    {"--sslmode", true, NaLinie | NaRejestr},
+    {"--ca", true, NaLinie | NaRejestr},
+    {"--sql", false, NaRejestr},
+    {"--pdf", true, NaRaport},
+    {"--strefy", false, NaTerminal},
+    {"--linie", false, NaTerminal},
+    {"--grupy", false, NaTerminal},
+    {"--alarmy", false, NaTerminal},
+    {"--wszystkie", false, NaTerminal},
+    {"--predkosc", true, NaTerminal},
+    {"--port-terminala", true, NaTerminal},
+};
+
+const OpisOpcji* opisOpcji(const QString& nazwa) {
+    for (const OpisOpcji& o : OpcjeWierszaPolecen)
+        if (nazwa == QLatin1String(o.nazwa))
+            return &o;
+    return nullptr;
+}
+
+unsigned bitPolecenia(const QString& polecenie) {
+    const int i = Polecenia.indexOf(polecenie);
+    return i < 0 ? 0u : 1u << i;
+}
+
+// Polish letters as their plain ones: "porównaj" is a slip for "porownaj".
+QString bezZnakowDiakrytycznych(const QString& s) {
+    static const QString z = QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+    static const QString na = QStringLiteral("acelnoszzACELNOSZZ");
+    QString w = s;
+    for (QChar& c : w) {
+        const int i = z.indexOf(c);
+        if (i >= 0)
+            c = na[i];
+    }
+    return w.toLower();
+}
+
+// Edits between two words: a letter added, dropped, changed, or two neighbours swapped.
+int odleglosc(const QString& a, const QString& b) {
+    const int n = int(a.size()), m = int(b.size());
+    std::vector<std::vector<int>> d(size_t(n + 1), std::vector<int>(size_t(m + 1)));
+    for (int i = 0; i <= n; ++i)
+        d[size_t(i)][0] = i;
+    for (int j = 0; j <= m; ++j)
+        d[0][size_t(j)] = j;
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= m; ++j) {
+            const size_t I = size_t(i), J = size_t(j);
+            const int koszt = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[I][J] = std::min({d[I - 1][J] + 1, d[I][J - 1] + 1, d[I - 1][J - 1] + koszt});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[I][J] = std::min(d[I][J], d[I - 2][J - 2] + 1);
+        }
+    return d[size_t(n)][size_t(m)];
+}
+
+} // namespace
+
+QString NajblizszeSlowo(const QString& slowo, const QStringList& slowa) {
+    const QString s = bezZnakowDiakrytycznych(slowo);
+    QString najblizsze;
+    int najmniej = 3;
+    for (const QString& k : slowa) {
+        const int d = odleglosc(s, bezZnakowDiakrytycznych(k));
+        if (d < najmniej && 2 * d <= int(s.size())) {
+            najmniej = d;
+            najblizsze = k;
+        }
+    }
+    return najblizsze;
+}
+
+bool SaOpcjamiOkien(const QStringList& a) {
+    // Qt's options for a program with windows (QGuiApplication's and QApplication's), with one
+    // dash or two; those with a value take it as the next argument, or after "=".
+    static const QStringList zWartoscia = {
+        QStringLiteral("platform"),     QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("session"),
+        QStringLiteral("display"),      QStringLiteral("geometry"),
+        QStringLiteral("name"),         QStringLiteral("title"),
+        QStringLiteral("style"),        QStringLiteral("stylesheet"),
+        QStringLiteral("qmljsdebugger"), QStringLiteral("dialogs"),
+        QStringLiteral("fontengine")};
+    static const QStringList bezWartosci = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                            QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                            QStringLiteral("sync")};
+    for (int i = 0; i < a.size(); ++i) {
+        const QString& s = a[i];
+        if (s == QStringLiteral("--centrala-pokazowa"))
+            continue;
+        if (!s.startsWith(QLatin1Char('-')) || s == QStringLiteral("-") || s == QStringLiteral("--"))
+            return false;
+        QString nazwa = s.mid(s.startsWith(QStringLiteral("--")) ? 2 : 1);
+        const int rownasie = nazwa.indexOf(QLatin1Char('='));
+        if (rownasie >= 0) {
+            if (!zWartoscia.contains(nazwa.left(rownasie)))
+                return false;
+            continue;
+        }
+        if (bezWartosci.contains(nazwa))
+            continue;
+        if (!zWartoscia.contains(nazwa) || i + 1 >= a.size())
+            return false;
+        ++i;
+    }
+    return true;
 }
 
 QString PomocWiersza() {
     return QStringLiteral(
-        "Użycie: diz256 [POLECENIE [OPCJE]]\n"
-        "Bez polecenia uruchamia okna konfiguratora.\n"
+        "Użycie: diz256 [POLECENIE [OPCJE] [--] [PLIK]]\n"
+        "Bez argumentów uruchamia okna konfiguratora; także z samymi opcjami okien:\n"
+        "--centrala-pokazowa i opcjami Qt (-platform NAZWA, -display EKRAN, -style STYL,\n"
+        "-reverse...). Inne argumenty to polecenie: nieznane kończy się kodem 2.\n"
         "\n"
         "Polecenia:\n"
         "  stan                  otwiera linię, rozpoznaje centralę i pyta ją o stan:\n"
@@ -825,6 +1313,8 @@ QString PomocWiersza() {
         "                        superużytkownik serwera): grupy diz256_administrator,\n"
         "                        diz256_instalator i diz256_odczyt, ich uprawnienia,\n"
         "                        tabele rejestru; z --sql tylko wypisuje SQL\n"
+        "Plik, do którego polecenie pisze (odczyt, raport), sprawdza się przed rozmową\n"
+        "z centralą: folder musi istnieć i przyjmować zapis.\n"
         "\n"
         "Linia do centrali (jedna z czterech; bez żadnej: port wybrany w oknach programu):\n"
         "  --port N              port N, jak w oknach (mapa UrzadzeniaCOM.cfg, /dev/ttyS<N-1>)\n"
@@ -838,7 +1328,18 @@ QString PomocWiersza() {
         "  --inna-centrala       z --obiekt: mimo innego numeru centrali działaj dalej\n"
         "  --centrala-pokazowa   wbudowana centrala pokazowa (do prób i testów)\n"
         "  --bez-opoznien        centrala pokazowa odpowiada bez tempa 2400 bodów\n"
-        "  --tryb-downloadingu   centrala pokazowa w opcji Downloadingu (jak z klawiatury)\n"
+        "  --tryb-downloadingu   centrala pokazowa w opcji Downloadingu (jak z klawiatury);\n"
+        "                        pamięta to do następnych uruchomień\n"
+        "  --bez-trybu-downloadingu\n"
+        "                        centrala pokazowa poza opcją Downloadingu\n"
+        "\n"
+        "Numer centrali:\n"
+        "  --centrala NNNN       centrala na linii ma numer NNNN (cztery cyfry); dziennik\n"
+        "                        i historia zapisują transfer pod tym numerem. Centrala\n"
+        "                        poza opcją Downloadingu podaje swój numer (inny niż NNNN:\n"
+        "                        niczego nie wysłano, kod 3); w opcji Downloadingu nie\n"
+        "                        podaje go wcale, więc bez --centrala i bez --obiekt\n"
+        "                        transfer trafia do historii „nieznana”\n"
         "\n"
         "Opcje terminala (polecenie terminal):\n"
         "  --strefy --linie --grupy --alarmy   co wysłać (bez żadnej: wszystkie rodzaje)\n"
@@ -856,74 +1357,172 @@ QString PomocWiersza() {
         "  --ca PLIK             certyfikat urzędu (CA), którym sprawdza się serwer\n"
         "\n"
         "Inne:\n"
-        "  --json                jeden wynik w JSON na standardowym wyjściu\n"
+        "  --json                jeden wynik w JSON na standardowym wyjściu, także przy\n"
+        "                        błędzie (z kodem wyjścia i komunikatem)\n"
         "  --help                ten opis\n"
+        "  --                    koniec opcji: dalej już tylko polecenie i plik\n"
+        "Wartość opcji to następny argument albo to, co po „=”: --pdf=-raport.pdf.\n"
+        "Następny argument zaczynający się od „-” nie jest wartością, tylko błędem.\n"
+        "Opcja, która nie dotyczy polecenia, jest błędem (kod 2).\n"
         "\n"
         "Kody wyjścia:\n"
-        "  0  sukces\n"
+        "  0  sukces (porownaj: konfiguracje są takie same)\n"
         "  1  transfer nieudany (centrala odmówiła, nie odpowiedziała na ramkę, odczyt błędny)\n"
         "  2  złe argumenty albo plik, którego nie można odczytać lub zapisać\n"
         "  3  brak linii (port się nie otwiera, jest zajęty) albo centrala milczy lub nie jest\n"
         "     w opcji Downloadingu; z --obiekt także: rejestr obiektów nie odpowiada albo\n"
         "     centrala podała inny numer niż w rejestrze\n"
+        "  4  porownaj: konfiguracja centrali różni się od pliku\n"
+        "  129, 130, 143\n"
+        "     przerwano sygnałem SIGHUP, SIGINT (Ctrl-C) albo SIGTERM: rozmowa z centralą\n"
+        "     kończy się jak przyciskiem przerwania, dziennik zapisuje przerwanie i czas\n"
+        "     trwania; drugi sygnał kończy program od razu (z tym samym kodem)\n"
         "Transfer udany z centralą, którą zna rejestr obiektów, dodaje do niego swoją\n"
         "wersję (gdy rejestr nie odpowiada: czeka ona w kolejce na tym komputerze).\n");
 }
 
-std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad) {
+std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad,
+                                            const QList<QByteArray>& natywne) {
     OpcjeWiersza o;
     if (a.isEmpty()) {
         blad = QStringLiteral("Brak polecenia.");
         return std::nullopt;
     }
-    int linii = 0;
-    bool rodzaj = false;
+    const auto natywny = [&](int i, int pominac = 0) {
+        return i < natywne.size() ? natywne[i].mid(pominac) : QFile::encodeName(a[i].mid(pominac));
+    };
+    struct Podana {
+        const OpisOpcji* opis;
+        QString nazwa, wartosc;
+        QByteArray wartoscNatywna;
+    };
+    QList<Podana> podane;
+    bool koniecOpcji = false;
     for (int i = 0; i < a.size(); ++i) {
         const QString& s = a[i];
-        const auto wartosc = [&](QString& cel) {
-            if (i + 1 >= a.size()) {
-                blad = QStringLiteral("Opcja %1 wymaga wartości.").arg(s);
-                return false;
+        if (!koniecOpcji && s == QStringLiteral("--")) {
+            koniecOpcji = true;
+            continue;
+        }
+        if (!koniecOpcji && s.startsWith(QLatin1Char('-')) && s != QStringLiteral("-")) {
+            QString nazwa = s;
+            const int rownasie = s.startsWith(QStringLiteral("--")) ? int(s.indexOf(QLatin1Char('='))) : -1;
+            if (rownasie > 0)
+                nazwa = s.left(rownasie);
+            const OpisOpcji* opis = opisOpcji(nazwa);
+            if (!opis) {
+                QStringList nazwy;
+                for (const OpisOpcji& x : OpcjeWierszaPolecen)
+                    nazwy << QLatin1String(x.nazwa);
+                const QString blisko = NajblizszeSlowo(nazwa, nazwy);
+                blad = blisko.isEmpty()
+                           ? QStringLiteral("Nieznana opcja „%1”.").arg(nazwa)
+                           : QStringLiteral("Nieznana opcja „%1” – czy chodziło o „%2”?").arg(nazwa, blisko);
+                return std::nullopt;
             }
-            cel = a[++i];
-            return true;
-        };
+            Podana p{opis, nazwa, QString(), QByteArray()};
+            if (rownasie > 0) {
+                if (!opis->zWartoscia) {
+                    blad = QStringLiteral("Opcja %1 nie przyjmuje wartości.").arg(nazwa);
+                    return std::nullopt;
+                }
+                p.wartosc = s.mid(rownasie + 1);
+                p.wartoscNatywna = natywny(i, rownasie + 1);
+            } else if (opis->zWartoscia) {
+                if (i + 1 >= a.size()) {
+                    blad = QStringLiteral("Opcja %1 wymaga wartości.").arg(nazwa);
+                    return std::nullopt;
+                }
+                const QString& nastepny = a[i + 1];
+                // Another option where the value should be: the value was left out. A value that
+                // does begin with "-" is given after "=".
+                if (nastepny.startsWith(QLatin1Char('-')) && nastepny != QStringLiteral("-")) {
+                    blad = QStringLiteral("Opcja %1 wymaga wartości, a po niej jest %2. Wartość "
+                                          "zaczynającą się od „-” podaj jako %1=WARTOŚĆ.")
+                               .arg(nazwa, nastepny);
+                    return std::nullopt;
+                }
+                ++i;
+                p.wartosc = a[i];
+                p.wartoscNatywna = natywny(i);
+            }
+            podane << p;
+            continue;
+        }
+        if (o.polecenie.isEmpty()) {
+            if (s == QStringLiteral("pomoc")) {
+                o.pomoc = true;
+                o.polecenie = s;
+                continue;
+            }
+            if (!Polecenia.contains(s)) {
+                const QString blisko = NajblizszeSlowo(s, Polecenia);
+                blad = blisko.isEmpty()
+                           ? QStringLiteral("Nieznane polecenie „%1”.").arg(s)
+                           : QStringLiteral("Nieznane polecenie „%1” – czy chodziło o „%2”?").arg(s, blisko);
+                return std::nullopt;
+            }
+            o.polecenie = s;
+        } else if (o.polecenie == QStringLiteral("rejestr") && o.podpolecenie.isEmpty()) {
+            if (s != QStringLiteral("przygotuj") && s != QStringLiteral("stan")) {
+                blad = QStringLiteral("Polecenie rejestr: przygotuj albo stan, nie %1.").arg(s);
+                return std::nullopt;
+            }
+            o.podpolecenie = s;
+        } else if (o.plik.isEmpty() && !o.pomoc) {
+            o.plik = s;
+            o.plikNatywny = natywny(i);
+        } else if (!o.pomoc) {
+            blad = QStringLiteral("Za dużo argumentów: %1.").arg(s);
+            return std::nullopt;
+        }
+    }
+    for (const Podana& p : podane)
+        if (p.nazwa == QStringLiteral("--help") || p.nazwa == QStringLiteral("-h"))
+            o.pomoc = true;
+    if (o.pomoc)
+        return o;
+    if (o.polecenie.isEmpty()) {
+        blad = QStringLiteral("Brak polecenia.");
+        return std::nullopt;
+    }
+
+    int linii = 0;
+    bool rodzaj = false;
+    const unsigned bit = bitPolecenia(o.polecenie);
+    for (const Podana& p : podane) {
+        const QString& s = p.nazwa;
+        if (!(p.opis->polecenia & bit)) {
+            blad = QStringLiteral("Opcja %1 nie dotyczy polecenia %2.").arg(s, o.polecenie);
+            return std::nullopt;
+        }
         const auto liczba = [&](int& cel, int od, int doL) {
-            QString t;
-            if (!wartosc(t))
-                return false;
             bool ok = false;
-            const int n = t.toInt(&ok);
+            const int n = p.wartosc.toInt(&ok);
             if (!ok || n < od || n > doL) {
-                blad = QStringLiteral("Zła wartość opcji %1: %2.").arg(s, t);
+                blad = QStringLiteral("Zła wartość opcji %1: %2.").arg(s, p.wartosc);
                 return false;
             }
             cel = n;
             return true;
         };
-        if (s == QStringLiteral("--help") || s == QStringLiteral("-h") ||
-            s == QStringLiteral("pomoc")) {
-            o.pomoc = true;
-        } else if (s == QStringLiteral("--json")) {
+        if (s == QStringLiteral("--json")) {
             o.json = true;
         } else if (s == QStringLiteral("--port")) {
             if (!liczba(o.port, 1, 99))
                 return std::nullopt;
             ++linii;
         } else if (s == QStringLiteral("--urzadzenie")) {
-            if (!wartosc(o.urzadzenie))
-                return std::nullopt;
+            o.urzadzenie = p.wartosc;
             if (o.urzadzenie.isEmpty()) {
                 blad = QStringLiteral("Pusta ścieżka urządzenia.");
                 return std::nullopt;
             }
-            if (JestAdresemSieciowym(o.urzadzenie) &&
-                !CzytajAdresSieciowy(o.urzadzenie, &blad))
+            if (JestAdresemSieciowym(o.urzadzenie) && !CzytajAdresSieciowy(o.urzadzenie, &blad))
                 return std::nullopt;
             ++linii;
         } else if (s == QStringLiteral("--obiekt")) {
-            if (!wartosc(o.obiekt))
-                return std::nullopt;
+            o.obiekt = p.wartosc;
             if (o.obiekt.trimmed().isEmpty()) {
                 blad = QStringLiteral("Pusty kod obiektu.");
                 return std::nullopt;
@@ -931,21 +1530,24 @@ std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad)
             ++linii;
         } else if (s == QStringLiteral("--inna-centrala")) {
             o.innaCentrala = true;
-        } else if (s == QStringLiteral("--serwer")) {
-            if (!wartosc(o.serwer))
+        } else if (s == QStringLiteral("--centrala")) {
+            static const QRegularExpression czteryCyfry(QStringLiteral("^[0-9]{4}$"));
+            if (!czteryCyfry.match(p.wartosc).hasMatch()) {
+                blad = QStringLiteral("Numer centrali to cztery cyfry (np. 0127), nie „%1”.").arg(p.wartosc);
                 return std::nullopt;
+            }
+            o.centrala = p.wartosc;
+        } else if (s == QStringLiteral("--serwer")) {
+            o.serwer = p.wartosc;
         } else if (s == QStringLiteral("--port-serwera")) {
             if (!liczba(o.portSerwera, 1, 65535))
                 return std::nullopt;
         } else if (s == QStringLiteral("--baza")) {
-            if (!wartosc(o.baza))
-                return std::nullopt;
+            o.baza = p.wartosc;
         } else if (s == QStringLiteral("--uzytkownik")) {
-            if (!wartosc(o.uzytkownik))
-                return std::nullopt;
+            o.uzytkownik = p.wartosc;
         } else if (s == QStringLiteral("--sslmode")) {
-            if (!wartosc(o.trybSsl))
-                return std::nullopt;
+            o.trybSsl = p.wartosc;
             static const QStringList tryby{QStringLiteral("verify-full"), QStringLiteral("verify-ca"),
                                            QStringLiteral("require"), QStringLiteral("prefer"),
                                            QStringLiteral("allow"), QStringLiteral("disable")};
@@ -956,8 +1558,7 @@ std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad)
                 return std::nullopt;
             }
         } else if (s == QStringLiteral("--ca")) {
-            if (!wartosc(o.certyfikatCa))
-                return std::nullopt;
+            o.certyfikatCa = p.wartosc;
         } else if (s == QStringLiteral("--sql")) {
             o.sql = true;
         } else if (s == QStringLiteral("--centrala-pokazowa")) {
@@ -965,11 +1566,22 @@ std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad)
             ++linii;
         } else if (s == QStringLiteral("--bez-opoznien")) {
             o.bezOpoznien = true;
-        } else if (s == QStringLiteral("--tryb-downloadingu")) {
-            o.trybPobierania = true;
-        } else if (s == QStringLiteral("--pdf")) {
-            if (!wartosc(o.pdf))
+        } else if (s == QStringLiteral("--tryb-downloadingu") ||
+                   s == QStringLiteral("--bez-trybu-downloadingu")) {
+            const bool wlaczony = s == QStringLiteral("--tryb-downloadingu");
+            if (o.trybPobierania && *o.trybPobierania != wlaczony) {
+                blad = QStringLiteral("Opcje --tryb-downloadingu i --bez-trybu-downloadingu "
+                                      "wykluczają się.");
                 return std::nullopt;
+            }
+            o.trybPobierania = wlaczony;
+        } else if (s == QStringLiteral("--pdf")) {
+            o.pdf = p.wartosc;
+            o.pdfNatywny = p.wartoscNatywna;
+            if (o.pdf.isEmpty()) {
+                blad = QStringLiteral("Pusta nazwa pliku --pdf.");
+                return std::nullopt;
+            }
         } else if (s == QStringLiteral("--strefy")) {
             o.terminal.strefy = rodzaj = true;
         } else if (s == QStringLiteral("--linie")) {
@@ -981,47 +1593,21 @@ std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad)
         } else if (s == QStringLiteral("--wszystkie")) {
             o.terminal.wszystko = true;
         } else if (s == QStringLiteral("--predkosc")) {
-            int p = 0;
-            if (!liczba(p, 1, 1000000))
+            int v = 0;
+            if (!liczba(v, 1, 1000000))
                 return std::nullopt;
-            if (p != 9600 && p != 19200 && p != 28800 && p != 57600) {
+            if (v != 9600 && v != 19200 && v != 28800 && v != 57600) {
                 blad = QStringLiteral("Terminal pracuje z prędkością 9600, 19200, 28800 albo "
                                       "57600, nie %1.")
-                           .arg(p);
+                           .arg(v);
                 return std::nullopt;
             }
-            o.terminal.predkosc = p;
+            o.terminal.predkosc = v;
         } else if (s == QStringLiteral("--port-terminala")) {
             if (!liczba(o.terminal.numerPortu, 1, 99))
                 return std::nullopt;
             o.portTerminala = true;
-        } else if (s.startsWith(QLatin1Char('-'))) {
-            blad = QStringLiteral("Nieznana opcja: %1.").arg(s);
-            return std::nullopt;
-        } else if (o.polecenie.isEmpty()) {
-            if (!Polecenia.contains(s)) {
-                blad = QStringLiteral("Nieznane polecenie: %1.").arg(s);
-                return std::nullopt;
-            }
-            o.polecenie = s;
-        } else if (o.polecenie == QStringLiteral("rejestr") && o.podpolecenie.isEmpty()) {
-            if (s != QStringLiteral("przygotuj") && s != QStringLiteral("stan")) {
-                blad = QStringLiteral("Polecenie rejestr: przygotuj albo stan, nie %1.").arg(s);
-                return std::nullopt;
-            }
-            o.podpolecenie = s;
-        } else if (o.plik.isEmpty()) {
-            o.plik = s;
-        } else {
-            blad = QStringLiteral("Za dużo argumentów: %1.").arg(s);
-            return std::nullopt;
         }
-    }
-    if (o.pomoc)
-        return o;
-    if (o.polecenie.isEmpty()) {
-        blad = QStringLiteral("Brak polecenia.");
-        return std::nullopt;
     }
     if (linii > 1) {
         blad = QStringLiteral("Podaj tylko jedną linię: --port, --urzadzenie, --obiekt albo "
@@ -1033,8 +1619,12 @@ std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad)
             blad = QStringLiteral("Polecenie rejestr wymaga: przygotuj albo stan.");
             return std::nullopt;
         }
-        if (linii > 0 || !o.plik.isEmpty()) {
-            blad = QStringLiteral("Polecenie rejestr nie używa linii do centrali ani pliku.");
+        if (!o.plik.isEmpty()) {
+            blad = QStringLiteral("Polecenie rejestr nie używa pliku.");
+            return std::nullopt;
+        }
+        if (o.sql && o.podpolecenie != QStringLiteral("przygotuj")) {
+            blad = QStringLiteral("Opcja --sql dotyczy polecenia rejestr przygotuj.");
             return std::nullopt;
         }
         return o;
@@ -1042,6 +1632,21 @@ std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad)
     if (o.innaCentrala && o.obiekt.isEmpty()) {
         blad = QStringLiteral("Opcja --inna-centrala dotyczy linii obiektu (--obiekt KOD).");
         return std::nullopt;
+    }
+    if (!o.centrala.isEmpty() && !o.obiekt.isEmpty()) {
+        blad = QStringLiteral("Opcje --centrala i --obiekt wykluczają się: centralę obiektu zna "
+                              "rejestr obiektów.");
+        return std::nullopt;
+    }
+    if (!o.pokaz) {
+        for (const Podana& p : podane)
+            if (p.nazwa == QStringLiteral("--bez-opoznien") ||
+                p.nazwa == QStringLiteral("--tryb-downloadingu") ||
+                p.nazwa == QStringLiteral("--bez-trybu-downloadingu")) {
+                blad = QStringLiteral("Opcja %1 dotyczy centrali pokazowej (--centrala-pokazowa).")
+                           .arg(p.nazwa);
+                return std::nullopt;
+            }
     }
     const bool zPlikiem = o.polecenie != QStringLiteral("stan");
     if (zPlikiem && o.plik.isEmpty()) {
@@ -1061,14 +1666,104 @@ std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad)
     return o;
 }
 
+QByteArray JsonBleduArgumentow(const QStringList& a, const QString& blad) {
+    QString polecenie;
+    bool json = false;
+    for (const QString& s : a) {
+        if (s == QStringLiteral("--"))
+            break;
+        if (s == QStringLiteral("--json"))
+            json = true;
+        else if (polecenie.isEmpty() && Polecenia.contains(s))
+            polecenie = s;
+    }
+    // After "--" only the command and the file: the command may still be there.
+    if (polecenie.isEmpty())
+        for (const QString& s : a)
+            if (Polecenia.contains(s)) {
+                polecenie = s;
+                break;
+            }
+    if (!json)
+        return QByteArray();
+    QJsonObject j;
+    j[QStringLiteral("polecenie")] = polecenie;
+    j[QStringLiteral("kod")] = int(WyjscieZleArgumenty);
+    j[QStringLiteral("wynik")] = slowoWyniku(WyjscieZleArgumenty);
+    j[QStringLiteral("komunikat")] = blad;
+    j[QStringLiteral("pliki")] = QJsonArray();
+    return QJsonDocument(j).toJson(QJsonDocument::Compact) + '\n';
+}
+
+namespace {
+
+extern "C" void naSygnal(int sygnal) {
+    const int errnoPrzed = errno;
+    if (pierwszySygnal != 0) {
+        // The second: the conversation is not waited for.
+        const int pierwszy = pierwszySygnal;
+        if (!wynikWypisany) {
+            wynikWypisany = 1;
+            const QByteArray& j = jsonNatychmiast[indeksSygnalu(pierwszy)];
+            if (!j.isEmpty())
+                (void)!::write(STDOUT_FILENO, j.constData(), size_t(j.size()));
+        }
+        _exit(kodSygnalu(pierwszy));
+    }
+    pierwszySygnal = sygnal;
+    const char bajt = char(sygnal);
+    (void)!::write(potokSygnalow[1], &bajt, 1);
+    errno = errnoPrzed;
+}
+
+} // namespace
+
 int WykonajPolecenie(const OpcjeWiersza& opcje, const Katalogi& katalogi) {
     if (opcje.pomoc) {
-        naStdout(PomocWiersza().toUtf8());
+        if (opcje.json) {
+            QJsonObject j;
+            j[QStringLiteral("polecenie")] = QStringLiteral("pomoc");
+            j[QStringLiteral("kod")] = int(WyjscieSukces);
+            j[QStringLiteral("wynik")] = slowoWyniku(WyjscieSukces);
+            j[QStringLiteral("pomoc")] = PomocWiersza();
+            naStdout(QJsonDocument(j).toJson(QJsonDocument::Compact) + '\n');
+        } else {
+            naStdout(PomocWiersza().toUtf8());
+        }
         return WyjscieSukces;
     }
     Wykonanie w(opcje, katalogi);
+    if (opcje.json)
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+            QJsonObject j;
+            j[QStringLiteral("polecenie")] = opcje.polecenie;
+            j[QStringLiteral("kod")] = kodSygnalu(s);
+            j[QStringLiteral("wynik")] = QStringLiteral("przerwano");
+            j[QStringLiteral("przerwano")] = true;
+            j[QStringLiteral("sygnal")] = nazwaSygnalu(s);
+            j[QStringLiteral("komunikat")] =
+                QStringLiteral("Przerwano drugim sygnałem: program zakończono od razu, bez "
+                               "czekania na koniec rozmowy z centralą.");
+            jsonNatychmiast[indeksSygnalu(s)] = QJsonDocument(j).toJson(QJsonDocument::Compact) + '\n';
+        }
+    std::unique_ptr<QSocketNotifier> sygnaly;
+    if (::pipe2(potokSygnalow, O_CLOEXEC | O_NONBLOCK) == 0) {
+        sygnaly = std::make_unique<QSocketNotifier>(potokSygnalow[0], QSocketNotifier::Read);
+        QObject::connect(sygnaly.get(), &QSocketNotifier::activated, &w, [&w] {
+            char bajt = 0;
+            while (::read(potokSygnalow[0], &bajt, 1) == 1)
+                w.przerwij(int(bajt));
+        });
+        struct sigaction sa {};
+        sa.sa_handler = naSygnal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            ::sigaction(s, &sa, nullptr);
+    }
     QTimer::singleShot(0, &w, [&w] { w.start(); });
-    const int kod = QCoreApplication::exec();
-    Q_UNUSED(kod);
+    QCoreApplication::exec();
+    // What is left of the run (the demo central's line, the port) is closed before a late
+    // signal could cut it: from here on a signal ends the program as it would have anyway.
     return w.kod();
 }

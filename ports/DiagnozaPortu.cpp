@@ -401,6 +401,10 @@ QStringList OpisDiagnozy(const DiagnozaPortu& d) {
 }
 
 std::optional<QString> KomunikatBrakuPortu(const DiagnozaPortu& d) {
+    return KomunikatBrakuPortu(d, WskazowkaWyboru);
+}
+
+std::optional<QString> KomunikatBrakuPortu(const DiagnozaPortu& d, const QString& wskazowka) {
     QStringList linie;
     switch (d.stan) {
     case StanPortu::Dostepny:
@@ -416,7 +420,7 @@ std::optional<QString> KomunikatBrakuPortu(const DiagnozaPortu& d) {
         linie << przyczynaZajetosci(d);
         break;
     }
-    linie << QString() << WskazowkaWyboru;
+    linie << QString() << wskazowka;
     return linie.join(QLatin1Char('\n'));
 }
 

@@ -93,3 +93,6 @@ QString SlowoPowloki(const QString& tekst);
 // cause, when it is known, and where to pick another port. Nothing for a port that opens (a
 // silent central is told by its own message) or for a cause the system does not name.
 std::optional<QString> KomunikatBrakuPortu(const DiagnozaPortu& d);
+// The same, with wskazowka in place of the windows' word on where to pick another port (the
+// command line names its options).
+std::optional<QString> KomunikatBrakuPortu(const DiagnozaPortu& d, const QString& wskazowka);

@@ -33,15 +33,24 @@ QStringList SciezkiModuluOkien() {
 }
 
 
+// Qt's own warnings are in English and meant for a developer (a runtime folder it would have
+// made, a font it did not find): on a terminal they would read as the program's. A critical one
+// still says what went wrong.
+void komunikatQt(QtMsgType rodzaj, const QMessageLogContext&, const QString& tekst) {
+    if (rodzaj == QtCriticalMsg || rodzaj == QtFatalMsg)
+        std::fprintf(stderr, "diz256: %s\n", tekst.toUtf8().constData());
+}
+
 // `diz256 POLECENIE …`: one conversation with the central, no windows and no display.
-int wierszPolecen(int argc, char** argv) {
-    QStringList argumenty;
-    for (int i = 1; i < argc; ++i)
-        argumenty << QString::fromLocal8Bit(argv[i]);
+int wierszPolecen(int argc, char** argv, const QStringList& argumenty,
+                  const QList<QByteArray>& natywne) {
+    qInstallMessageHandler(komunikatQt);
     QString blad;
-    const std::optional<OpcjeWiersza> opcje = CzytajArgumenty(argumenty, blad);
+    const std::optional<OpcjeWiersza> opcje = CzytajArgumenty(argumenty, blad, natywne);
     if (!opcje) {
         std::fprintf(stderr, "diz256: %s\nOpis poleceń: diz256 --help\n", blad.toUtf8().constData());
+        const QByteArray json = JsonBleduArgumentow(argumenty, blad);
+        std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
         return WyjscieZleArgumenty;
     }
     std::unique_ptr<QCoreApplication> aplikacja;
@@ -65,10 +74,17 @@ int wierszPolecen(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A command anywhere among the arguments (options may come first) means the command line.
-    for (int i = 1; i < argc; ++i)
-        if (JestPoleceniemWiersza(QString::fromLocal8Bit(argv[i])))
-            return wierszPolecen(argc, argv);
+    // The arguments as the system gave them, and as text: a file name is taken from the bytes.
+    QList<QByteArray> natywne;
+    QStringList argumenty;
+    for (int i = 1; i < argc; ++i) {
+        natywne << QByteArray(argv[i]);
+        argumenty << QFile::decodeName(natywne.last());
+    }
+    // The windows open with no arguments or with their own options only; anything else is a
+    // command (a mistyped one is told, rather than opening the windows a script would wait on).
+    if (!argumenty.isEmpty() && !SaOpcjamiOkien(argumenty))
+        return wierszPolecen(argc, argv, argumenty, natywne);
     if (!jestEkran()) {
         std::fprintf(stderr,
                      "Konfigurator DIZ-256 potrzebuje ekranu graficznego, a żaden nie jest "
