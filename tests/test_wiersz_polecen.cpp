@@ -582,6 +582,7 @@ TEST_F(WierszPolecen, JsonGivesOneDocumentWhateverTheFailure) {
         {{"stan"}, 2},
         {{"stan", "--urzadzenie", plik("ttyBRAK")}, 3},
         {{"--json"}, 2},
+        {{"--help"}, 0},
     };
     for (const auto& p : przypadki) {
         const QStringList a = p.argumenty + QStringList{QStringLiteral("--json")};
@@ -592,7 +593,9 @@ TEST_F(WierszPolecen, JsonGivesOneDocumentWhateverTheFailure) {
         EXPECT_EQ(blad.error, QJsonParseError::NoError) << a.join(' ').toStdString() << ": " << w.wyjscie.toStdString();
         EXPECT_EQ(w.wyjscie.count(QLatin1Char('\n')), 1) << w.wyjscie.toStdString();
         EXPECT_EQ(d.object()[QStringLiteral("kod")].toInt(-1), p.kod);
-        EXPECT_FALSE(d.object()[QStringLiteral("komunikat")].toString().isEmpty()) << w.wyjscie.toStdString();
+        EXPECT_FALSE(d.object()[QStringLiteral("komunikat")].toString().isEmpty() &&
+                     d.object()[QStringLiteral("pomoc")].toString().isEmpty())
+            << w.wyjscie.toStdString();
     }
 }
 
