@@ -1477,9 +1477,12 @@ std::optional<OpcjeWiersza> CzytajArgumenty(const QStringList& a, QString& blad,
             return std::nullopt;
         }
     }
-    for (const Podana& p : podane)
+    for (const Podana& p : podane) {
         if (p.nazwa == QStringLiteral("--help") || p.nazwa == QStringLiteral("-h"))
             o.pomoc = true;
+        if (p.nazwa == QStringLiteral("--json"))
+            o.json = true;
+    }
     if (o.pomoc)
         return o;
     if (o.polecenie.isEmpty()) {

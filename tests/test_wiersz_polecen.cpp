@@ -433,19 +433,31 @@ TEST_F(WierszPolecen, ASecondSignalEndsTheProgramAtOnce) {
     const QString kwr = zapiszKonfiguracje(QStringLiteral("obiekt"));
     centrala.trybPobierania = true;
     centrala.opoznienieMs = 50;
-    qint64 pid = 0;
-    bool wyslany = false;
-    centrala.zaklocaj = [&](int, quint8 rozkaz) {
-        if (!wyslany && pid > 0 && centrala.zapisaneRamki >= 3) {
-            wyslany = true;
-            ::kill(pid_t(pid), SIGINT);
-            ::kill(pid_t(pid), SIGINT);
-        }
-        return rozkaz >= 48 && rozkaz <= 57;
-    };
-    const Wynik w = uruchom(QStringList{QStringLiteral("nadaj"), kwr, QStringLiteral("--json")} + linia(),
-                            60000, [&pid](QProcess& proces) { pid = proces.processId(); });
-    EXPECT_TRUE(wyslany);
+    centrala.zaklocaj = [](int, quint8 rozkaz) { return rozkaz >= 48 && rozkaz <= 57; };
+    QString bledy;
+    bool wyslane = false;
+    const Wynik w = uruchom(
+        QStringList{QStringLiteral("nadaj"), kwr, QStringLiteral("--json")} + linia(), 60000,
+        [&](QProcess& p) {
+            const pid_t pid = pid_t(p.processId());
+            QDeadlineTimer termin(30000);
+            while (centrala.zapisaneRamki < 3 && !termin.hasExpired() && p.state() == QProcess::Running)
+                QTest::qWait(5);
+            if (pid <= 0 || p.state() != QProcess::Running)
+                return;
+            ::kill(pid, SIGINT);
+            // The second once the first has been taken (two at once would be one for the system).
+            while (!bledy.contains(QStringLiteral("Przerwano")) && !termin.hasExpired() &&
+                   p.state() == QProcess::Running) {
+                QTest::qWait(5);
+                bledy += QString::fromUtf8(p.readAllStandardError());
+            }
+            if (p.state() == QProcess::Running) {
+                ::kill(pid, SIGINT);
+                wyslane = true;
+            }
+        });
+    ASSERT_TRUE(wyslane) << bledy.toStdString();
     EXPECT_EQ(w.kod, 130);
     EXPECT_LT(centrala.zapisaneRamki, 51);
     EXPECT_EQ(w.wyjscie.count(QLatin1Char('\n')), 1) << w.wyjscie.toStdString();
@@ -582,6 +594,7 @@ TEST_F(WierszPolecen, JsonGivesOneDocumentWhateverTheFailure) {
         {{"stan"}, 2},
         {{"stan", "--urzadzenie", plik("ttyBRAK")}, 3},
         {{"--json"}, 2},
+        {{"--help"}, 0},
     };
     for (const auto& p : przypadki) {
         const QStringList a = p.argumenty + QStringList{QStringLiteral("--json")};
@@ -592,7 +605,9 @@ TEST_F(WierszPolecen, JsonGivesOneDocumentWhateverTheFailure) {
         EXPECT_EQ(blad.error, QJsonParseError::NoError) << a.join(' ').toStdString() << ": " << w.wyjscie.toStdString();
         EXPECT_EQ(w.wyjscie.count(QLatin1Char('\n')), 1) << w.wyjscie.toStdString();
         EXPECT_EQ(d.object()[QStringLiteral("kod")].toInt(-1), p.kod);
-        EXPECT_FALSE(d.object()[QStringLiteral("komunikat")].toString().isEmpty()) << w.wyjscie.toStdString();
+        EXPECT_FALSE(d.object()[QStringLiteral("komunikat")].toString().isEmpty() &&
+                     d.object()[QStringLiteral("pomoc")].toString().isEmpty())
+            << w.wyjscie.toStdString();
     }
 }
 
