@@ -405,47 +405,24 @@ TEST_F(OknoNazw, OdswiezenieTylkoKolorujeZFlag) {
     EXPECT_EQ(okno->windowTitle(), QStringLiteral(" "));
 }
 
-TEST_F(OknoNazw, WypelnianieIOdswiezaniePrzepuszczajaZdarzeniaRazNaBlok) {
-    struct Stan {
-        int postep;
-        int maksimum;
-        bool strefyWlaczone;
-        bool grupyWlaczone;
-        QString tytul;
-    };
+TEST_F(OknoNazw, WypelnianieIOdswiezanieNiePrzepuszczajaZdarzen) {
+    // They also run at the end of a transfer, before its journal entry: nothing the user can do
+    // may come in between, so the event loop is not served while the grids are drawn.
     for (bool wypelnianie : {true, false}) {
         SCOPED_TRACE(wypelnianie ? "wypelnianie" : "odswiezanie");
-        // A timer due at once runs on every pass of the event loop: it sees each yield.
-        QList<Stan> stany;
+        int przebiegow = 0;
         QTimer podglad;
         podglad.setInterval(0);
-        QObject::connect(&podglad, &QTimer::timeout, [&] {
-            stany << Stan{okno->G1->value(), okno->G1->maximum(), okno->GridNazwyStref->isEnabled(),
-                          okno->GridNazwGrup->isEnabled(), okno->windowTitle()};
-        });
+        QObject::connect(&podglad, &QTimer::timeout, [&] { ++przebiegow; });
         podglad.start();
         if (wypelnianie)
             okno->WypelnijSiatkiNazw(QString());
         else
             okno->OdswiezSiatkiNazw();
         podglad.stop();
-
-        const int odswiezenieOd = wypelnianie ? 128 : 0;
-        ASSERT_EQ(stany.size(), odswiezenieOd + 128);
-        for (int i = 0; i < stany.size(); ++i) {
-            SCOPED_TRACE(i);
-            const int blok = i % 128;
-            EXPECT_EQ(stany[i].postep, 2 * blok);
-            EXPECT_EQ(stany[i].maksimum, 254);
-            EXPECT_FALSE(stany[i].strefyWlaczone);
-            EXPECT_TRUE(stany[i].grupyWlaczone);
-            EXPECT_EQ(stany[i].tytul, i < odswiezenieOd ? QStringLiteral(" ")
-                                                        : QStringLiteral("UAKTALNIENIE EKRANU"));
-        }
-        EXPECT_TRUE(okno->GridNazwyStref->isEnabled());
-        EXPECT_TRUE(okno->GridNazwyStref->isVisible());
+        EXPECT_EQ(przebiegow, 0);
         EXPECT_EQ(okno->windowTitle(), QStringLiteral(" "));
-        EXPECT_EQ(okno->G1->width(), okno->GridNazwyStref->width());
+        EXPECT_TRUE(okno->GridNazwyStref->isEnabled());
     }
 }
 
@@ -525,6 +502,8 @@ TEST_F(OknoNazw, KlikniecieOtwieraEdytorNaKomorceKtoraTrzymaNazwe) {
          {Siatka::Alarmy, 6, 1},
          {Siatka::Alarmy, 5, 1}},
     };
+    okno->activateWindow();
+    QCoreApplication::processEvents();
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.opis);
         klik(p.start.siatka, p.start.wiersz, p.start.kolumna);
