@@ -274,8 +274,6 @@ public:
             zakoncz();
     }
 
-    Lacze* lacze() { return lacze_.get(); }
-
 private:
     void przeprowadz(Rozmowa rodzaj, const Silnik::Praca& praca, quint64 numer = 0) {
         trwa_ = true;

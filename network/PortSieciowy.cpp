@@ -12,6 +12,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -315,17 +316,23 @@ PortSieciowy::Polaczenie PortSieciowy::sprawdzCzyPrzyjal(qint64 termin) {
         }
         // Bytes may come first ("Port already in use") and the close after them: only the
         // close tells.
-        switch (pobierz()) {
-        case Pobranie::Zamkniete:
-            return zamknietePrzyOtwarciu();
-        case Pobranie::Blad:
-            return Polaczenie::Blad;
-        case Pobranie::Jest:
-            break;
-        }
+        if (const std::optional<Polaczenie> wynik = pobierzPrzyOtwarciu())
+            return *wynik;
         if (terazMs() >= koniec)
             return Polaczenie::Jest;
     }
+}
+
+std::optional<PortSieciowy::Polaczenie> PortSieciowy::pobierzPrzyOtwarciu() {
+    switch (pobierz()) {
+    case Pobranie::Zamkniete:
+        return zamknietePrzyOtwarciu();
+    case Pobranie::Blad:
+        return Polaczenie::Blad;
+    case Pobranie::Jest:
+        break;
+    }
+    return std::nullopt;
 }
 
 PortSieciowy::Polaczenie PortSieciowy::zamknietePrzyOtwarciu() {
@@ -377,14 +384,8 @@ PortSieciowy::Polaczenie PortSieciowy::uzgodnijTelnet(const UstawieniaPortu& u, 
                         .arg(tekstAdresu_, opisBleduPolaczenia(errno));
             return Polaczenie::Blad;
         }
-        switch (pobierz()) {
-        case Pobranie::Zamkniete:
-            return zamknietePrzyOtwarciu();
-        case Pobranie::Blad:
-            return Polaczenie::Blad;
-        case Pobranie::Jest:
-            break;
-        }
+        if (const std::optional<Polaczenie> wynik = pobierzPrzyOtwarciu())
+            return *wynik;
         if (kodek_.comPort() == KodekTelnetu::Zgoda::Odrzucona) {
             blad_ =
                 przed +

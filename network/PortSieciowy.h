@@ -13,6 +13,7 @@
 
 #include <QSocketNotifier>
 #include <memory>
+#include <optional>
 
 struct addrinfo;
 
@@ -78,6 +79,9 @@ private:
     Polaczenie sprawdzCzyPrzyjal(qint64 termin);
     // The far end closed the connection while it was being opened: busy, or its own reason.
     Polaczenie zamknietePrzyOtwarciu();
+    // A read during the open: nothing when it goes on, or how the open ends (the far end closed,
+    // or the socket failed).
+    std::optional<Polaczenie> pobierzPrzyOtwarciu();
     Polaczenie przerwane();
     bool otwarte(const QString& urzadzenie);
 

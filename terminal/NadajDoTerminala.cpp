@@ -208,15 +208,6 @@ WynikTerminala NadajDoTerminala(Lacze& lacze, Konfiguracja& k, const WyborTermin
     QTimer& czasPytania = lacze.CzasPytania();
     // The port belongs to the terminal now: no poll may write to it or read from it.
     czasPytania.stop();
-    // Stopped before it began (the stop pressed while it waited for its turn): the line stays
-    // the central's and nothing goes out.
-    if (lacze.przerwane()) {
-        WynikTerminala w;
-        w.przerwano = true;
-        w.rozpoczeta = false;
-        czasPytania.start();
-        return w;
-    }
     // Whether the central's link has to be opened anew is not the terminal's line's business.
     const bool brakPolaczenia = S.BrakPolaczenia;
 

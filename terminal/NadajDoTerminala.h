@@ -47,7 +47,6 @@ WynikRamki NadajRamkeTerminala(Lacze& lacze, const QByteArray& ramka, int* wysla
 struct WynikTerminala {
     bool portOtwarty = false; // the terminal's port could be opened
     bool przerwano = false;   // the stop button ended it early
-    bool rozpoczeta = true;   // false: stopped before the terminal's port was opened
     // The terminal stayed silent for NajwiecejNazwBezOdpowiedzi names in a row: the run ended
     // there, and gdzie names the last of them ("strefa 12", "linia 3 strefy 7", ...).
     bool milczy = false;

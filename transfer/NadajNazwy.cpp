@@ -133,12 +133,6 @@ WynikNazw NadajNazwy(Lacze& lacze, Konfiguracja& k, Dialogi& dialogi, WidokNazw&
         w.koniec = jak;
         return w;
     };
-    // Stopped before it began (the stop pressed while it waited for its turn): nothing goes out.
-    if (lacze.przerwane()) {
-        w.przerwano = true;
-        w.rozpoczeta = false;
-        return koniec(KoniecNazw::Zakonczone);
-    }
 
     // A number that does not fit a byte is not sent in some other form: the user mends it first.
     if (const std::optional<QString> blad = KomunikatZlegoNumeru(k)) {

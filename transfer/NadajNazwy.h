@@ -23,7 +23,6 @@ enum class KoniecNazw {
 struct WynikNazw {
     KoniecNazw koniec = KoniecNazw::Zakonczone;
     bool przerwano = false; // the stop button ended the names early
-    bool rozpoczeta = true; // false: stopped before anything went out
     PrzebiegNazw przebieg;
 };
 

@@ -230,9 +230,12 @@ QString WynikTerminalaDoDziennika(const WynikTerminala& w) {
 WynikRozmowy RozmowaNazw(KontekstRozmowy& k, std::shared_ptr<const Konfiguracja> model) {
     WynikRozmowy w;
     Pomiar pomiar(k, w, Rozmowa::Nazwy, RodzajOperacji::NadawanieNazw);
+    if (przerwanaPrzedStartem(k, w)) {
+        w.nazwy.przerwano = true;
+        return w;
+    }
     auto kopia = std::make_shared<Konfiguracja>(*model);
     w.nazwy = NadajNazwy(k.lacze, *kopia, k.dialogi, k.widok);
-    w.rozpoczeta = w.nazwy.rozpoczeta;
     // The run polled on its own: its answer is the engine's too.
     if (w.nazwy.koniec == KoniecNazw::CentralaNieGotowa && !k.lacze.CzasMinal())
         k.ostatniePytanie = StanCentrali::NieGotowa;
@@ -263,6 +266,10 @@ WynikRozmowy RozmowaTerminala(KontekstRozmowy& k, std::shared_ptr<const Konfigur
                               const WyborTerminala& wybor) {
     WynikRozmowy w;
     Pomiar pomiar(k, w, Rozmowa::Terminal, RodzajOperacji::NadawanieDoTerminala);
+    if (przerwanaPrzedStartem(k, w)) {
+        w.terminal.przerwano = true;
+        return w;
+    }
     auto kopia = std::make_shared<Konfiguracja>(*model);
     const bool numerZnany = !k.lacze.S.NumerCentraliTekst.isEmpty();
     w.terminal = NadajDoTerminala(k.lacze, *kopia, wybor, k.dialogi, k.widok);
@@ -270,7 +277,6 @@ WynikRozmowy RozmowaTerminala(KontekstRozmowy& k, std::shared_ptr<const Konfigur
     // the central there.
     if (numerZnany && k.lacze.S.NumerCentraliTekst.isEmpty())
         k.ostatniePytanie = StanCentrali::BrakOdpowiedzi;
-    w.rozpoczeta = w.terminal.rozpoczeta;
     w.model = kopia;
     w.wpis.wynik = WynikTerminalaDoDziennika(w.terminal);
     w.wpis.ramkiBezOdpowiedzi = w.terminal.nieprzyjetych;
