@@ -1627,16 +1627,23 @@ TEST_F(ZakloceniaPty, AStopPressedWhileARunWaitsForItsTurnStopsThatRunAsTable) {
 
 TEST_F(ZakloceniaPty, ASilentTerminalIsGivenUpAfterAFewNamesAndTheMessageSaysWhere) {
     uruchomGotowa();
-    // Twenty silent sends of half a second: the clock runs ten times as fast.
-    zegar.Przyspieszenie = 10;
-    // The terminal takes the first three zone names, then falls silent.
-    terminal->skrypt = [](int numer, const QByteArray&) {
-        return std::optional(numer < 3 ? EmulatorTerminala::Odpowiedz::przyjmij()
-                                        : EmulatorTerminala::Odpowiedz::milcz());
+    // Twenty silent sends of half a second: the clock runs five times as fast.
+    zegar.Przyspieszenie = 5;
+    // The terminal takes the names of zones 0..2, then falls silent. It goes by the zone in
+    // the frame, not by the frame's number: an answer that comes late on a busy machine makes
+    // the program send that name again, and the resend is taken as well.
+    const auto strefa = [](const QByteArray& ramka) { return ramka.mid(3, 3).toInt(); };
+    terminal->skrypt = [strefa](int, const QByteArray& ramka) {
+        return std::optional(strefa(ramka) < 3 ? EmulatorTerminala::Odpowiedz::przyjmij()
+                                               : EmulatorTerminala::Odpowiedz::milcz());
     };
     wykonaj(Akcja::NazwyDoTerminala);
-    // Three names taken, then five in a row without an answer, four sends each.
-    EXPECT_EQ(terminal->ramki.size(), 3 + NajwiecejNazwBezOdpowiedzi * NajwiecejWyslanRamki);
+    // Then five names in a row without an answer, four sends each.
+    int milczacych = 0;
+    for (const QByteArray& r : terminal->ramki)
+        milczacych += strefa(r) >= 3;
+    EXPECT_EQ(milczacych, NajwiecejNazwBezOdpowiedzi * NajwiecejWyslanRamki);
+    EXPECT_GE(terminal->ramki.size(), 3 + milczacych);
     ASSERT_FALSE(dialogi.komunikaty.isEmpty());
     EXPECT_TRUE(dialogi.komunikaty.last().contains(QStringLiteral("nazwa strefy 7")))
         << dialogi.komunikaty.last().toStdString();
