@@ -303,8 +303,7 @@ PortSieciowy::Polaczenie PortSieciowy::sprawdzCzyPrzyjal(qint64 termin) {
     // A single-client converter held by another accepts and closes at once (ser2net says "Port
     // already in use" first). A short look tells that from a line that is simply quiet, and from
     // one that streams: what came meanwhile stays for the first read.
-    constexpr int CzasNaOdmoweMs = 100;
-    const qint64 koniec = std::min(termin, terazMs() + CzasNaOdmoweMs);
+    const qint64 koniec = std::min(termin, terazMs() + czasNaOdmoweMs_);
     for (;;) {
         switch (czekaj(gniazdo_, POLLIN, koniec)) {
         case Czekanie::Zatrzymane:

@@ -63,6 +63,11 @@ public:
 
     // The open's limit (tests shorten it).
     void ustawCzasLaczenia(int ms) { czasLaczeniaMs_ = ms; }
+    // How long a raw connection is watched, once accepted, for a converter that closes it
+    // because another client holds the device. Short, since every open of a quiet line waits it
+    // whole; tests that must see the refusal on a loaded machine lengthen it.
+    static constexpr int CzasNaOdmoweMs = 100;
+    void ustawCzasNaOdmowe(int ms) { czasNaOdmoweMs_ = ms; }
     // The buffers' bound (the fuzz target lowers it to reach it with short inputs).
     void ustawNajwiecejWBuforze(qsizetype bajtow) { najwiecejWBuforze_ = bajtow; }
 
@@ -103,6 +108,7 @@ private:
     QString tekstAdresu_;
     int gniazdo_ = -1;
     int czasLaczeniaMs_ = CzasLaczeniaMs;
+    int czasNaOdmoweMs_ = CzasNaOdmoweMs;
     qsizetype najwiecejWBuforze_ = NajwiecejWBuforze;
     KodekTelnetu kodek_;
     QByteArray przychodzace_;

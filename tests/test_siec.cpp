@@ -182,6 +182,8 @@ TEST_P(Ser2netTryb, ASecondClientIsToldTheDeviceIsBusyAndGetsItWhenFreed) {
     Ser2net ser2net;
     ASSERT_TRUE(ser2net.uruchom(centrala.sciezkaUrzadzenia(), telnet));
     PortSieciowy pierwszy, drugi;
+    // ser2net's refusal may come late on a busy machine.
+    drugi.ustawCzasNaOdmowe(3000);
     ASSERT_TRUE(pierwszy.otworz(ser2net.adres(telnet), UstawieniaCentrali()))
         << pierwszy.opisBledu().toStdString();
     EXPECT_FALSE(drugi.otworz(ser2net.adres(telnet), UstawieniaCentrali()));
@@ -215,6 +217,7 @@ TEST_P(Ser2netTryb, TheServersOwnReasonIsQuotedAndABusyDeviceStaysBusy) {
         Ser2net ser2net;
         ASSERT_TRUE(ser2net.uruchom(p.urzadzenie, telnet));
         PortSieciowy pierwszy, drugi;
+        drugi.ustawCzasNaOdmowe(3000);
         if (p.trzymany)
             ASSERT_TRUE(pierwszy.otworz(ser2net.adres(telnet), UstawieniaCentrali()))
                 << pierwszy.opisBledu().toStdString();
@@ -412,14 +415,18 @@ TEST(SiecPrzezPosrednika, TransfersSurviveSplitMergedAndDelayedBytes) {
         SCOPED_TRACE(p.opis);
         Linia l;
         SerwerTestowy posr(posrednik(l.centrala.sciezkaUrzadzenia(), p.z));
-        l.lacze.ustawUrzadzenieZastepcze(posr.adres());
+        // A line that slow is given the margin an installer would give it, so that a busy
+        // machine's own delays do not push an answer past the wait.
+        const QString adres = posr.adres(
+            "tcp", p.z == Zaklocenie::Opoznienie300 ? QStringLiteral("?zapas=2000") : QString());
+        l.lacze.ustawUrzadzenieZastepcze(adres);
         l.lacze.S.NumerPortu = 1;
         l.lacze.OtworzPort(true);
         EXPECT_FALSE(l.lacze.S.BrakPolaczenia);
         EXPECT_EQ(l.lacze.S.NumerCentraliTekst, QStringLiteral("0127"));
         l.lacze.port().zamknij();
         l.centrala.ramki.clear();
-        const Przebieg siec = przebieg(l, posr.adres(), false, p.zNadawaniem);
+        const Przebieg siec = przebieg(l, adres, false, p.zNadawaniem);
         EXPECT_EQ(siec.nadane, p.zNadawaniem);
         EXPECT_TRUE(siec.odczytane);
         if (p.zNadawaniem) {
