@@ -446,6 +446,9 @@ void FKonfiguracja::ComWydruk_Click() {
     wynik.zapisany = ZapiszPlik(sciezka, TekstRaportu(wydruk_));
     wydruk_.clear();
     PokazStan(StanPoWydruku(wynik));
+    // The status line is the poll's again within a second; the outcome stays in view.
+    const OpisWydruku wPasku = WynikWydrukuDoPaska(wynik, sciezka, silnik_.zegar().czasLokalny());
+    emit wydrukZakonczony(wPasku.tekst, wPasku.niepowodzenie);
     if (const QString komunikat = KomunikatWydruku(wynik, sciezka); !komunikat.isEmpty())
         dialogi_.Komunikat(komunikat);
     wznow();

@@ -111,6 +111,8 @@ class FKonfiguracja : public QMdiSubWindow {
     void ustawieniaWPliku();
     // The names file beside the settings was written with them.
     void nazwyWPliku();
+    // The report ended: its outcome and its file, for where the last outcome stays in view.
+    void wydrukZakonczony(const QString& tekst, bool niepowodzenie);
 
   protected:
     void showEvent(QShowEvent* zdarzenie) override;

@@ -4,6 +4,7 @@
 #include "model/Kodowanie.h"
 #include "model/Przeliczenia.h"
 
+#include <QDir>
 #include <algorithm>
 #include <map>
 
@@ -277,4 +278,20 @@ QString KomunikatWydruku(const WynikWydruku& wynik, const QString& sciezka) {
 QString StanPoWydruku(const WynikWydruku& wynik) {
     return wynik.wydrukowany ? QStringLiteral("Wydruk zakończony")
                              : QStringLiteral("Wydruk nieudany");
+}
+
+OpisWydruku WynikWydrukuDoPaska(const WynikWydruku& wynik, const QString& sciezka,
+                                const QDateTime& koniec) {
+    const QString plik = QDir::toNativeSeparators(sciezka);
+    QString papier = wynik.wydrukowany ? QStringLiteral("wydrukowano")
+                     : wynik.drukarka  ? QStringLiteral("nie udało się wydrukować")
+                                       : QStringLiteral("brak drukarki, nie wydrukowano");
+    QString zapis = wynik.zapisany ? QStringLiteral("raport zapisano w pliku ") + plik
+                                   : QStringLiteral("nie udało się zapisać pliku ") + plik;
+    OpisWydruku opis;
+    opis.tekst = QStringLiteral("Wydruk konfiguracji: ") + papier + QStringLiteral(", ") + zapis;
+    if (koniec.isValid())
+        opis.tekst += QStringLiteral(" – ") + koniec.toString(QStringLiteral("HH:mm:ss"));
+    opis.niepowodzenie = !wynik.zapisany || (wynik.drukarka && !wynik.wydrukowany);
+    return opis;
 }

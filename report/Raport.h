@@ -64,3 +64,13 @@ struct WynikWydruku {
 QString KomunikatWydruku(const WynikWydruku& wynik, const QString& sciezka);
 // The status line at the end of the report: "Wydruk zakończony" only when it was printed.
 QString StanPoWydruku(const WynikWydruku& wynik);
+
+// The report's outcome where the outcome of the last operation stays in view: what became of
+// the paper, where the file is (or was to be), and when it ended. A failure is a printer that
+// refused or a file not written; no printer at all is not one, the file being the report.
+struct OpisWydruku {
+    QString tekst;
+    bool niepowodzenie = false;
+};
+OpisWydruku WynikWydrukuDoPaska(const WynikWydruku& wynik, const QString& sciezka,
+                                const QDateTime& koniec);

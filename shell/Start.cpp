@@ -593,6 +593,7 @@ void Aplikacja::utworzOkna() {
     polaczMenu();
     utworzObiekty();
     connect(silnik_.get(), &Silnik::tekstStanu, fKonfiguracja_, &FKonfiguracja::PokazStan);
+    connect(fKonfiguracja_, &FKonfiguracja::wydrukZakonczony, kwr_.get(), &KWR::pokazWynik);
     connect(silnik_.get(), &Silnik::procent, fKonfiguracja_, &FKonfiguracja::PokazProcent);
     connect(fKonfiguracja_, &FKonfiguracja::ustawieniaWPliku, this, &Aplikacja::ustawieniaWPliku);
     connect(fKonfiguracja_, &FKonfiguracja::nazwyWPliku, this, &Aplikacja::nazwyWPliku);

@@ -266,6 +266,38 @@ TEST_F(CentralaPokazowaTest, TheLastOutcomeStaysInViewUntilTheNextConversation) 
     EXPECT_FALSE(wynik->styleSheet().isEmpty());
 }
 
+// A report ends in the status line for a moment only (the next poll takes it back); its outcome
+// and its file stay in view with the last outcome until the next conversation.
+TEST_F(CentralaPokazowaTest, TheReportsOutcomeAndFileStayInViewPastThePolls) {
+    uruchomPokaz();
+    QLabel* wynik = aplikacja->kwr()->OstatniWynik;
+    const QString plik = katalog.path() + QStringLiteral("/raport.txt");
+    dialogi.plikiDoZapisu.enqueue(plik);
+    edytor()->ComWydruk->click();
+    ASSERT_TRUE(QFile::exists(plik));
+    // The tests' machine has no printer: the file is the report.
+    const QString poWydruku = wynik->text();
+    EXPECT_TRUE(poWydruku.startsWith(
+        QStringLiteral("Wydruk konfiguracji: brak drukarki, nie wydrukowano, raport zapisano w "
+                       "pliku ") +
+        QDir::toNativeSeparators(plik) + QStringLiteral(" – ")))
+        << poWydruku.toStdString();
+    EXPECT_EQ(wynik->accessibleName(), poWydruku);
+    EXPECT_TRUE(wynik->styleSheet().isEmpty());
+    EXPECT_EQ(stan(), QStringLiteral("Wydruk nieudany"));
+    for (int i = 0; i < 3; ++i)
+        tyknij();
+    EXPECT_EQ(stan(), QStringLiteral("Centrala nr 0999 jest gotowa do zmian konfiguracji"));
+    EXPECT_EQ(wynik->text(), poWydruku);
+
+    // A file that cannot be written is a failure, in red.
+    dialogi.plikiDoZapisu.enqueue(katalog.path() + QStringLiteral("/nie-ma/raport.txt"));
+    edytor()->ComWydruk->click();
+    EXPECT_TRUE(wynik->text().contains(QStringLiteral("nie udało się zapisać pliku ")))
+        << wynik->text().toStdString();
+    EXPECT_FALSE(wynik->styleSheet().isEmpty());
+}
+
 TEST_F(CentralaPokazowaTest, NamesSentWithKwrComeBackAsTheCentralKeepsThem) {
     uruchomPokaz();
     Konfiguracja& k = aplikacja->model;

@@ -448,35 +448,44 @@ TEST(WierszeNaPapierze, TabsToEveryEighthColumnAndLineFeedsToNewLines) {
 
 TEST(KomunikatWydruku, WhatFailedAndWhereTheFileIs) {
     const QString plik = QStringLiteral("/k/konfiguracja_.txt");
+    const QDateTime koniec(QDate(2026, 3, 4), QTime(9, 8, 7));
     const struct {
         bool drukarka, wydrukowany, zapisany;
         const char* komunikat; // before the path; empty: no message
         const char* stan;
+        const char* pasek; // the outcome in view, before the path
+        bool niepowodzenie;
     } przypadki[] = {
-        {true, true, true, "", "Wydruk zakończony"},
-        {true, true, false, "Nie udało się zapisać wydruku konfiguracji.\r\n", "Wydruk zakończony"},
+        {true, true, true, "", "Wydruk zakończony", "wydrukowano, raport zapisano w pliku ", false},
+        {true, true, false, "Nie udało się zapisać wydruku konfiguracji.\r\n", "Wydruk zakończony",
+         "wydrukowano, nie udało się zapisać pliku ", true},
         {true, false, true,
          "Nie udało się wydrukować konfiguracji.\r\nRaport zapisano w pliku:\r\n",
-         "Wydruk nieudany"},
+         "Wydruk nieudany", "nie udało się wydrukować, raport zapisano w pliku ", true},
+        // No printer: the file is the report, and nothing failed.
         {false, false, true,
          "Brak drukarki: konfiguracja nie została wydrukowana.\r\nRaport zapisano w pliku:\r\n",
-         "Wydruk nieudany"},
+         "Wydruk nieudany", "brak drukarki, nie wydrukowano, raport zapisano w pliku ", false},
         {true, false, false,
          "Nie udało się wydrukować konfiguracji.\r\n"
          "Nie udało się też zapisać wydruku konfiguracji:\r\n",
-         "Wydruk nieudany"},
+         "Wydruk nieudany", "nie udało się wydrukować, nie udało się zapisać pliku ", true},
         {false, false, false,
          "Brak drukarki: konfiguracja nie została wydrukowana.\r\n"
          "Nie udało się też zapisać wydruku konfiguracji:\r\n",
-         "Wydruk nieudany"},
+         "Wydruk nieudany", "brak drukarki, nie wydrukowano, nie udało się zapisać pliku ", true},
     };
     for (const auto& p : przypadki) {
-        SCOPED_TRACE(p.komunikat);
+        SCOPED_TRACE(p.pasek);
         const WynikWydruku wynik{p.drukarka, p.wydrukowany, p.zapisany};
         const QString oczekiwany = QString::fromUtf8(p.komunikat);
         EXPECT_EQ(KomunikatWydruku(wynik, plik),
                   oczekiwany.isEmpty() ? QString() : oczekiwany + plik);
         EXPECT_EQ(StanPoWydruku(wynik), QString::fromUtf8(p.stan));
+        const OpisWydruku opis = WynikWydrukuDoPaska(wynik, plik, koniec);
+        EXPECT_EQ(opis.tekst, QStringLiteral("Wydruk konfiguracji: ") + QString::fromUtf8(p.pasek) +
+                                  plik + QStringLiteral(" – 09:08:07"));
+        EXPECT_EQ(opis.niepowodzenie, p.niepowodzenie);
     }
 }
 
