@@ -36,6 +36,9 @@ QLabel* etykietaStanu(QWidget* rodzic, const char* nazwa, int x, int y, int szer
     l->setFrameShape(QFrame::Box);
     l->setFont(CzcionkaEdytora(13.5, true));
     UstawTw(l, x, y, szer, wys);
+    // The link rewrites these texts many times a transfer: a label of a fixed size repaints
+    // itself and asks nothing of the window's geometry for each.
+    l->setFixedSize(l->size());
     return l;
 }
 
@@ -51,6 +54,9 @@ FKonfiguracja::FKonfiguracja(Konfiguracja& model, Silnik& silnik, Dialogi& dialo
     : QMdiSubWindow(rodzic), model_(model), silnik_(silnik), dialogi_(dialogi),
       katalog_(std::move(katalogProgramu)) {
     setObjectName(QStringLiteral("FKonfiguracja"));
+    odstepProcentu_.setSingleShot(true);
+    odstepProcentu_.setInterval(OdstepProcentuMs);
+    connect(&odstepProcentu_, &QTimer::timeout, this, [this] { PokazProcentTeraz(); });
     setWindowTitle(QStringLiteral("Konfiguracja centrali DIZ-256"));
     // No control box: the window is closed with its own "Za&mknij".
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -171,7 +177,17 @@ void FKonfiguracja::PokazStan(const QString& tekst) {
 }
 
 void FKonfiguracja::PokazProcent(const QString& tekst) {
-    LProc->setText(tekst);
+    procent_ = tekst;
+    if (!odstepProcentu_.isActive())
+        PokazProcentTeraz();
+}
+
+void FKonfiguracja::PokazProcentTeraz() {
+    odstepProcentu_.stop();
+    if (LProc->text() == procent_)
+        return;
+    LProc->setText(procent_);
+    odstepProcentu_.start();
 }
 
 void FKonfiguracja::aktywacja() {

@@ -2,6 +2,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -54,7 +55,12 @@ class FKonfiguracja : public QMdiSubWindow {
     PanelStref* MapaStref = nullptr;
 
     void PokazStan(const QString& tekst);
+    // The percent display shows a new text at once, then at most one every
+    // OdstepProcentuMs: a download changes it twenty times a second, and each is a repaint.
+    // The last text is never lost: it shows when the interval ends, or at PokazProcentTeraz().
     void PokazProcent(const QString& tekst);
+    void PokazProcentTeraz();
+    static constexpr int OdstepProcentuMs = 200;
 
     // Shows the whole model after it was replaced: general parameters, outputs 1..3 and the
     // special modules; the group goes back to 1 and the selected zone to 0.
@@ -133,6 +139,8 @@ class FKonfiguracja : public QMdiSubWindow {
     QStringList wydruk_;                 // the report's lines so far, for its file
     bool wydrukTrwa_ = false;
     bool wierszOdrzucony_ = false; // the printer refused a line of the running report
+    QString procent_;       // the percent display's latest text, shown or waiting its turn
+    QTimer odstepProcentu_; // runs while a new percent text waits its turn
     QPointer<QMdiArea> obszar_;
     bool aktywne_ = false; // activation has run and the editor has stayed the active child since
 };

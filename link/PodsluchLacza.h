@@ -7,8 +7,8 @@
 #include <QMutex>
 #include <QObject>
 #include <QtGlobal>
+#include <deque>
 #include <memory>
-#include <vector>
 
 class PodsluchLacza {
 public:
@@ -26,8 +26,11 @@ public:
 };
 
 // A listener on the engine's thread that hands every byte to a listener of the owner's thread:
-// what it hears is kept under a lock and delivered there in order, a batch at a time. Once
-// odlacz() has been called nothing more is delivered, whatever is still on its way.
+// what it hears is kept under a lock and delivered there in order, in pieces of a bounded size
+// (a whole dump or a network flood heard at once is not handed over in one go: the owner's
+// thread serves its other events between two pieces). What waits is bounded too: past it the
+// oldest bytes go, as the monitor's ring lets its oldest frames go. Once odlacz() has been
+// called nothing more is delivered, whatever is still on its way.
 class PodsluchWWatku : public PodsluchLacza,
                        public std::enable_shared_from_this<PodsluchWWatku> {
 public:
@@ -40,6 +43,14 @@ public:
     // On the owner's thread.
     void odlacz();
 
+    // At most this many bytes (and events) reach the owner's listener in one turn of its loop.
+    static constexpr qsizetype BajtowNaRaz = 2048;
+    static constexpr int ZdarzenNaRaz = 64;
+    // At most this many bytes wait for the owner's thread.
+    static constexpr qsizetype NajwiecejCzekajacych = 4 * 1024 * 1024;
+    // Bytes dropped because the owner's thread did not keep up.
+    qint64 pominieteBajty() const;
+
 private:
     struct Zdarzenie {
         int rodzaj;
@@ -48,8 +59,11 @@ private:
     };
     void dodaj(Zdarzenie z);
     void wydaj();
-    QMutex mutex_;
-    std::vector<Zdarzenie> czekajace_;
+    mutable QMutex mutex_;
+    std::deque<Zdarzenie> czekajace_;
+    qsizetype czekajacychBajtow_ = 0;
+    qint64 pominiete_ = 0;
+    bool zlecone_ = false; // a delivery is queued on the owner's thread
     PodsluchLacza* cel_;
     QObject* kontekst_;
 };

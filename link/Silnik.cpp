@@ -572,12 +572,20 @@ void PodsluchWWatku::dodaj(Zdarzenie z) {
     QMutexLocker blokada(&mutex_);
     if (!kontekst_)
         return;
-    const bool pierwsze = czekajace_.empty();
+    czekajacychBajtow_ += z.bajty.size();
     czekajace_.push_back(std::move(z));
-    // One delivery for everything heard until it runs.
-    if (pierwsze)
+    // The owner's thread fell behind a flood: the oldest go first.
+    while (czekajacychBajtow_ > NajwiecejCzekajacych && czekajace_.size() > 1) {
+        czekajacychBajtow_ -= czekajace_.front().bajty.size();
+        pominiete_ += czekajace_.front().bajty.size();
+        czekajace_.pop_front();
+    }
+    // One delivery queued at a time; it queues the next itself while anything is left.
+    if (!zlecone_) {
+        zlecone_ = true;
         QMetaObject::invokeMethod(
             kontekst_, [ja = shared_from_this()] { ja->wydaj(); }, Qt::QueuedConnection);
+    }
 }
 
 void PodsluchWWatku::wydaj() {
@@ -585,8 +593,29 @@ void PodsluchWWatku::wydaj() {
     PodsluchLacza* cel = nullptr;
     {
         QMutexLocker blokada(&mutex_);
-        zdarzenia.swap(czekajace_);
+        qsizetype bajtow = 0;
+        while (!czekajace_.empty() && int(zdarzenia.size()) < ZdarzenNaRaz &&
+               bajtow < BajtowNaRaz) {
+            Zdarzenie& z = czekajace_.front();
+            const qsizetype miejsce = BajtowNaRaz - bajtow;
+            if (z.bajty.size() > miejsce) {
+                // A long run of bytes is handed over a piece at a time, in order.
+                zdarzenia.push_back({z.rodzaj, z.ms, z.bajty.left(miejsce)});
+                z.bajty.remove(0, miejsce);
+                czekajacychBajtow_ -= miejsce;
+                bajtow += miejsce;
+                break;
+            }
+            bajtow += z.bajty.size();
+            czekajacychBajtow_ -= z.bajty.size();
+            zdarzenia.push_back(std::move(z));
+            czekajace_.pop_front();
+        }
         cel = kontekst_ ? cel_ : nullptr;
+        zlecone_ = cel && !czekajace_.empty();
+        if (zlecone_)
+            QMetaObject::invokeMethod(
+                kontekst_, [ja = shared_from_this()] { ja->wydaj(); }, Qt::QueuedConnection);
     }
     if (!cel)
         return;
@@ -602,9 +631,15 @@ void PodsluchWWatku::wydaj() {
     }
 }
 
+qint64 PodsluchWWatku::pominieteBajty() const {
+    QMutexLocker blokada(&mutex_);
+    return pominiete_;
+}
+
 void PodsluchWWatku::odlacz() {
     QMutexLocker blokada(&mutex_);
     kontekst_ = nullptr;
     cel_ = nullptr;
     czekajace_.clear();
+    czekajacychBajtow_ = 0;
 }

@@ -12,6 +12,9 @@
 # configurator's side; then the verdict on the goals (the comparison's wall time also against the
 # read-back's), and /usr/bin/time's view of the whole run. The central's emulator keeps what the
 # download brings and sends it back, so the comparison after the read-back finds nothing.
+# Then the whole program with its windows on a display under a window manager: a download and a
+# read-back started from the editor, the whole program's processor time and the windows' thread's
+# share of a core (under 1 %).
 # Then the journal window, headless, on a journal of 100,000 entries: the time from the click to
 # the window painted and the memory it adds, on opening and on opening again after one more entry.
 # Then the longest report as a document, headless: its print preview opened, its PDF written and
@@ -38,7 +41,7 @@ if [ ! -x /usr/bin/time ]; then
 fi
 
 cmake -S . -B "$budowa" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$budowa" --target emulator_centrali emulator_terminala linia_z_tempem bench_lacze \
+cmake --build "$budowa" --target emulator_centrali emulator_terminala linia_z_tempem bench_lacze bench_program \
     bench_dziennik bench_dokument bench_rejestr > /dev/null
 testy="$budowa/tests"
 
@@ -94,6 +97,25 @@ echo "MB: this side, which runs the configurator's core code"
     "$robocze/liczniki_t" "$sekundy" \
     2> >(grep -E 'Maximum resident|Elapsed|Percent of CPU|User time|System time' >&2)
 
+# The whole program as an installer runs it, on the same paced central: its windows on a display
+# of its own under a window manager (Xvfb and openbox; offscreen when they are missing), the line
+# monitor closed, a download and a read-back started from the editor's buttons. Its rows give the
+# whole program's processor time beside the engine's rows above, and the windows' thread's share.
+echo
+if command -v Xvfb > /dev/null && command -v openbox > /dev/null; then
+    (
+        praca=$robocze/ekran
+        mkdir -p "$praca"
+        pidy=()
+        # shellcheck source=../tests/wspolne/ekran_x11.sh
+        . tests/wspolne/ekran_x11.sh
+        trap 'zakoncz_procesy' EXIT
+        wstan_ekran > /dev/null
+        QT_QPA_PLATFORM=xcb "$testy/bench_program" "$liniaCentrali" "$robocze/liczniki_c" 2
+    )
+else
+    "$testy/bench_program" "$liniaCentrali" "$robocze/liczniki_c" 2
+fi
 # The same central reached over the network: ser2net in raw mode on 127.0.0.1 in front of the
 # paced line, a download and a read-back through it. ser2net is set up as the README tells the
 # installer, answers handed on at once (chardelay off).

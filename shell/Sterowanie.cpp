@@ -214,6 +214,8 @@ void Sterowanie::zapiszTransfer(const WynikRozmowy& w) {
 }
 
 void Sterowanie::zakonczTransfer(const WynikRozmowy& w) {
+    // The transfer's last percent is shown now, not at the end of the display's interval.
+    a_.fKonfiguracja()->PokazProcentTeraz();
     a_.kwr()->pokazWynik(OpisWyniku(w), !w.pomyslnie);
     // The status line alone would be overwritten by the next poll within a second.
     if (!w.niepowodzenie.isEmpty())

@@ -31,6 +31,7 @@
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/LicznikiLinii.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,7 +63,9 @@ constexpr int BajtyOdpowiedziTerminala = 2;    // "+" and ETX
 constexpr double NajwiecejScianyProcent = 105.0;
 constexpr double NajwiecejProcesoraProcent = 2.0;
 constexpr long NajwiecejPamieciMB = 80;
-constexpr double NajwiecejOdOdczytuProcent = 5.0; // comparison against read-back, wall time
+constexpr double NajwiecejOdOdczytuProcent = 5.0;
+// The line monitor open adds at most this to a download's wall time (points of the reference).
+constexpr double NajwiecejKosztuMonitoraProcent = 1.0; // comparison against read-back, wall time
 // Through the engine, as the windows run them: the windows' thread is never held up longer than
 // this, idle polling costs under 1 % of a core, and a download and a read-back take their wire
 // time (with the protocol's waits and the turnaround) within 2 % and 1 %.
@@ -266,7 +269,8 @@ int ramekTerminala() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication aplikacja(argc, argv);
+    // Widgets: the line monitor's window is measured as it is on screen (offscreen here).
+    QApplication aplikacja(argc, argv);
     QTextStream bledy(stderr);
     if (argc < 5) {
         bledy << "bench_lacze CENTRAL CENTRAL-COUNTERS TERMINAL TERMINAL-COUNTERS "
@@ -480,7 +484,7 @@ int main(int argc, char** argv) {
     // which only waits for their end in its event loop while a probe timer measures how long it
     // is ever held up.
     double postoj = 0, procesorBezczynnie = 0, scianaPobierania = 0, scianaOdczytuSilnika = 0,
-           procesorPobierania = 0;
+           procesorPobierania = 0, scianaPobieraniaZMonitorem = 0;
     QString postojCo;
     lacze.port().zamknij();
     {
@@ -566,6 +570,36 @@ int main(int argc, char** argv) {
                                      Rozmowa::Odczyt, BajtyOdczytu, CiszaKonczacaOdczyt, false,
                                      odczytaj)
                                    .first;
+        // The line monitor open, as the installer keeps it beside a transfer: its window shown,
+        // its tap on the engine's line, its list following at the window's pace.
+        {
+            OknoMonitora okno(ZaleznosciOknaMonitora{&silnik, &dialogi, katalog.path()});
+            okno.resize(1000, 560);
+            okno.show();
+            pytaj();
+            mierz(QStringLiteral("engine: read-back, line monitor open, probe on"), Rozmowa::Odczyt,
+                  BajtyOdczytu, CiszaKonczacaOdczyt, true, odczytaj);
+            pytaj();
+            mierz(QStringLiteral("engine: names to central, line monitor open, probe on"),
+                  Rozmowa::Nazwy,
+                  BajtyPytania + (OstatniKrokNazw + OstatniaStrefaNazw + RamkiNumerowZastepczych) *
+                                     BajtyRamkiNazwy,
+                  0, true, [&](KontekstRozmowy& kr) {
+                      return RozmowaNazw(kr, model).nazwy.koniec == KoniecNazw::Zakonczone;
+                  });
+            pytaj();
+            mierz(QStringLiteral("engine: download, line monitor open, probe on"),
+                  Rozmowa::Konfiguracja, BajtyPobierania, 0, true, nadaj);
+            pytaj();
+            scianaPobieraniaZMonitorem =
+                mierz(QStringLiteral("engine: download, line monitor open (51 frames)"),
+                      Rozmowa::Konfiguracja, BajtyPobierania, 0, false, nadaj)
+                    .first;
+            okno.odswiez();
+            if (okno.model().rowCount() < 2 * 51)
+                bledy << "the line monitor shows " << okno.model().rowCount()
+                      << " frames after the download\n";
+        }
         // Idle: the engine polls every second on its own.
         const int sekundy = std::max(5, sekundyPytan / 2);
         Pomiar p(centrala, najgorsze);
@@ -597,6 +631,13 @@ int main(int argc, char** argv) {
         << QStringLiteral("engine: download within %1 of wire + waits + turnaround: %2 (%3)\n")
                .arg(NajwiecejScianyPobierania / 100.0, 0, 'f', 2)
                .arg(werdykt(scianaPobierania <= NajwiecejScianyPobierania))
+               .arg(scianaPobierania / 100.0, 0, 'f', 3)
+        << QStringLiteral("engine: download with the line monitor open within %1 % of one "
+                          "without: %2 (%3 against %4)\n")
+               .arg(NajwiecejKosztuMonitoraProcent, 0, 'f', 0)
+               .arg(werdykt(scianaPobieraniaZMonitorem - scianaPobierania <=
+                            NajwiecejKosztuMonitoraProcent))
+               .arg(scianaPobieraniaZMonitorem / 100.0, 0, 'f', 3)
                .arg(scianaPobierania / 100.0, 0, 'f', 3)
         << QStringLiteral("engine: read-back within %1 of wire + waits + turnaround: %2 (%3)\n")
                .arg(NajwiecejScianyOdczytu / 100.0, 0, 'f', 2)

@@ -19,6 +19,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -269,6 +270,43 @@ TEST_F(EdytorTest, RewrittenLabelsAreReadOutByTheirText) {
         if (!p.opisDostepny.isNull())
             EXPECT_EQ(dostepny->text(QAccessible::Description), p.opisDostepny);
     }
+}
+
+// A download rewrites the percent twenty times a second: the display shows a new text at once,
+// then at most one an interval, and never loses the last; the status labels keep their size, so
+// a new text repaints the label and asks nothing of the window's geometry.
+TEST_F(EdytorTest, ThePercentDisplayKeepsUpWithoutARepaintForEveryText) {
+    zaladuj();
+    for (QLabel* l : {fk->LTyt, fk->LProc}) {
+        SCOPED_TRACE(l->objectName().toStdString());
+        const QSize przed = l->size();
+        l->setText(QStringLiteral("Odczyt konfiguracji z centrali KWR – tekst dłuższy niż pole"));
+        EXPECT_EQ(l->size(), przed);
+        EXPECT_EQ(l->minimumSize(), l->maximumSize());
+    }
+    fk->PokazProcent(QString());
+    fk->PokazProcentTeraz();
+    QElapsedTimer czas;
+    czas.start();
+    fk->PokazProcent(QStringLiteral(" 0%"));
+    EXPECT_EQ(fk->LProc->text(), QStringLiteral(" 0%")); // the first at once
+    QStringList pokazane{fk->LProc->text()};
+    for (int i = 1; i < 100; ++i) {
+        fk->PokazProcent(QStringLiteral(" %1%").arg(i));
+        if (fk->LProc->text() != pokazane.last())
+            pokazane << fk->LProc->text();
+    }
+    // However slow the machine, no more than one text an interval went on screen.
+    EXPECT_LE(pokazane.size(), 1 + czas.elapsed() / FKonfiguracja::OdstepProcentuMs + 1)
+        << pokazane.join(QLatin1Char(',')).toStdString();
+    // The last comes at the end of the interval...
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fk->LProc->text() == QStringLiteral(" 99%"); },
+                                5000));
+    // ... or at once when asked for, as a transfer's end does.
+    fk->PokazProcent(QStringLiteral(" 100%"));
+    fk->PokazProcent(QStringLiteral(" 7%"));
+    fk->PokazProcentTeraz();
+    EXPECT_EQ(fk->LProc->text(), QStringLiteral(" 7%"));
 }
 
 TEST_F(EdytorTest, CaptionsAndAccessibleNamesAreTheSystemsOwn) {

@@ -9,6 +9,7 @@
 #include "terminal/NadajDoTerminala.h"
 #include "wspolne/DialogiTestowe.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <random>
@@ -481,3 +482,99 @@ TEST(PodsluchLacza, SeesTheLinksWritesReadsAndTimeOuts) {
 }
 
 } // namespace
+
+// The hand-over from the engine's thread: a whole dump or a network flood heard at once reaches
+// the window's thread in bounded pieces, one a turn of its event loop, in order and whole; what
+// waits is bounded, its oldest bytes going first.
+TEST(PodsluchWWatku, AFloodReachesTheOwnerInBoundedPiecesInOrderAndWhatWaitsIsBounded) {
+    struct Zapis : PodsluchLacza {
+        QByteArray odebrane, wyslane;
+        QList<int> rodzaje; // 1 received, 0 sent, 2 time-out, in the order heard
+        int wywolan = 0;
+        void wyslano(qint64, const QByteArray& b) override {
+            wyslane += b;
+            ++wywolan;
+            if (rodzaje.isEmpty() || rodzaje.last() != 0)
+                rodzaje << 0;
+        }
+        void odebrano(qint64, const QByteArray& b) override {
+            odebrane += b;
+            ++wywolan;
+            if (rodzaje.isEmpty() || rodzaje.last() != 1)
+                rodzaje << 1;
+        }
+        void czasMinal(qint64) override {
+            ++wywolan;
+            rodzaje << 2;
+        }
+    };
+    const auto strumien = [](qsizetype n, int ziarno) {
+        QByteArray b(n, Qt::Uninitialized);
+        for (qsizetype i = 0; i < n; ++i)
+            b[i] = char((i * 7 + ziarno) & 0xFF);
+        return b;
+    };
+    // Every turn of the owner's loop: at most one piece, and a piece within its bounds.
+    const auto wydajWszystko = [](QObject& kontekst, Zapis& cel) {
+        int tur = 0;
+        for (;;) {
+            const qsizetype przed = cel.odebrane.size() + cel.wyslane.size();
+            const int wywolanPrzed = cel.wywolan;
+            QCoreApplication::sendPostedEvents(&kontekst, QEvent::MetaCall);
+            const qsizetype bajtow = cel.odebrane.size() + cel.wyslane.size() - przed;
+            EXPECT_LE(bajtow, PodsluchWWatku::BajtowNaRaz);
+            EXPECT_LE(cel.wywolan - wywolanPrzed, PodsluchWWatku::ZdarzenNaRaz);
+            if (cel.wywolan == wywolanPrzed)
+                return tur;
+            ++tur;
+        }
+    };
+    {
+        QObject kontekst;
+        Zapis cel;
+        auto podsluch = std::make_shared<PodsluchWWatku>(cel, &kontekst);
+        const QByteArray zrzut = strumien(1024 * 1024, 3);
+        podsluch->odebrano(5, zrzut);
+        podsluch->wyslano(6, strumien(10, 9));
+        podsluch->czasMinal(7);
+        for (int i = 0; i < 500; ++i)
+            podsluch->odebrano(8, QByteArray(1, char(i)));
+        EXPECT_GE(wydajWszystko(kontekst, cel), 1024 * 1024 / PodsluchWWatku::BajtowNaRaz);
+        QByteArray oczekiwane = zrzut;
+        for (int i = 0; i < 500; ++i)
+            oczekiwane += char(i);
+        EXPECT_EQ(cel.odebrane, oczekiwane);
+        EXPECT_EQ(cel.wyslane, strumien(10, 9));
+        EXPECT_EQ(cel.rodzaje, (QList<int>{1, 0, 2, 1}));
+        EXPECT_EQ(podsluch->pominieteBajty(), 0);
+    }
+    {
+        // The owner does not keep up with six megabytes: the newest four reach it.
+        QObject kontekst;
+        Zapis cel;
+        auto podsluch = std::make_shared<PodsluchWWatku>(cel, &kontekst);
+        QByteArray wszystko;
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray b = strumien(1024 * 1024, i);
+            podsluch->odebrano(i, b);
+            wszystko += b;
+        }
+        wydajWszystko(kontekst, cel);
+        EXPECT_EQ(podsluch->pominieteBajty(), 2 * 1024 * 1024);
+        EXPECT_EQ(cel.odebrane, wszystko.right(PodsluchWWatku::NajwiecejCzekajacych));
+    }
+    {
+        // Taken off: nothing more is delivered, whatever was on its way.
+        QObject kontekst;
+        Zapis cel;
+        auto podsluch = std::make_shared<PodsluchWWatku>(cel, &kontekst);
+        podsluch->odebrano(1, strumien(64 * 1024, 1));
+        QCoreApplication::sendPostedEvents(&kontekst, QEvent::MetaCall);
+        const qsizetype przed = cel.odebrane.size();
+        podsluch->odlacz();
+        QCoreApplication::sendPostedEvents(&kontekst, QEvent::MetaCall);
+        podsluch->odebrano(2, strumien(10, 2));
+        QCoreApplication::sendPostedEvents(&kontekst, QEvent::MetaCall);
+        EXPECT_EQ(cel.odebrane.size(), przed);
+    }
+}
