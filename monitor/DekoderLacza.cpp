@@ -164,6 +164,8 @@ void DekoderLacza::bajtWyslany(qint64 ms, quint8 b) {
     ostatnioWyslano_ = ms;
     if (wyslanaCala())
         zamknijWyslana(true);
+    else if (wyj_.bajty.size() >= NajwiecejBajtowRamki)
+        zamknijWyslana(false);
 }
 
 bool DekoderLacza::wyslanaCala() const {
@@ -356,6 +358,8 @@ void DekoderLacza::bajtOdebrany(qint64 ms, quint8 b) {
     wej_.bajty.append(static_cast<char>(b));
     if (odebranaCala())
         zamknijOdebrana(true);
+    else if (wej_.bajty.size() >= NajwiecejBajtowRamki)
+        zamknijOdebrana(false);
 }
 
 bool DekoderLacza::odebranaCala() {

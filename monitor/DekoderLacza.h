@@ -44,6 +44,9 @@ public:
     // pause before an answer or inside a frame is a gap.
     static constexpr qint64 CzasOdpowiedziCentraliMs = 1000;
     static constexpr qint64 CzasOdpowiedziTerminalaMs = 500;
+    // The longest frame kept whole: a line that streams (noise, a flood over the network) is
+    // cut into frames of this size, so that no row of the monitor grows without end.
+    static constexpr qsizetype NajwiecejBajtowRamki = 4096;
 
     explicit DekoderLacza(std::function<void(RamkaLacza&&)> gotowa) : gotowa_(std::move(gotowa)) {}
 

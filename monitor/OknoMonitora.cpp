@@ -36,6 +36,9 @@ QVariant ModelRamek::data(const QModelIndex& indeks, int rola) const {
         case KKierunek:
             return OpisKierunku(r.kierunek);
         case KBajty:
+            if (r.bajty.size() > PokazanychBajtow)
+                return BajtySzesnastkowo(r.bajty.left(PokazanychBajtow)) +
+                       QStringLiteral(" … (%1 B)").arg(r.bajty.size());
             return BajtySzesnastkowo(r.bajty);
         case KZnaczenie:
             return r.znaczenie;

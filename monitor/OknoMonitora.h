@@ -26,6 +26,9 @@ public:
     enum Kolumna { KCzas, KKierunek, KBajty, KZnaczenie, Kolumn };
     static constexpr int RolaPytania = Qt::UserRole; // the row is part of the poll
     static constexpr int RolaBledu = Qt::UserRole + 1;
+    // The bytes column shows this many bytes of a longer frame, then their count: a row is
+    // painted in its time whatever the frame carried. The saved text has every byte.
+    static constexpr int PokazanychBajtow = 96;
 
     explicit ModelRamek(const MonitorLacza& monitor, QObject* rodzic = nullptr)
         : QAbstractTableModel(rodzic), monitor_(monitor) {}

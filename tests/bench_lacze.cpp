@@ -600,6 +600,47 @@ int main(int argc, char** argv) {
                 bledy << "the line monitor shows " << okno.model().rowCount()
                       << " frames after the download\n";
         }
+        // Whatever the line carries: four megabytes of noise heard at once (a network line that
+        // floods), handed to the open monitor as the engine's tap hands it, until its list has
+        // taken in all that reached it.
+        {
+            OknoMonitora okno(ZaleznosciOknaMonitora{nullptr, &dialogi, katalog.path()});
+            okno.resize(1000, 560);
+            okno.show();
+            auto tap = std::make_shared<PodsluchWWatku>(okno.monitor(), &okno);
+            QByteArray szum(1024 * 1024, Qt::Uninitialized);
+            quint32 x = 12345;
+            for (char& c : szum) {
+                x = x * 1103515245u + 12345u;
+                c = char(x >> 24);
+            }
+            QElapsedTimer sciana;
+            sciana.start();
+            sonda.zacznij();
+            for (int i = 0; i < 4; ++i)
+                tap->odebrano(i, szum);
+            qint64 dodane = -1;
+            while (dodane != okno.monitor().ramki().dodane()) {
+                dodane = okno.monitor().ramki().dodane();
+                QEventLoop petla;
+                QTimer::singleShot(2 * OknoMonitora::OdstepOdswiezaniaMs, &petla,
+                                   &QEventLoop::quit);
+                petla.exec();
+            }
+            const double najdluzszy = sonda.zakoncz();
+            tap->odlacz();
+            QTextStream(stdout)
+                << QStringLiteral("line monitor: 4 MiB of noise at once, %1 frames in %2 s\n")
+                       .arg(okno.monitor().ramki().dodane())
+                       .arg(sciana.nsecsElapsed() / 1e9, 0, 'f', 2)
+                << QStringLiteral("    windows' thread held up at most %1 ms")
+                       .arg(najdluzszy, 0, 'f', 1)
+                << Qt::endl;
+            if (najdluzszy > postoj) {
+                postoj = najdluzszy;
+                postojCo = QStringLiteral("line monitor: 4 MiB of noise at once");
+            }
+        }
         // Idle: the engine polls every second on its own.
         const int sekundy = std::max(5, sekundyPytan / 2);
         Pomiar p(centrala, najgorsze);

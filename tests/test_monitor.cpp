@@ -146,8 +146,10 @@ QList<Przypadek> przypadki() {
          {W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
          {O, hex("FF22FF20"), "Odpowiedź: centrala nie jest w opcji Downloadingu (stan 32)",
           false}}};
-    // Read on from where the last byte left it: a long run of noise is one pass, not one per byte.
-    const QByteArray dlugiSzum = hex("FF22") + QByteArray(20000, '\x13') + hex("FF22FF40");
+    // Read on from where the last byte left it: a long run of noise is one pass, not one per byte
+    // (as long as a frame is kept whole).
+    const QByteArray dlugiSzum =
+        hex("FF22") + QByteArray(DekoderLacza::NajwiecejBajtowRamki - 6, '\x13') + hex("FF22FF40");
     p << Przypadek{"the poll answered by its echo, a long run of noise and the state",
                    {{0, 'w', Pytanie}, {30, 'o', dlugiSzum}},
                    {{W, Pytanie, "Zapytanie o stan centrali (34), suma 34 poprawna", false},
@@ -395,6 +397,47 @@ TEST(DekoderLacza, EveryByteOfAnyStreamLandsInOneFrame) {
     dekoder.domknij();
     EXPECT_EQ(ramkiWyslane, wyslane);
     EXPECT_EQ(ramkiOdebrane, odebrane);
+}
+
+// A line that streams without end (noise, a flood, the program's own bytes never answered) is
+// cut into frames of a bounded length, every byte kept and in order, in every context.
+TEST(DekoderLacza, AStreamWithoutEndIsCutIntoBoundedFrames) {
+    struct Przypadek {
+        const char* opis;
+        QByteArray przed; // sent before the stream, giving its context
+        bool wyslany;     // the stream goes out rather than in
+    };
+    const Przypadek przypadki[] = {
+        {"unasked for", {}, false},
+        {"after a poll", hex("FF22"), false},
+        {"after the dump's request", hex("FF40"), false},
+        {"after a terminal frame", QByteArray("\x02" "1000abc" "\x03"), false},
+        {"the program's own", {}, true},
+    };
+    for (const Przypadek& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        QByteArray strumien(300 * 1024, Qt::Uninitialized);
+        quint32 x = 7;
+        for (char& c : strumien) {
+            x = x * 1103515245u + 12345u;
+            c = char((x >> 24) | 1); // never a frame's end by chance (ETX is 3: odd, so kept)
+        }
+        strumien.replace('\x03', '\x05');
+        QByteArray odebrane, wyslane;
+        qsizetype najdluzsza = 0;
+        DekoderLacza dekoder([&](RamkaLacza&& r) {
+            (r.kierunek == KierunekRamki::Wyslana ? wyslane : odebrane) += r.bajty;
+            najdluzsza = std::max(najdluzsza, r.bajty.size());
+        });
+        if (!p.przed.isEmpty())
+            dekoder.wyslano(0, p.przed);
+        for (qsizetype i = 0; i < strumien.size(); i += 64 * 1024)
+            p.wyslany ? dekoder.wyslano(1, strumien.mid(i, 64 * 1024))
+                      : dekoder.odebrano(1, strumien.mid(i, 64 * 1024));
+        dekoder.domknij();
+        EXPECT_LE(najdluzsza, DekoderLacza::NajwiecejBajtowRamki);
+        EXPECT_EQ(p.wyslany ? wyslane : odebrane, p.wyslany ? p.przed + strumien : strumien);
+    }
 }
 
 TEST(PierscienRamek, KeepsTheLastTwentyThousand) {

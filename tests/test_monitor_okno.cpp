@@ -254,4 +254,23 @@ TEST_F(OknoMonitoraTest, AFullRingDropsItsOldestRowsFromTheList) {
               QStringLiteral("FF 24 00 24"));
 }
 
+// A frame of thousands of bytes (noise, a flood) is a row like any other: the list shows its
+// first bytes and their count, the saved text every byte.
+TEST_F(OknoMonitoraTest, ALongFrameShowsItsBeginningAndCountAndIsSavedWhole) {
+    okno->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(okno.get()));
+    MonitorLacza& m = okno->monitor();
+    const QByteArray szum(3000, '\x13');
+    m.odebrano(5, szum);
+    m.domknij();
+    okno->odswiez();
+    ASSERT_EQ(wiersze(), 1);
+    const QString pokazane =
+        okno->Ramki->model()->index(0, ModelRamek::KBajty).data().toString();
+    EXPECT_EQ(pokazane, BajtySzesnastkowo(szum.left(ModelRamek::PokazanychBajtow)) +
+                            QStringLiteral(" … (3000 B)"));
+    ASSERT_EQ(okno->wiersze().size(), 1);
+    EXPECT_TRUE(okno->wiersze()[0].contains(BajtySzesnastkowo(szum))) << "saved whole";
+}
+
 } // namespace
