@@ -1,5 +1,8 @@
 #include "link/PortQt.h"
 
+#include "link/StopLinii.h"
+
+#include <QElapsedTimer>
 #include <cerrno>
 #include <poll.h>
 #include <sys/stat.h>
@@ -91,8 +94,17 @@ bool PortQt::oproznijBufory() {
 bool PortQt::czekajNaWyslanie() {
     if (!port_.isOpen())
         return false;
-    if (port_.bytesToWrite() > 0 && !port_.waitForBytesWritten(1000))
-        return false;
+    // What waits in Qt's buffer goes to the driver within a second, in short waits that see
+    // the stop.
+    QElapsedTimer czas;
+    czas.start();
+    while (port_.bytesToWrite() > 0) {
+        if (Podniesiony(stop()) || czas.elapsed() >= 1000)
+            return false;
+        port_.waitForBytesWritten(50);
+        if (!port_.isOpen())
+            return false;
+    }
     // Until the driver has put the last bit on the wire (a pseudo-terminal: until the far end
     // has taken it).
     int wynik;
