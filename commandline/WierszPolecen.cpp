@@ -212,10 +212,13 @@ std::optional<QString> przeszkodaZapisu(const QByteArray& n) {
             return poczatek + QStringLiteral("plik jest tylko do odczytu.");
     }
     const QByteArray f = folderNatywny(n);
-    if (::stat(f.constData(), &st) != 0)
-        return poczatek + (errno == ENOTDIR ? QStringLiteral("w ścieżce %1 jest plik, nie folder.")
+    if (::stat(f.constData(), &st) != 0) {
+        const int blad = errno;
+        return poczatek + (blad == ENOTDIR  ? QStringLiteral("w ścieżce %1 jest plik, nie folder.")
+                           : blad == EACCES ? QStringLiteral("brak dostępu do folderu %1.")
                                             : QStringLiteral("folder %1 nie istnieje."))
                               .arg(folder);
+    }
     if (!S_ISDIR(st.st_mode))
         return poczatek + QStringLiteral("%1 nie jest folderem.").arg(folder);
     const QByteArray proba = f + "/.diz256-proba-" + QByteArray::number(qint64(::getpid()));
