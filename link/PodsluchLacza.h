@@ -56,6 +56,8 @@ private:
         int rodzaj;
         qint64 ms;
         QByteArray bajty;
+        qsizetype wydane = 0; // of bajty, handed over already (a long run goes in pieces)
+        qsizetype zostalo() const { return bajty.size() - wydane; }
     };
     void dodaj(Zdarzenie z);
     void wydaj();

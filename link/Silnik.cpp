@@ -576,8 +576,8 @@ void PodsluchWWatku::dodaj(Zdarzenie z) {
     czekajace_.push_back(std::move(z));
     // The owner's thread fell behind a flood: the oldest go first.
     while (czekajacychBajtow_ > NajwiecejCzekajacych && czekajace_.size() > 1) {
-        czekajacychBajtow_ -= czekajace_.front().bajty.size();
-        pominiete_ += czekajace_.front().bajty.size();
+        czekajacychBajtow_ -= czekajace_.front().zostalo();
+        pominiete_ += czekajace_.front().zostalo();
         czekajace_.pop_front();
     }
     // One delivery queued at a time; it queues the next itself while anything is left.
@@ -597,18 +597,18 @@ void PodsluchWWatku::wydaj() {
         while (!czekajace_.empty() && int(zdarzenia.size()) < ZdarzenNaRaz &&
                bajtow < BajtowNaRaz) {
             Zdarzenie& z = czekajace_.front();
-            const qsizetype miejsce = BajtowNaRaz - bajtow;
-            if (z.bajty.size() > miejsce) {
-                // A long run of bytes is handed over a piece at a time, in order.
-                zdarzenia.push_back({z.rodzaj, z.ms, z.bajty.left(miejsce)});
-                z.bajty.remove(0, miejsce);
-                czekajacychBajtow_ -= miejsce;
-                bajtow += miejsce;
+            // A long run of bytes is handed over a piece at a time, in order; the run itself
+            // stays as it came, only how far it went is kept.
+            const qsizetype kawalek = std::min(z.zostalo(), BajtowNaRaz - bajtow);
+            zdarzenia.push_back({z.rodzaj, z.ms,
+                                 z.wydane == 0 && kawalek == z.bajty.size()
+                                     ? std::move(z.bajty)
+                                     : z.bajty.mid(z.wydane, kawalek)});
+            z.wydane += kawalek;
+            bajtow += kawalek;
+            czekajacychBajtow_ -= kawalek;
+            if (z.wydane < z.bajty.size())
                 break;
-            }
-            bajtow += z.bajty.size();
-            czekajacychBajtow_ -= z.bajty.size();
-            zdarzenia.push_back(std::move(z));
             czekajace_.pop_front();
         }
         cel = kontekst_ ? cel_ : nullptr;

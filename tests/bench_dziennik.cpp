@@ -7,6 +7,7 @@
 //   bench_dziennik [entries]   (default 100000)
 #include "journal/Dziennik.h"
 #include "journal/OknoDziennika.h"
+#include "wspolne/CzasProcesora.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,13 +28,6 @@ constexpr double NajwiecejPamieciMB = 5.0;
 
 // The name column: as wide as the longest name.
 constexpr int SzerokoscNazwy = 42;
-
-double czasProcesora() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_utime.tv_sec + r.ru_utime.tv_usec / 1e6 + r.ru_stime.tv_sec +
-           r.ru_stime.tv_usec / 1e6;
-}
 
 // The resident memory now, not the peak: what the window holds once it is open.
 double pamiecMB() {
@@ -84,7 +78,7 @@ struct Wynik {
 template <typename Otworz> Wynik zmierz(Otworz otworz) {
     malloc_trim(0);
     const double pamiec = pamiecMB();
-    const double procesor = czasProcesora();
+    const double procesor = CzasProcesora();
     QElapsedTimer zegar;
     zegar.start();
     OknoDziennika* okno = otworz();
@@ -92,7 +86,7 @@ template <typename Otworz> Wynik zmierz(Otworz otworz) {
     QCoreApplication::processEvents();
     Wynik w;
     w.sciana = zegar.nsecsElapsed() / 1e9;
-    w.procesor = czasProcesora() - procesor;
+    w.procesor = CzasProcesora() - procesor;
     malloc_trim(0);
     w.pamiec = pamiecMB() - pamiec;
     return w;

@@ -28,6 +28,7 @@
 #include "transfer/OdczytKonfiguracji.h"
 #include "transfer/Rozmowy.h"
 #include "transfer/WidokNazw.h"
+#include "wspolne/CzasProcesora.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/LicznikiLinii.h"
 
@@ -78,13 +79,6 @@ constexpr double NajwiecejScianyOdczytu = 101.0;
 // The transfer's name: wide enough for the longest.
 constexpr int SzerokoscNazwy = 40;
 
-double czasProcesora() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_utime.tv_sec + r.ru_utime.tv_usec / 1e6 + r.ru_stime.tv_sec +
-           r.ru_stime.tv_usec / 1e6;
-}
-
 long szczytPamieciMB() {
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
@@ -119,14 +113,14 @@ public:
     }
     void zacznij() {
         zegar_.start();
-        procesor_ = czasProcesora();
+        procesor_ = CzasProcesora();
         stan_ = StanLinii::teraz(linia_);
     }
     // bajty: what the protocol puts on the wire; czekanie: its own waits. Polling is not
     // compared (porownaj false): its wall time is the time asked for. Gives the wall time.
     double wypisz(const QString& co, qint64 bajty, double czekanie = 0, bool porownaj = true) {
         const double sciana = zegar_.nsecsElapsed() / 1e9;
-        const double procesor = czasProcesora() - procesor_;
+        const double procesor = CzasProcesora() - procesor_;
         const StanLinii po = StanLinii::teraz(linia_);
         const double przewod = bajty * linia_.sekundNaBajt;
         const double zwrot = (po.zwrotNs - stan_.zwrotNs) / 1e9;
@@ -644,7 +638,7 @@ int main(int argc, char** argv) {
         // Idle: the engine polls every second on its own.
         const int sekundy = std::max(5, sekundyPytan / 2);
         Pomiar p(centrala, najgorsze);
-        const double przed = czasProcesora();
+        const double przed = CzasProcesora();
         QElapsedTimer sciana;
         sciana.start();
         silnik.ustawPytanie(true);
@@ -652,7 +646,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(sekundy * 1000, &petla, &QEventLoop::quit);
         petla.exec();
         silnik.ustawPytanie(false);
-        procesorBezczynnie = 100.0 * (czasProcesora() - przed) / (sciana.nsecsElapsed() / 1e9);
+        procesorBezczynnie = 100.0 * (CzasProcesora() - przed) / (sciana.nsecsElapsed() / 1e9);
         p.wypisz(QStringLiteral("engine: idle polling (%1 s)").arg(sekundy), 0, 0, false);
     }
     QTextStream(stdout)

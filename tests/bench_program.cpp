@@ -13,6 +13,7 @@
 #include "link/Urzadzenia.h"
 #include "link/Zegar.h"
 #include "shell/Start.h"
+#include "wspolne/CzasProcesora.h"
 #include "wspolne/DialogiTestowe.h"
 #include "wspolne/LicznikiLinii.h"
 #include "wspolne/SrodowiskoTestowe.h"
@@ -26,8 +27,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
-#include <ctime>
-#include <sys/resource.h>
 
 namespace {
 
@@ -37,20 +36,6 @@ constexpr int BajtyOdczytu = 4 + 6761;
 constexpr double CiszaKonczacaOdczyt = 1.0;
 constexpr double NajwiecejOkienProcent = 1.0; // the windows' thread, of one core
 constexpr double NajwiecejScianyOdczytu = 101.0;
-
-double czasProcesu() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_utime.tv_sec + r.ru_utime.tv_usec / 1e6 + r.ru_stime.tv_sec +
-           r.ru_stime.tv_usec / 1e6;
-}
-
-// The processor time of the calling thread: called on the windows' thread, theirs.
-double czasWatku() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
 
 // Waits in the event loop until the engine has nothing running or waiting, and has run at least
 // one transfer since the call (or the deadline passes).
@@ -138,8 +123,8 @@ int main(int argc, char** argv) {
         // The state the click starts from: the poll has seen the central ready.
         czekajNaGotowa(silnik, 10000);
         const std::int64_t zwrotPrzed = liczniki->spoznienieNs + liczniki->odpowiedzNs;
-        const double procesPrzed = czasProcesu();
-        const double watekPrzed = czasWatku();
+        const double procesPrzed = CzasProcesora();
+        const double watekPrzed = CzasWatku();
         QElapsedTimer sciana;
         sciana.start();
         if (!przycisk->isEnabled()) {
@@ -157,8 +142,8 @@ int main(int argc, char** argv) {
         const double odniesienie = bajty * SekundNaBajt + czekanie + zwrot;
         Wynik w;
         w.scianaProcent = 100.0 * s / odniesienie;
-        w.procesProcent = 100.0 * (czasProcesu() - procesPrzed) / s;
-        w.oknaProcent = 100.0 * (czasWatku() - watekPrzed) / s;
+        w.procesProcent = 100.0 * (CzasProcesora() - procesPrzed) / s;
+        w.oknaProcent = 100.0 * (CzasWatku() - watekPrzed) / s;
         wyjscie << QStringLiteral("%1 %2 %3 %4 %5 %6")
                        .arg(co, -40)
                        .arg(s, 7, 'f', 2)
